@@ -1,0 +1,13 @@
+// Hands the window layer's operations to the lower layers at start-up: the
+// grid and font steps of the start, the run's modal loop and screen close,
+// the font verb, and the message boxes' owner (the top of the window stack). Services of
+// other layers that are installed already stay as they are.
+#pragma once
+
+#include "platform/win_core.h"
+
+namespace eng {
+
+void UiInstallServices(plat::WinSystem* ws);
+
+}  // namespace eng
