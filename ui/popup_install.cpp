@@ -1,0 +1,145 @@
+#include "ui/popup_install.h"
+
+#include <string>
+
+#include "core/app_state.h"
+#include "core/app_verbs.h"
+#include "core/def_lines.h"
+#include "core/exec_handlers.h"
+#include "core/module_parms.h"
+#include "core/scratch_arena.h"
+#include "data/dict_query.h"
+#include "data/maint_services.h"
+#include "data/record_statements.h"
+#include "data/stat_steps.h"
+#include "ui/chooser.h"
+#include "ui/field_values.h"
+#include "ui/file_dialog.h"
+#include "ui/popups.h"
+#include "ui/progress_win.h"
+#include "ui/screen_open.h"
+#include "ui/ui_state.h"
+#include "ui/win_create.h"
+#include "ui/win_def.h"
+#include "ui/win_loop.h"
+#include "ui/window_procs.h"
+
+namespace eng {
+
+namespace {
+
+// A choice in the chooser's own popup (list box), the popup closed after a
+// choice; 0 for none.
+uint16_t ChooseAndClose(StrPair title, StrPair items) {
+  const uint16_t choice = ChoiceSelect(title, items, kChoiceOwnPopup | kChoiceListBox);
+  if (choice == kChoiceNone) return 0;
+  if (choice != 0) ChoiceClose();
+  return choice;
+}
+
+// The FILESELECT dialog: the definition-file kind with the statement's
+// prefix and folder flags; an open dialog.
+Status FileSelectDialog(uint16_t kind, uint16_t flags, std::string* chosen) {
+  ScratchScope scope;
+  const uint16_t dialog = static_cast<uint16_t>((kind & kFileDlgKindMask) |
+                                                (flags & (kFileDlgPrefix | kFileDlgKeepFolder)));
+  *chosen = FileDlgSelect(false, dialog).str();
+  return chosen->empty() ? Status{kStCancelled} : Status{kOk};
+}
+
+// The open-file dialog of a restore: every file.
+Status ChooseAnyFile(StrPair title, std::string* chosen) {
+  ScratchScope scope;
+  const std::string all = FileDlgAllFiles();
+  *chosen = FileDlgRun(false, StrPair{}, StrPair{}, kFileDlgKeepFolder, StrOf(all), title).str();
+  return chosen->empty() ? Status{kStCancelled} : Status{kOk};
+}
+
+uint16_t ChooseTable(StrPair title) {
+  ScratchScope scope;
+  return ChooseAndClose(title, DictFileNames());
+}
+
+constexpr int kStatWinKind = 5;
+constexpr uint16_t kPpnFormat = 1;
+
+// The window of a statistics definition line: its parameters pushed (read
+// by the steps until the window closes) and its screen opened in a dialog
+// window over the window on top.
+Status StatScreenOpen(StrPair definition) {
+  ScratchScope scope;
+  const WinDefRecord r = WinDefParse(definition);
+  StrPair ppn = WinDefFilePath(StrOf(r.file), kDefKindPpn);
+  Status pushed = ParmPushDefOrEmpty(ppn.empty() ? DefFileName(StrOf(r.file), kDefKindPpn) : ppn, kPpnFormat, r.number);
+  // A missing definition pushed an empty one; any other failure pushed none.
+  if (pushed != kOk && pushed != kStLowFailure) return pushed;
+  plat::Hwnd h = WinCreateKind(kStatWinKind, 0, StrOf(r.file), 0, r.columns ? r.columns : -1,
+                               r.rows ? r.rows : -1, &ScreenDialogProc);
+  if (!h) {
+    ParmPop();
+    return kStWindowsControl;
+  }
+  Status s = ScreenOpen(StrOf(r.file), StrOf(r.key), r.number, r.columns, r.rows, r.data_file, StrOf(r.entry));
+  if (s) {
+    WinDestroy(h);
+    ParmPop();
+    return s;
+  }
+  ScreenWinFirstFocus(h);
+  WinShowTop(-1);
+  return kOk;
+}
+
+void StatScreenClose() {
+  ScreenWinClose(-1);
+  ParmPop();
+}
+
+std::string StatScreenField(uint16_t field) {
+  ScratchScope scope;
+  return ScreenFieldRaw(field).str();
+}
+
+}  // namespace
+
+void UiInstallPopupServices(plat::WinSystem* ws) {
+  if (ws) UiSetWinSystem(ws);
+
+  AppChooserSet(&ChoiceSelect, &ChoiceClose);
+  UiSetChooser(&ChooseAndClose);
+
+  ExecServices exec = ExecGetServices();
+  exec.progress_pump = &ProgPump;
+  exec.progress_active = &ProgActive;
+  exec.progress_close = &ProgClose;
+  ExecSetServices(exec);
+
+  AppStartServices start = AppGetStartServices();
+  start.progress_step = [](int64_t, StrPair text) { ProgStep(0, 1, text); };
+  start.progress_close = &ProgClose;
+  AppSetStartServices(start);
+
+  MaintServices maint = MaintGetServices();
+  maint.progress_open = [](uint32_t steps) { ProgOpen(0, steps); };
+  maint.progress_tick = []() { return ProgStep(0, 1, StrPair{}); };
+  maint.progress_close = &ProgClose;
+  maint.choose_folder = [](StrPair start_folder, StrPair title) {
+    ScratchScope scope;
+    return FileDlgChooseFolder(start_folder, title).str();
+  };
+  maint.choose_file = &ChooseAnyFile;
+  maint.choose_table = &ChooseTable;
+  maint.banner_show = [](StrPair text) { PopupBannerShow(text); };
+  maint.banner_close = &PopupBannerHide;
+  MaintSetServices(maint);
+
+  DataSetFileDialog(&FileSelectDialog);
+
+  StatScreenServices stat;
+  stat.open = &StatScreenOpen;
+  stat.close = &StatScreenClose;
+  stat.field_text = &StatScreenField;
+  StatSetScreenServices(stat);
+}
+
+}  // namespace eng
