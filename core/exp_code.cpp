@@ -341,8 +341,18 @@ bool Current(const ExpCode& code) { return Core().fn.registered == code.register
 // The whole evaluation; a number result is handed over unless `number` asks
 // for it there instead.
 Status EvalTyped(const ExpCode& code, bool* is_text, Value* number = nullptr) {
-  uint16_t mark = exp_detail::MarkNow();
   *is_text = false;
+  DecValue plain;
+  if (code.program.numeric && ExpVmRunNumber(code, &plain)) {
+    if (!number) {
+      StrPair p = DecStoreValue(plain);
+      return p.ok() ? kOk : StrError(p);
+    }
+    *number = Value{};
+    number->num = plain;
+    return kOk;
+  }
+  uint16_t mark = exp_detail::MarkNow();
   Value v;
   uint16_t fail_pos = 0;
   Status s = kOk;

@@ -404,6 +404,27 @@ void Encode(DecValue v, char* buf) {
   for (int i = 0; i < kDecEntryBytes; ++i) buf[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
 }
 
+// An operator on two numbers (kVmBinNum): nothing to check, nothing to fail.
+inline DecValue BinNumber(uint8_t op, DecValue a, DecValue b) {
+  switch (op) {
+    case kOpAdd: return static_cast<DecValue>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+    case kOpSub: return static_cast<DecValue>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
+    case kOpGt: return a > b ? exp_detail::Scale() : 0;
+    case kOpLt: return a < b ? exp_detail::Scale() : 0;
+    case kOpEq: return a == b ? exp_detail::Scale() : 0;
+    case kOpGe: return a >= b ? exp_detail::Scale() : 0;
+    case kOpLe: return a <= b ? exp_detail::Scale() : 0;
+    case kOpNe: return a != b ? exp_detail::Scale() : 0;
+    case kOpLogAnd: return a != 0 && b != 0 ? exp_detail::Scale() : 0;
+    case kOpLogOr: return a != 0 || b != 0 ? exp_detail::Scale() : 0;
+    default: {
+      DecValue r;
+      if (!exp_detail::ApplyNumberSmall(op, a, b, exp_detail::Scale(), &r)) r = exp_detail::ApplyNumber(op, a, b);
+      return r;
+    }
+  }
+}
+
 // VarBind, with its first check (nothing changed since) made here.
 inline uint16_t Bound(const CoreRuntime& core, const ExpVmVar& v, const char* text) {
   if (v.binding.epoch == core.vars.epoch) return v.binding.index;
@@ -423,10 +444,37 @@ T* ValueSlot(CoreRuntime& core, uint16_t table, uint16_t index) {
 
 }  // namespace
 
+namespace {
+
+// Whether a program holds only numbers (ExpProgram::numeric).
+bool Numeric(const ExpProgram& p) {
+  if (p.provider_names || p.args || p.chk_num || p.chk_text) return false;
+  for (size_t k = 0; k < p.ops.size(); ++k) {
+    const ExpVmOp& o = p.ops[k];
+    switch (o.code) {
+      case kVmLit:
+      case kVmZero:
+      case kVmInt:
+      case kVmNum:
+      case kVmBinNum:
+        break;
+      case kVmAssign:
+        if (k + 1 != p.ops.size() || p.vars[o.a].type == kVarText) return false;
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void ExpVmBuild(ExpCode& code) {
   code.program = ExpProgram{};
   Builder b(code);
   if (!b.Build()) code.program = ExpProgram{};
+  code.program.numeric = code.program.ok() && Numeric(code.program);
 }
 
 void ExpVmBuildArgs(ExpCode& code) {
@@ -446,6 +494,69 @@ bool Run(const ExpCode& code, exp_detail::Value* out, Status* status, uint16_t* 
 bool ExpVmRun(const ExpCode& code, exp_detail::Value* out, Status* status, uint16_t* fail_pos) {
   if (code.program.args) return false;
   return Run(code, out, status, fail_pos, nullptr);
+}
+
+bool ExpVmRunNumber(const ExpCode& code, DecValue* out) {
+  const ExpProgram& p = code.program;
+  CoreRuntime& core = Core();
+  if (core.exp.depth + p.depth > kExpMaxDepth) return false;
+  const char* const text = code.text.data();
+  const int16_t precis = static_cast<int16_t>(exp_detail::Precis());
+  DecValue st[kMaxStack];
+  size_t sp = 0;
+  for (const ExpVmOp& o : p.ops) {
+    switch (o.code) {
+      case kVmLit: {
+        const ExpVmLiteral& lit = p.literals[o.a];
+        if (lit.precis != precis) return false;
+        st[sp++] = lit.number;
+        break;
+      }
+      case kVmZero:
+        st[sp++] = 0;
+        break;
+      case kVmInt: {
+        const uint16_t index = Bound(core, p.vars[o.a], text);
+        int16_t v = 0;
+        if (index == kVarUndeclared) {
+        } else if (index < kSysVarCount) {
+          v = core.sysvars[index];
+        } else if (const int16_t* slot = ValueSlot<int16_t>(core, kObjIntVars, index)) {
+          v = *slot;
+        }
+        st[sp++] = exp_detail::FromInt(v);
+        break;
+      }
+      case kVmNum: {
+        const uint16_t index = Bound(core, p.vars[o.a], text);
+        const DecValue* slot = index == kVarUndeclared ? nullptr : ValueSlot<DecValue>(core, kObjNumVars, index);
+        st[sp++] = slot ? *slot : 0;
+        break;
+      }
+      case kVmBinNum:
+        --sp;
+        st[sp - 1] = BinNumber(o.op, st[sp - 1], st[sp]);
+        break;
+      default: {  // kVmAssign, the last step: to a variable whose value is stored in place
+        const ExpVmVar& var = p.vars[o.a];
+        const uint16_t index = Bound(core, var, text);
+        if (index == kVarUndeclared) return false;
+        if (var.type == kVarNum) {
+          DecValue* slot = ValueSlot<DecValue>(core, kObjNumVars, index);
+          if (!slot) return false;
+          *slot = st[sp - 1];
+        } else {
+          int16_t* slot = index >= kSysVarCount ? ValueSlot<int16_t>(core, kObjIntVars, index) : nullptr;
+          if (!slot) return false;
+          const int64_t whole = DecDivPow10(st[sp - 1], precis);
+          *slot = static_cast<int16_t>(static_cast<uint16_t>(whole & 0xFFFF));
+        }
+        break;
+      }
+    }
+  }
+  *out = st[0];
+  return true;
 }
 
 bool ExpVmPushArgs(const ExpCode& code, StrPair* types) {
@@ -611,23 +722,7 @@ bool Run(const ExpCode& code, exp_detail::Value* out, Status* status, uint16_t* 
         Cell& r = st[sp - 1];
         Cell& l = st[sp - 2];
         l.info = kOk;
-        const DecValue a = l.num, b = r.num;
-        switch (o.op) {
-          case kOpAdd: l.num = static_cast<DecValue>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); break;
-          case kOpSub: l.num = static_cast<DecValue>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b)); break;
-          case kOpGt: l.num = a > b ? exp_detail::Scale() : 0; break;
-          case kOpLt: l.num = a < b ? exp_detail::Scale() : 0; break;
-          case kOpEq: l.num = a == b ? exp_detail::Scale() : 0; break;
-          case kOpGe: l.num = a >= b ? exp_detail::Scale() : 0; break;
-          case kOpLe: l.num = a <= b ? exp_detail::Scale() : 0; break;
-          case kOpNe: l.num = a != b ? exp_detail::Scale() : 0; break;
-          case kOpLogAnd: l.num = a != 0 && b != 0 ? exp_detail::Scale() : 0; break;
-          case kOpLogOr: l.num = a != 0 || b != 0 ? exp_detail::Scale() : 0; break;
-          default:
-            if (!exp_detail::ApplyNumberSmall(o.op, a, b, exp_detail::Scale(), &l.num))
-              l.num = exp_detail::ApplyNumber(o.op, a, b);
-            break;
-        }
+        l.num = BinNumber(o.op, l.num, r.num);
         release(l.mark);
         --sp;
         break;

@@ -90,6 +90,9 @@ struct ExpProgram {
   bool args = false;             // an argument list (ExpVmBuildArgs)
   bool chk_num = false;          // runs CHK# (its own handler must be installed)
   bool chk_text = false;         // runs CHK$
+  // Only numbers: literals, integer and number variables, operators that
+  // cannot fail, and at most one assignment, as the last step.
+  bool numeric = false;
   bool ok() const { return !ops.empty(); }
 };
 
@@ -112,5 +115,11 @@ bool ExpVmPushArgs(const ExpCode& code, StrPair* types);
 // as the walk records it, *fail_pos the position of the failing item) and
 // *out the value.
 bool ExpVmRun(const ExpCode& code, exp_detail::Value* out, Status* status, uint16_t* fail_pos);
+
+// Runs a numeric program (ExpProgram::numeric) on plain numbers: false when
+// it cannot run so now (a literal to read again at another _PRECIS, an
+// assignment the general machine must make), with nothing done; otherwise
+// *out is the value, a number with no status, exactly as ExpVmRun gives it.
+bool ExpVmRunNumber(const ExpCode& code, DecValue* out);
 
 }  // namespace eng
