@@ -97,8 +97,11 @@ Status RunHandler(ExecRun& run) {
   return h(code, args);
 }
 
-Status RunFunction(StrPair name, StrPair file, uint16_t flags, const ExecCallTarget* target);
-Status RunFunctionNested(StrPair name, StrPair file, uint16_t flags, const ExecCallTarget* target);
+// `caller`: the body of the run making a call (which holds it while the call lasts), or null.
+Status RunFunction(StrPair name, StrPair file, uint16_t flags, const ExecCallTarget* target,
+                   const ExecProcBody* caller);
+Status RunFunctionNested(StrPair name, StrPair file, uint16_t flags, const ExecCallTarget* target,
+                         const ExecProcBody* caller);
 
 }  // namespace
 
@@ -168,7 +171,7 @@ Status ExecRunFlow(ExecRun& run) {
         run.position = op->target;
         break;
       case kExecCall: {
-        Status s = ExecCallProc(TextOf(run, i), op->call);
+        Status s = ExecCallProc(TextOf(run, i), op->call, run.body);
         if (s) return s;
         break;
       }
@@ -255,10 +258,13 @@ Status ExecRestoreContext(const ExecContextMark& mark) {
 namespace {
 
 // Runs a loaded procedure's body from `position` (ExecRunStatements with the
-// record and its body found).
-Status RunBody(std::shared_ptr<const ExecProcBody> body, uint16_t position, uint16_t flags) {
+// record and its body found). `owner` holds the body, unless a run further
+// out holds it already.
+Status RunBody(const ExecProcBody& body, std::shared_ptr<const ExecProcBody> owner, uint16_t position,
+               uint16_t flags) {
   ExecRun run;
-  run.body = std::move(body);
+  run.body = &body;
+  run.owner = std::move(owner);
   run.position = position;
   run.flags = flags;
   const bool restore = (flags & kExecRunRestore) != 0;
@@ -310,21 +316,22 @@ Status ExecRunStatements(uint16_t procedure, uint16_t flags) {
   if (!rec) return kStStructMem;
   std::shared_ptr<const ExecProcBody> body = BodyOf(*rec);
   if (!body) return kStStructMem;
-  return RunBody(std::move(body), rec->position, flags);
+  return RunBody(*body, body, rec->position, flags);
 }
 
 Status ExecRunFunction(StrPair name, StrPair file, uint16_t flags) {
-  return RunFunctionNested(name, file, flags, nullptr);
+  return RunFunctionNested(name, file, flags, nullptr, nullptr);
 }
 
 namespace {
 
-Status RunFunctionNested(StrPair name, StrPair file, uint16_t flags, const ExecCallTarget* target) {
+Status RunFunctionNested(StrPair name, StrPair file, uint16_t flags, const ExecCallTarget* target,
+                         const ExecProcBody* caller) {
   // A procedure that calls itself without end stops here, not on the stack.
   uint16_t& depth = X().call_depth;
   if (depth >= kExecMaxCallDepth) return ErrIncident(kStProcStack, name, true);
   ++depth;
-  Status status = RunFunction(name, file, flags, target);
+  Status status = RunFunction(name, file, flags, target, caller);
   --depth;
   return status;
 }
@@ -336,6 +343,7 @@ struct EntryFound {
   bool found = false;
   uint16_t proc = 0;
   uint16_t start = 0;
+  const ExecProcBody* body = nullptr;
 };
 
 EntryFound FindEntry(std::string_view entry) {
@@ -346,6 +354,7 @@ EntryFound FindEntry(std::string_view entry) {
     if (entry.empty()) {
       f.found = true;
       f.proc = k;
+      f.body = body.get();
       break;
     }
     uint16_t at = EntryOf(*body, entry);
@@ -353,19 +362,24 @@ EntryFound FindEntry(std::string_view entry) {
       f.found = true;
       f.proc = k;
       f.start = at;
+      f.body = body.get();
       break;
     }
   }
   return f;
 }
 
-Status RunFunction(StrPair name, StrPair file, uint16_t flags, const ExecCallTarget* target) {
+Status RunFunction(StrPair name, StrPair file, uint16_t flags, const ExecCallTarget* target,
+                   const ExecProcBody* caller) {
   VarScope scope = VarScopeSave();
-  std::string entry(Trim(name.view()));
   Status status = kOk;
   uint16_t loaded = 0xFFFF;
-  bool has_file = !file.empty() && !Trim(file.view()).empty();
+  const bool has_file = !file.empty() && !Trim(file.view()).empty();
+  std::string_view entry = Trim(name.view());
+  std::string entry_kept;  // the name held here while a load may move what it is a view of
   if (has_file) {
+    entry_kept.assign(entry);
+    entry = entry_kept;
     std::string f(Trim(file.view()));
     uint16_t r = ExecLoadProc(StrOf(f));
     if (r >= kExecMaxProcs) status = r;
@@ -378,28 +392,34 @@ Status RunFunction(StrPair name, StrPair file, uint16_t flags, const ExecCallTar
     EntryFound f;
     // A call's plain entry found before holds while no procedure came or went.
     const uint32_t generation = X().procs_generation;
-    if (target && !has_file && target->found_generation == generation) {
+    const bool known = target && !has_file && target->found_generation == generation;
+    if (known) {
       f.found = true;
       f.proc = target->found_proc;
       f.start = target->found_start;
+      f.body = target->found_body;
     } else {
       f = FindEntry(entry);
       if (target && !has_file && f.found) {
         target->found_generation = generation;
         target->found_proc = f.proc;
         target->found_start = f.start;
+        target->found_body = f.body;
       }
     }
-    const uint16_t found = f.found ? f.proc : uint16_t{0xFFFF};
-    const uint16_t start = f.start;
-    if (found == 0xFFFF) {
+    if (!f.found) {
       status = ErrIncident(kStSyntax, StrOf(entry), true);
     } else {
-      ExecProc* rec = ExecProcGet(found);
-      rec->position = start;
+      ExecProc* rec = ExecProcGet(f.proc);
+      rec->position = f.start;
       uint16_t run_flags = static_cast<uint16_t>((flags & kExecRunFunction) | (entry.empty() ? kExecRunRestore : 0));
-      std::shared_ptr<const ExecProcBody> body = BodyOf(*rec);
-      status = body ? RunBody(std::move(body), start, run_flags) : Status{kStStructMem};
+      if (known && caller && f.body == caller) {
+        // An entry of the calling procedure: its run holds the body.
+        status = RunBody(*caller, nullptr, f.start, run_flags);
+      } else {
+        std::shared_ptr<const ExecProcBody> body = BodyOf(*rec);
+        status = body ? RunBody(*body, body, f.start, run_flags) : Status{kStStructMem};
+      }
     }
     if (loaded != 0xFFFF) {
       // Whoever loads a procedure unloads it: the file this call loaded.
@@ -486,7 +506,7 @@ std::shared_ptr<const ExecCallTarget> ExecCallPrepare(StrPair text) {
   return c;
 }
 
-Status ExecCallProc(StrPair text, const ExecCallTarget* pre) {
+Status ExecCallProc(StrPair text, const ExecCallTarget* pre, const ExecProcBody* caller) {
   // A target read at load has its text split already.
   std::string_view target, arglist;
   if (pre) {
@@ -555,7 +575,7 @@ Status ExecCallProc(StrPair text, const ExecCallTarget* pre) {
     }
   }
   if (!status) {
-    status = RunFunctionNested(StrOf(name), StrOf(file), restore ? 1 : 0, fixed ? pre : nullptr);
+    status = RunFunctionNested(StrOf(name), StrOf(file), restore ? 1 : 0, fixed ? pre : nullptr, caller);
     if (!status && DynStrCount(sl::kProcArgs) != depth)
       status = ErrIncident(kStSyntax, StrOf("LOCALVARS"), true);
   }
@@ -572,6 +592,7 @@ std::shared_ptr<const ExecLocalNames> ExecLocalVarsPrepare(StrPair names) {
     const size_t comma = stop == 0 ? std::string_view::npos : all.rfind(',', stop - 1);
     const size_t start = comma == std::string_view::npos ? 0 : comma + 1;
     local->names.emplace_back(Trim(all.substr(start, stop - start)));
+    local->types.push_back(VarTypeOfName(StrOf(local->names.back())));
     if (comma == std::string_view::npos) break;
     stop = comma;
   }
@@ -582,18 +603,18 @@ std::shared_ptr<const ExecLocalNames> ExecLocalVarsPrepare(StrPair names) {
 Status ExecLocalVars(StrPair names) { return ExecLocalVars(*ExecLocalVarsPrepare(names)); }
 
 Status ExecLocalVars(const ExecLocalNames& local) {
+  const std::vector<std::string>& args = Core().strings.lists[sl::kProcArgs];
+  std::vector<uint16_t>& kinds = X().arg_kinds;
   for (size_t n = 0; n < local.names.size(); ++n) {
     StrPair name = StrOf(local.names[n]);
-    uint16_t type = VarTypeOfName(name);
+    const uint16_t type = local.types[n];
     if (name.empty() || type == kVarArray || type == kVarNoValue) return kStIncompatibleTypes;
-    uint16_t count = DynStrCount(sl::kProcArgs);
-    if (count == 0) return ErrIncident(kStSyntax, StrOf("LOCALVARS"), true);
-    const uint16_t top = static_cast<uint16_t>(count - 1);
-    std::vector<uint16_t>& kinds = X().arg_kinds;
+    if (args.empty()) return ErrIncident(kStSyntax, StrOf("LOCALVARS"), true);
+    const uint16_t top = static_cast<uint16_t>(args.size() - 1);
     const bool noted = top < kinds.size() && kinds[top] != kExecNoArgKind;
     uint16_t kind = noted ? kinds[top] : uint16_t{kFnArgText};
     ScratchScope scope;
-    StrPair raw = DynStrTop(sl::kProcArgs);
+    StrPair raw = StrOf(args.back());
     bool omitted = raw.len == 1 && raw.ptr[0] == kFnOmitted;
     StrPair value;
     char number[kDecEntryBytes];

@@ -31,13 +31,15 @@ namespace eng {
 inline constexpr uint16_t kExecRunRestore = 1;
 inline constexpr uint16_t kExecRunFunction = 2;
 
-// One run of a procedure.
+// One run of a procedure. The body stays whole for as long as the run
+// lasts: `owner` holds it, or the run that called this one holds it.
 struct ExecRun {
-  std::shared_ptr<const ExecProcBody> body;
+  const ExecProcBody* body = nullptr;
+  std::shared_ptr<const ExecProcBody> owner;
   uint16_t position = 0;
   uint16_t flags = 0;
   uint16_t gosub_depth = 0;
-  std::array<uint16_t, kExecGosubDepth> gosub{};
+  std::array<uint16_t, kExecGosubDepth> gosub;  // read only below gosub_depth
   uint16_t last = 0xFFFF;        // index of the statement run last
   bool ended = false;            // END reached
   bool result_text = false;      // the kind of the last expression statement's value
@@ -62,7 +64,8 @@ Status ExecRunFunction(StrPair name, StrPair file, uint16_t flags);
 Status ExecRunMenuProc(StrPair command, void (*callback)());
 // The CALL statement: "entry[,file[,restore]] arguments". With the target
 // read at load, its plain entry and file names and compiled arguments serve.
-Status ExecCallProc(StrPair text, const ExecCallTarget* target = nullptr);
+// `caller`: the body of the run making the call, held by it while the call lasts.
+Status ExecCallProc(StrPair text, const ExecCallTarget* target = nullptr, const ExecProcBody* caller = nullptr);
 // Reads a CALL statement's text at load.
 std::shared_ptr<const ExecCallTarget> ExecCallPrepare(StrPair text);
 // The LOCALVARS statement: a ","-list of names taking the CALL's arguments.

@@ -46,6 +46,7 @@ struct ExecStatementEntry {
 };
 
 struct ExpCode;
+struct ExecProcBody;
 
 // A CALL statement read at load: its entry and file when both are plain
 // words (no text expression to evaluate), and its argument list compiled.
@@ -61,12 +62,14 @@ struct ExecCallTarget {
   mutable uint32_t found_generation = 0;
   mutable uint16_t found_proc = 0;
   mutable uint16_t found_start = 0;
+  mutable const ExecProcBody* found_body = nullptr;
 };
 
 // A LOCALVARS statement read at load: its names trimmed, from the last to the
 // first (the order they take the arguments in).
 struct ExecLocalNames {
   std::vector<std::string> names;
+  std::vector<uint16_t> types;  // VarTypeOfName of each
   // Where each name was declared last (VarAssignRemembered), by name.
   mutable std::vector<VarRedeclare> declared;
 };

@@ -448,7 +448,7 @@ namespace {
 
 // Whether a program holds only numbers (ExpProgram::numeric).
 bool Numeric(const ExpProgram& p) {
-  if (p.provider_names || p.args || p.chk_num || p.chk_text) return false;
+  if (p.provider_names || p.chk_num || p.chk_text) return false;
   for (size_t k = 0; k < p.ops.size(); ++k) {
     const ExpVmOp& o = p.ops[k];
     switch (o.code) {
@@ -459,7 +459,9 @@ bool Numeric(const ExpProgram& p) {
       case kVmBinNum:
         break;
       case kVmAssign:
-        if (k + 1 != p.ops.size() || p.vars[o.a].type == kVarText) return false;
+        if (p.args || k + 1 != p.ops.size() || p.vars[o.a].type == kVarText) return false;
+        break;
+      case kVmPushArg:
         break;
       default:
         return false;
@@ -481,6 +483,7 @@ void ExpVmBuildArgs(ExpCode& code) {
   code.program = ExpProgram{};
   Builder b(code);
   if (!b.BuildArgs()) code.program = ExpProgram{};
+  code.program.numeric = code.program.ok() && Numeric(code.program);
 }
 
 namespace {
@@ -496,10 +499,16 @@ bool ExpVmRun(const ExpCode& code, exp_detail::Value* out, Status* status, uint1
   return Run(code, out, status, fail_pos, nullptr);
 }
 
-bool ExpVmRunNumber(const ExpCode& code, DecValue* out) {
+namespace {
+
+// The steps of a numeric program on plain numbers; an argument list's
+// values go to `push` one by one (its status ends the run). -1 when the
+// program cannot run so now, with nothing done; otherwise the status.
+template <class Push>
+int RunNumbers(const ExpCode& code, DecValue* out, Push&& push) {
   const ExpProgram& p = code.program;
   CoreRuntime& core = Core();
-  if (core.exp.depth + p.depth > kExpMaxDepth) return false;
+  if (core.exp.depth + p.depth > kExpMaxDepth) return -1;
   const char* const text = code.text.data();
   const int16_t precis = static_cast<int16_t>(exp_detail::Precis());
   DecValue st[kMaxStack];
@@ -508,7 +517,7 @@ bool ExpVmRunNumber(const ExpCode& code, DecValue* out) {
     switch (o.code) {
       case kVmLit: {
         const ExpVmLiteral& lit = p.literals[o.a];
-        if (lit.precis != precis) return false;
+        if (lit.precis != precis) return -1;
         st[sp++] = lit.number;
         break;
       }
@@ -537,17 +546,20 @@ bool ExpVmRunNumber(const ExpCode& code, DecValue* out) {
         --sp;
         st[sp - 1] = BinNumber(o.op, st[sp - 1], st[sp]);
         break;
+      case kVmPushArg:
+        if (Status s = push(st[--sp])) return s;
+        break;
       default: {  // kVmAssign, the last step: to a variable whose value is stored in place
         const ExpVmVar& var = p.vars[o.a];
         const uint16_t index = Bound(core, var, text);
-        if (index == kVarUndeclared) return false;
+        if (index == kVarUndeclared) return -1;
         if (var.type == kVarNum) {
           DecValue* slot = ValueSlot<DecValue>(core, kObjNumVars, index);
-          if (!slot) return false;
+          if (!slot) return -1;
           *slot = st[sp - 1];
         } else {
           int16_t* slot = index >= kSysVarCount ? ValueSlot<int16_t>(core, kObjIntVars, index) : nullptr;
-          if (!slot) return false;
+          if (!slot) return -1;
           const int64_t whole = DecDivPow10(st[sp - 1], precis);
           *slot = static_cast<int16_t>(static_cast<uint16_t>(whole & 0xFFFF));
         }
@@ -555,12 +567,37 @@ bool ExpVmRunNumber(const ExpCode& code, DecValue* out) {
       }
     }
   }
-  *out = st[0];
-  return true;
+  if (out) *out = st[0];
+  return kOk;
+}
+
+}  // namespace
+
+bool ExpVmRunNumber(const ExpCode& code, DecValue* out) {
+  return !code.program.args && RunNumbers(code, out, [](DecValue) { return Status{kOk}; }) == kOk;
 }
 
 bool ExpVmPushArgs(const ExpCode& code, StrPair* types) {
   if (!code.program.args) return false;
+  if (code.program.numeric) {
+    // Numbers only: each value's 8 bytes go on list 35 as it is made.
+    char kinds[2 * kFnMaxArgs];
+    size_t n = 0;
+    const int r = RunNumbers(code, nullptr, [&](DecValue v) {
+      char bytes[kDecEntryBytes];
+      Encode(v, bytes);
+      Status ps = DynStrPush(sl::kProcArgs, StrPair{bytes, kDecEntryBytes});
+      if (!ps) {
+        kinds[n++] = static_cast<char>(kFnArgNum & 0xFF);
+        kinds[n++] = static_cast<char>(kFnArgNum >> 8);
+      }
+      return ps;
+    });
+    if (r >= 0) {
+      *types = r ? StrFail(static_cast<Status>(r)) : ScratchText(std::string_view(kinds, n));
+      return true;
+    }
+  }
   std::string held;
   Status s = kOk;
   const uint16_t mark = exp_detail::MarkNow();

@@ -91,7 +91,8 @@ struct ExpProgram {
   bool chk_num = false;          // runs CHK# (its own handler must be installed)
   bool chk_text = false;         // runs CHK$
   // Only numbers: literals, integer and number variables, operators that
-  // cannot fail, and at most one assignment, as the last step.
+  // cannot fail, and at most one assignment, as the last step (or, in an
+  // argument list, the pushes of the arguments).
   bool numeric = false;
   bool ok() const { return !ops.empty(); }
 };

@@ -1,6 +1,7 @@
 #include "core/var_store.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -77,6 +78,21 @@ bool Holds(const VarState& v, uint16_t list, uint16_t at, std::string_view name)
   return at < v.live[list] && v.slots[list][at].name == name;
 }
 
+// Notes a cut of name list `list` to `len` (VarState::cuts).
+void NoteCut(VarState& v, uint16_t list, uint32_t len) {
+  std::vector<VarState::Cut>& cuts = v.cuts[list];
+  while (!cuts.empty() && cuts.back().len >= len) cuts.pop_back();
+  cuts.push_back(VarState::Cut{VarNewGeneration(), len});
+}
+
+// Whether name list `list` was never cut below `len` after generation `serial`.
+bool NotCutBelow(const VarState& v, uint16_t list, uint32_t serial, uint32_t len) {
+  const std::vector<VarState::Cut>& cuts = v.cuts[list];
+  for (size_t k = cuts.size(); k-- > 0 && cuts[k].serial > serial;)
+    if (cuts[k].len < len) return false;
+  return true;
+}
+
 // The position of a name in name list `list` through the runtime's index.
 uint16_t IndexedFind(uint16_t list, std::string_view name) {
   VarState& v = Core().vars;
@@ -98,6 +114,7 @@ uint16_t IndexedFind(uint16_t list, std::string_view name) {
     v.declared = VarNewGeneration();
     v.epoch = VarNewGeneration();
     v.indexed_len[list] = static_cast<uint32_t>(names.size());
+    NoteCut(v, list, 0);
   }
   auto it = v.index[list].find(name);
   return it != v.index[list].end() && Holds(v, list, it->second, name) ? it->second : kVarUndeclared;
@@ -119,7 +136,11 @@ uint16_t CountOf(uint16_t list, std::string_view names) {
 DecValue DecodeNumber(StrPair value) {
   if (!value.ok() || value.len != kDecEntryBytes) return 0;
   uint64_t v = 0;
-  for (int i = kDecEntryBytes - 1; i >= 0; --i) v = (v << 8) | value.at(static_cast<size_t>(i));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, value.ptr, kDecEntryBytes);
+  } else {
+    for (int i = kDecEntryBytes - 1; i >= 0; --i) v = (v << 8) | value.at(static_cast<size_t>(i));
+  }
   return static_cast<DecValue>(v);
 }
 
@@ -214,12 +235,19 @@ namespace {
 // (a declaration per CALL is common: the list is not copied). False when
 // either fails; the list's length before is `old_len`.
 bool AppendName(StrPair name, uint16_t type, uint16_t list, uint16_t index, uint32_t old_len) {
-  const bool listed = DynStrCount(sl::kVarNames) > list;
-  std::string text;
-  if (old_len != 0) text += ',';
-  text.append(name.view());
-  if (old_len + text.size() > kMaxText) return false;
-  const StrPair piece = StrOf(text);
+  const bool listed = Core().strings.lists[sl::kVarNames].size() > list;
+  if (size_t(old_len) + (old_len != 0 ? 1 : 0) + name.len > kMaxText) return false;
+  // The piece to append: the name, after a comma when the list has names.
+  char short_text[64];
+  std::string long_text;
+  char* text = short_text;
+  if (size_t(name.len) + 1 > sizeof short_text) {
+    long_text.resize(size_t(name.len) + 1);
+    text = long_text.data();
+  }
+  text[0] = ',';
+  std::memcpy(text + 1, name.ptr, name.len);
+  const StrPair piece = old_len != 0 ? StrPair{text, static_cast<uint16_t>(name.len + 1)} : StrPair{text + 1, name.len};
   switch (type) {
     case kVarNum: {
       DecValue zero = 0;
@@ -289,17 +317,22 @@ VarRef FindOrDeclare(StrPair name, uint16_t type, VarRedeclare& memo) {
       memo.names_len == len && at < v.slots[list].size() && v.slots[list][at].stamp == memo.stamp) {
     VarRef r;
     r.type = type;
+    const uint32_t before = v.epoch;
     if (!AppendName(name, type, list, at, len)) return r;
     v.declared = VarNewGeneration();
-    v.epoch = VarNewGeneration();
+    // The same lists as last time before it, the same lists after it.
+    v.epoch = before == memo.epoch_before && memo.epoch_after != 0 ? memo.epoch_after : VarNewGeneration();
     v.live[list] = static_cast<uint16_t>(at + 1);
     v.indexed_len[list] = static_cast<uint32_t>(NamesOf(list).size());
     memo.declared = v.declared;
+    memo.epoch_before = before;
+    memo.epoch_after = v.epoch;
     r.index = at;
     return r;
   }
   VarRef r = VarLookup(name);
   if (r.declared()) return r;
+  const uint32_t before = v.epoch;
   r = VarDeclare(name, r.type);
   memo = VarRedeclare{};
   if (r.declared() && v.indexed_len[list] == NamesOf(list).size() && r.index < v.live[list] &&
@@ -308,6 +341,8 @@ VarRef FindOrDeclare(StrPair name, uint16_t type, VarRedeclare& memo) {
     memo.stamp = v.slots[list][r.index].stamp;
     memo.names_len = len;
     memo.index = r.index;
+    memo.epoch_before = before;
+    memo.epoch_after = v.epoch;
   }
   return r;
 }
@@ -350,7 +385,7 @@ Status VarAssignAt(VarRef r, StrPair value) {
     case kVarNum: s = VarSetNum(r.index, DecodeNumber(value)); break;
     default: {
       // Divided by the scale and rounded half away from zero; the low 16 bits kept.
-      int64_t v = DecDivPow10(DecodeNumber(value), DecPrecis());
+      int64_t v = DecDivPow10(DecodeNumber(value), std::clamp<int>(Core().sysvars[kVarPrecis], 0, kDecMaxDecimals));
       s = VarSetInt(r.index, static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)));
       break;
     }
@@ -498,19 +533,28 @@ VarScope VarScopeSave() {
   s.nums = TableCount(kObjNumVars);
   s.arrays = TableCount(kObjArrays);
   s.texts = CountOf(2, NamesOf(2));
+  s.epoch = Core().vars.epoch;
+  s.serial = VarNewGeneration();
   return s;
 }
 
 Status VarScopeRestore(const VarScope& scope) {
   Status result = kOk;
+  VarState& v = Core().vars;
+  // Lists never cut below the scope since it was saved, and known to the
+  // index (or never looked into and as long as they were), are, once cut
+  // back to it, the lists it saw.
+  bool as_saved = scope.epoch != 0;
   for (uint16_t i = 0; i < 4; ++i) {
     std::string_view all = NamesOf(i);
+    const bool known = v.indexed_len[i] == all.size() ||
+                       (v.indexed_len[i] == 0xFFFFFFFF && all.size() == scope.name_len[i]);
+    as_saved = as_saved && known && NotCutBelow(v, i, scope.serial, scope.name_len[i]);
     if (all.size() < scope.name_len[i]) {
       result = kStInternal;
       continue;
     }
     if (all.size() > scope.name_len[i]) {
-      VarState& v = Core().vars;
       v.epoch = VarNewGeneration();
       std::string_view kept = all.substr(0, scope.name_len[i]);
       const bool indexed = v.indexed_len[i] == all.size();
@@ -530,8 +574,10 @@ Status VarScopeRestore(const VarScope& scope) {
       Status s = DynStrTruncate(sl::kVarNames, i, static_cast<uint16_t>(cut_len));
       if (s && !result) result = s;
       v.indexed_len[i] = indexed && !s ? cut_len : 0xFFFFFFFF;
+      NoteCut(v, i, cut_len);
     }
   }
+  if (as_saved && result == kOk) v.epoch = scope.epoch;
   if (TableCount(kObjIntVars) > scope.ints) ObjTableTruncate(kObjIntVars, scope.ints);
   if (TableCount(kObjNumVars) > scope.nums) ObjTableTruncate(kObjNumVars, scope.nums);
   DimFreeFrom(scope.arrays);

@@ -53,6 +53,8 @@ struct VarScope {
   uint16_t nums = 0;                     // elements of table 8
   uint16_t arrays = 0;                   // elements of table 6
   uint16_t texts = 0;                    // declared text variables
+  uint32_t epoch = 0;                    // VarState::epoch then
+  uint32_t serial = 0;                   // a generation number taken then
 };
 
 // Hashing that lets the name index be searched with a string_view.
@@ -89,7 +91,20 @@ struct VarState {
   uint32_t declared = VarNewGeneration();
   // Changes with every change of the name lists (a declaration, a scope
   // cut, an index rebuilt): a binding checked under the same value holds.
+  // Lists that are again exactly as they were under an earlier value get
+  // that value back (a scope restored, a name declared again at the place
+  // it had in the same lists), so bindings made then hold again.
   uint32_t epoch = VarNewGeneration();
+  // The cuts of each name list (scope restores; an index rebuilt counts as a
+  // cut to nothing): a generation number and the length cut to, both rising
+  // from the first entry to the last. A cut takes out the entries at or
+  // above its length, so the first entry newer than a moment holds the
+  // shortest length the list was cut to since.
+  struct Cut {
+    uint32_t serial = 0;
+    uint32_t len = 0;
+  };
+  std::vector<Cut> cuts[4];
 };
 
 // Where a name was found (or that it was not): good while its name list has
@@ -119,6 +134,8 @@ struct VarRedeclare {
   uint32_t stamp = 0;      // the position's stamp
   uint32_t names_len = 0;  // the name list's length before the name
   uint16_t index = kVarUndeclared;
+  uint32_t epoch_before = 0;  // VarState::epoch before and after the declaration
+  uint32_t epoch_after = 0;
 };
 // VarAssign, with `memo` kept by the caller for the same name from one
 // assignment to the next.
