@@ -5,8 +5,10 @@
 
 #include "core/dyn_strings.h"
 #include "core/err_register.h"
+#include "core/exp_code.h"
 #include "core/hooks.h"
 #include "core/obj_table.h"
+#include "core/scratch_arena.h"
 #include "core/string_lists.h"
 #include "core/sys_vars.h"
 #include "core/var_store.h"
@@ -153,6 +155,41 @@ TEST_F(VarStoreTest, NamesDeclaredAfterARestoreAreFound) {
   EXPECT_FALSE(VarLookup(StrOf("B1$")).declared());
   EXPECT_EQ(Var("C2$"), "c");
   EXPECT_EQ(VarLookup(StrOf("C2$")).index, 3);
+}
+
+TEST_F(VarStoreTest, CompiledReadsFollowTheNamesThroughScopeRestores) {
+  // Compiled reads of X read what X reads by name, also when scopes are
+  // restored out of their order and another name comes to stand where X
+  // stood: `kept` is read only before and after that, `each` at every step.
+  std::shared_ptr<const ExpCode> kept = ExpCompile(StrOf("X"));
+  std::shared_ptr<const ExpCode> each = ExpCompile(StrOf("X"));
+  ASSERT_TRUE(kept && each);
+  auto expect_x = [](const ExpCode& read, const char* want, const char* step) {
+    ScratchScope scope;
+    EXPECT_EQ(ExpCodeEvalStr(read).str(), want) << step;
+    EXPECT_EQ(Var("X"), want) << step;
+  };
+  const VarScope outer = VarScopeSave();
+  ASSERT_EQ(ExpExecute(StrOf("X=1")), kOk);
+  const VarScope inner = VarScopeSave();
+  expect_x(*kept, "1", "declared");
+  ASSERT_EQ(ExpExecute(StrOf("Y=2")), kOk);
+  ASSERT_EQ(VarScopeRestore(outer), kOk);
+  expect_x(*each, "", "the outer scope restored first");
+  ASSERT_EQ(ExpExecute(StrOf("Z=3;W=4")), kOk);
+  expect_x(*each, "", "Z where X stood");
+  // The lists are as long as the inner scope saw them, with Z for X.
+  ASSERT_EQ(VarScopeRestore(inner), kOk);
+  expect_x(*kept, "", "the inner scope restored after");
+  ASSERT_EQ(ExpExecute(StrOf("X=7")), kOk);
+  expect_x(*each, "7", "declared again");
+  // In order: the reads made inside the scope and outside it both hold.
+  const VarScope again = VarScopeSave();
+  ASSERT_EQ(ExpExecute(StrOf("Q=9")), kOk);
+  expect_x(*kept, "7", "inside");
+  ASSERT_EQ(VarScopeRestore(again), kOk);
+  expect_x(*each, "7", "outside");
+  expect_x(*kept, "7", "outside, read inside before");
 }
 
 TEST_F(VarStoreTest, ScopeRestoreFindingShorterListFails) {
