@@ -84,6 +84,13 @@ uint16_t EntryOf(const ExecProcBody& body, std::string_view name) {
   return 0xFFFF;
 }
 
+// A condition statement's test: 1 true, 0 false, or a status.
+Status Condition(const ExecRun& run, uint16_t i, const ExpCode* expr) {
+  DecValue number;
+  if (!expr) return ExpEvalCond(TextOf(run, i));
+  return ExpCodeRunNumber(*expr, &number) ? Status{number != 0} : ExpCodeEvalCond(*expr);
+}
+
 Status RunHandler(ExecRun& run) {
   uint16_t i = run.last;
   uint16_t code = run.body->entries[i].code;
@@ -95,6 +102,56 @@ Status RunHandler(ExecRun& run) {
   ExecHandler h = ExecHandlerFrom(0);
   if (!h) return kStNotAvailable;
   return h(code, args);
+}
+
+// The GOSUBs pending below the running call's own (none for the run itself).
+uint16_t GosubBase(const ExecRun& run) { return run.frames.empty() ? 0 : run.frames.back().gosub_base; }
+
+// Whether a CALL runs inside the caller's run: a plain entry of the same
+// procedure, found there before and still good, restoring the variables.
+bool RunsInside(const ExecRun& run, const ExecCallTarget& call) {
+  return call.fixed && call.file.empty() && call.restore.empty() && !call.name.empty() &&
+         call.found_generation == X().procs_generation && call.found_body == run.body;
+}
+
+Status PushCallArgs(std::string_view arglist, const ExpCode* code, uint16_t depth);
+Status EndCallArgs(uint16_t depth, Status status);
+
+// A CALL that runs inside the caller's run starts (what ExecCallProc and
+// RunFunction do before the callee's first statement).
+Status EnterFrame(ExecRun& run, const ExecCallTarget& call, uint16_t at) {
+  const uint16_t depth = static_cast<uint16_t>(Core().strings.lists[sl::kProcArgs].size());
+  Status status = PushCallArgs(call.arglist, call.args.get(), depth);
+  uint16_t& calls = X().call_depth;
+  if (!status && calls >= kExecMaxCallDepth) status = ErrIncident(kStProcStack, StrOf(call.name), true);
+  ExecProc* rec = status ? nullptr : ExecProcGet(call.found_proc);
+  if (!status && !rec) status = kStStructMem;
+  if (status) return EndCallArgs(depth, status);
+  ++calls;
+  ExecFrame f;
+  f.call = at;
+  f.gosub_base = run.gosub_depth;
+  f.args_depth = depth;
+  f.scope = VarScopeSave();
+  run.frames.push_back(f);
+  rec->position = call.found_start;
+  run.position = call.found_start;
+  ErrSetLast(2, 0, 0, 0);
+  return kOk;
+}
+
+// The running call ends with `status` (what RunFunction and ExecCallProc do
+// after the callee's run): the caller goes on after its CALL.
+Status LeaveFrame(ExecRun& run, Status status) {
+  const ExecFrame f = run.frames.back();
+  run.frames.pop_back();
+  Status r = VarScopeRestore(f.scope);
+  if (!status) status = r;
+  --X().call_depth;
+  run.gosub_depth = f.gosub_base;
+  run.position = static_cast<uint16_t>(f.call + 1);
+  run.last = f.call;
+  return EndCallArgs(f.args_depth, status);
 }
 
 // `caller`: the body of the run making a call (which holds it while the call lasts), or null.
@@ -129,13 +186,21 @@ Status ExecRunFlow(ExecRun& run) {
   const ExecOp* const ops = body.ops.data();
   const uint16_t count = static_cast<uint16_t>(body.ops.size());
   const uint16_t mark = ScratchMark(-1);
-  // Only a function's run hands its last value back.
-  const bool keep = (run.flags & kExecRunFunction) != 0;
   for (;;) {
     const uint16_t i = run.position;
     const ExecOp* op = i < count ? &ops[i] : nullptr;
     const uint16_t code = op ? op->code : uint16_t{kExecEnd};
-    if (op && (Core().sysvars[kVarTrace] & kTraceProcedure)) ExecTraceLine(body, i);
+    // Only a function's run hands its last value back, not a call inside it.
+    const bool keep = (run.flags & kExecRunFunction) != 0 && run.frames.empty();
+    CoreRuntime& core = Core();
+    if (op && (core.sysvars[kVarTrace] & kTraceProcedure)) ExecTraceLine(body, i);
+    if (code == kExecEnd && !run.frames.empty()) {
+      // A call ends: its scratch entries go, as a run of its own ends.
+      run.last = i;
+      core.arena.Mark(mark);
+      if (Status s = LeaveFrame(run, kOk)) return s;
+      continue;
+    }
     if (code == kExecEnd) {
       run.ended = true;
       run.last = i;
@@ -144,7 +209,6 @@ Status ExecRunFlow(ExecRun& run) {
       }
       return kOk;
     }
-    CoreRuntime& core = Core();
     core.arena.Mark(mark);
     if (Status (*pump)() = core.exec.services.progress_pump) {
       if (pump() == kStCancelled) return kStCancelled;
@@ -155,6 +219,8 @@ Status ExecRunFlow(ExecRun& run) {
     switch (code) {
       case kExecExpression: {
         const ExpCode* expr = op->expr;
+        DecValue number;
+        if (expr && !keep && ExpCodeRunNumber(*expr, &number)) break;
         Status s = !expr ? ExpEvalText(TextOf(run, i)) : keep ? ExpCodeEvalText(*expr) : ExpCodeRun(*expr);
         if (s >= kStFirstError) return s;
         if (keep) KeepResult(run, s);
@@ -166,25 +232,28 @@ Status ExecRunFlow(ExecRun& run) {
         run.position = op->target;
         break;
       case kExecGosub:
-        if (run.gosub_depth >= kExecGosubDepth) return kStProcStack;
+        if (run.gosub_depth - GosubBase(run) >= kExecGosubDepth) return kStProcStack;
+        if (run.gosub.size() <= run.gosub_depth) run.gosub.resize(run.gosub_depth + 1u);
         run.gosub[run.gosub_depth++] = run.position;
         run.position = op->target;
         break;
       case kExecCall: {
-        Status s = ExecCallProc(TextOf(run, i), op->call, run.body);
+        const ExecCallTarget* call = op->call;
+        Status s = call && RunsInside(run, *call) ? EnterFrame(run, *call, i)
+                                                  : ExecCallProc(TextOf(run, i), call, run.body);
         if (s) return s;
         break;
       }
       case kExecReturn:
-        if (run.gosub_depth == 0) {
-          run.position = count;  // the procedure ends
+        if (run.gosub_depth == GosubBase(run)) {
+          run.position = count;  // the procedure (or the call) ends
           break;
         }
         run.position = run.gosub[--run.gosub_depth];
         break;
       case kExecLoopWhile:
       case kExecLoopUntil: {
-        Status c = op->expr ? ExpCodeEvalCond(*op->expr) : ExpEvalCond(TextOf(run, i));
+        Status c = Condition(run, i, op->expr);
         if (c >= kStFirstWarning) return c;
         if ((c == 1) == (code == kExecLoopWhile)) run.position = op->target;
         break;
@@ -194,7 +263,7 @@ Status ExecRunFlow(ExecRun& run) {
       case kExecDoWhile:
       case kExecIfFalse:
       case kExecDoUntil: {
-        Status c = op->expr ? ExpCodeEvalCond(*op->expr) : ExpEvalCond(TextOf(run, i));
+        Status c = Condition(run, i, op->expr);
         if (c >= kStFirstWarning) return c;
         const bool jump_when_true = code == kExecIfFalse || code == kExecDoUntil;
         if ((c == 1) == jump_when_true) run.position = op->target;
@@ -257,6 +326,22 @@ Status ExecRestoreContext(const ExecContextMark& mark) {
 
 namespace {
 
+// Records a run's failure at its last statement.
+void RecordFailure(const ExecRun& run, Status status) {
+  ErrSetLast(1, kModMemAcums, status, status);
+  const ExecProcBody& b = *run.body;
+  uint16_t i = run.last;
+  std::string incident = "Line: " + std::to_string(static_cast<uint32_t>(i) + 1) + " (+ remmarks):\r\n";
+  if (i < b.entries.size()) {
+    incident += ExecKeywordName(b.entries[i].code);
+    incident += ' ';
+    incident += b.texts[i];
+  } else {
+    incident += ' ';
+  }
+  ErrIncident(status, StrOf(incident), true);
+}
+
 // Runs a loaded procedure's body from `position` (ExecRunStatements with the
 // record and its body found). `owner` holds the body, unless a run further
 // out holds it already.
@@ -281,24 +366,17 @@ Status RunBody(const ExecProcBody& body, std::shared_ptr<const ExecProcBody> own
     if (status) break;
   }
   ScratchMark(scratch);
+  // Calls running inside fail as runs of their own would: each records its
+  // statement, then its CALL records again.
+  while (status && !run.frames.empty()) {
+    RecordFailure(run, status);
+    status = LeaveFrame(run, status);
+  }
   if (status <= kStFirstError && restore) {
     Status r = ExecRestoreContext(mark);
     if (!status) status = r;
   }
-  if (status) {
-    ErrSetLast(1, kModMemAcums, status, status);
-    const ExecProcBody& b = *run.body;
-    uint16_t i = run.last;
-    std::string incident = "Line: " + std::to_string(static_cast<uint32_t>(i) + 1) + " (+ remmarks):\r\n";
-    if (i < b.entries.size()) {
-      incident += ExecKeywordName(b.entries[i].code);
-      incident += ' ';
-      incident += b.texts[i];
-    } else {
-      incident += ' ';
-    }
-    ErrIncident(status, StrOf(incident), true);
-  }
+  if (status) RecordFailure(run, status);
   return status;
 }
 
@@ -551,38 +629,43 @@ Status ExecCallProc(StrPair text, const ExecCallTarget* pre, const ExecProcBody*
 
   // The depth before the arguments: the callee must take exactly those.
   const uint16_t depth = DynStrCount(sl::kProcArgs);
-  Status status = kOk;
-  if (!arglist.empty()) {
-    ScratchScope scope;
-    const ExpCode* code = pre ? pre->args.get() : nullptr;
-    StrPair prepared = code ? StrPair{} : ExpPrepare(StrOf(arglist));
-    if (!prepared.ok()) {
-      status = StrError(prepared);
-    } else {
-      ExpCursor cursor{prepared, 0};
-      StrPair types = code ? ExpCodePushArgs(*code) : FnEvalArgs(cursor, kFnAllArgs);
-      if (!types.ok()) {
-        status = StrError(types);
-      } else {
-        std::vector<uint16_t>& kinds = X().arg_kinds;
-        for (uint16_t k = 0; k * 2 + 1 < types.len; ++k) {
-          uint16_t kind = static_cast<uint16_t>(types.at(k * 2u) | (types.at(k * 2u + 1) << 8));
-          const size_t at = size_t(depth) + k;
-          if (kinds.size() <= at) kinds.resize(at + 1, kExecNoArgKind);
-          kinds[at] = kind;
-        }
-      }
-    }
+  Status status = PushCallArgs(arglist, pre ? pre->args.get() : nullptr, depth);
+  if (!status) status = RunFunctionNested(StrOf(name), StrOf(file), restore ? 1 : 0, fixed ? pre : nullptr, caller);
+  return EndCallArgs(depth, status);
+}
+
+namespace {
+
+// A call's arguments onto list 35 (list 35 held `depth` elements before),
+// with their kinds noted; the status.
+Status PushCallArgs(std::string_view arglist, const ExpCode* code, uint16_t depth) {
+  if (arglist.empty()) return kOk;
+  ScratchScope scope;
+  StrPair prepared = code ? StrPair{} : ExpPrepare(StrOf(arglist));
+  if (!prepared.ok()) return StrError(prepared);
+  ExpCursor cursor{prepared, 0};
+  StrPair types = code ? ExpCodePushArgs(*code) : FnEvalArgs(cursor, kFnAllArgs);
+  if (!types.ok()) return StrError(types);
+  std::vector<uint16_t>& kinds = X().arg_kinds;
+  for (uint16_t k = 0; k * 2 + 1 < types.len; ++k) {
+    uint16_t kind = static_cast<uint16_t>(types.at(k * 2u) | (types.at(k * 2u + 1) << 8));
+    const size_t at = size_t(depth) + k;
+    if (kinds.size() <= at) kinds.resize(at + 1, kExecNoArgKind);
+    kinds[at] = kind;
   }
-  if (!status) {
-    status = RunFunctionNested(StrOf(name), StrOf(file), restore ? 1 : 0, fixed ? pre : nullptr, caller);
-    if (!status && DynStrCount(sl::kProcArgs) != depth)
-      status = ErrIncident(kStSyntax, StrOf("LOCALVARS"), true);
-  }
+  return kOk;
+}
+
+// After a call that ended with `status`: a callee that ran through must
+// have taken every argument; whatever it left goes.
+Status EndCallArgs(uint16_t depth, Status status) {
+  if (!status && DynStrCount(sl::kProcArgs) != depth) status = ErrIncident(kStSyntax, StrOf("LOCALVARS"), true);
   if (DynStrCount(sl::kProcArgs) > depth) DynStrPopTo(sl::kProcArgs, depth);
   if (X().arg_kinds.size() > depth) X().arg_kinds.resize(depth);
   return status;
 }
+
+}  // namespace
 
 std::shared_ptr<const ExecLocalNames> ExecLocalVarsPrepare(StrPair names) {
   auto local = std::make_shared<ExecLocalNames>();

@@ -18,10 +18,10 @@
 // With _TRACE bit 8 every step appends "n\tKEYWORD text\r\n" to "PrcLog.txt".
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/exec_state.h"
 #include "core/str_pair.h"
@@ -31,6 +31,20 @@ namespace eng {
 inline constexpr uint16_t kExecRunRestore = 1;
 inline constexpr uint16_t kExecRunFunction = 2;
 
+// A CALL of an entry of the procedure being run, run inside the caller's
+// run as a run of its own would go: it takes the arguments with LOCALVARS,
+// has a GOSUB stack of its own (above the caller's), ends at its END (or
+// RETURN with none of its GOSUBs pending, or past the last statement), and
+// then gives the variables back as they were and checks that the arguments
+// were all taken; a failure inside is recorded for its statement and then
+// for the CALL.
+struct ExecFrame {
+  uint16_t call = 0;        // the CALL statement
+  uint16_t gosub_base = 0;  // the caller's GOSUBs pending
+  uint16_t args_depth = 0;  // the elements of list 35 before the arguments
+  VarScope scope;           // the variables before the call
+};
+
 // One run of a procedure. The body stays whole for as long as the run
 // lasts: `owner` holds it, or the run that called this one holds it.
 struct ExecRun {
@@ -39,7 +53,8 @@ struct ExecRun {
   uint16_t position = 0;
   uint16_t flags = 0;
   uint16_t gosub_depth = 0;
-  std::array<uint16_t, kExecGosubDepth> gosub;  // read only below gosub_depth
+  std::vector<uint16_t> gosub;       // the return statements, below gosub_depth
+  std::vector<ExecFrame> frames;     // the calls running inside this run
   uint16_t last = 0xFFFF;        // index of the statement run last
   bool ended = false;            // END reached
   bool result_text = false;      // the kind of the last expression statement's value

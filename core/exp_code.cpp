@@ -424,6 +424,10 @@ Status ExpCodeRun(const ExpCode& code) {
   return EvalTyped(code, &is_text, &v);
 }
 
+bool ExpCodeRunNumber(const ExpCode& code, DecValue* out) {
+  return code.program.numeric && Current(code) && ExpVmRunNumber(code, out);
+}
+
 Status ExpCodeEvalCond(const ExpCode& code) {
   if (!Current(code)) return ExpEvalCond(StrOf(code.source));
   if (code.source.empty()) return 1;

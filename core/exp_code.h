@@ -103,6 +103,11 @@ StrPair ExpCodeEvalStr(const ExpCode& code);
 // ExpCodeEvalText for a statement whose value nobody reads: the statuses are
 // the same, a text result is handed over as before, a number is not.
 Status ExpCodeRun(const ExpCode& code);
+// For a text of numbers alone (ExpProgram::numeric) that can run so now:
+// true with its value in *out, the same value, effects and status (none)
+// as ExpCodeRun and ExpCodeEvalCond give it. False, with nothing done, for
+// any other text or moment: those two then serve.
+bool ExpCodeRunNumber(const ExpCode& code, DecValue* out);
 // The compiled text read as an argument list: what FnEvalArgs does with all
 // the arguments of the prepared text (values on list 35, the types as answer).
 StrPair ExpCodePushArgs(const ExpCode& code);

@@ -404,22 +404,23 @@ void Encode(DecValue v, char* buf) {
   for (int i = 0; i < kDecEntryBytes; ++i) buf[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
 }
 
-// An operator on two numbers (kVmBinNum): nothing to check, nothing to fail.
-inline DecValue BinNumber(uint8_t op, DecValue a, DecValue b) {
+// An operator on two numbers (kVmBinNum) at the scale of _PRECIS (1 for
+// true): nothing to check, nothing to fail.
+inline DecValue BinNumber(uint8_t op, DecValue a, DecValue b, int16_t scale) {
   switch (op) {
     case kOpAdd: return static_cast<DecValue>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
     case kOpSub: return static_cast<DecValue>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
-    case kOpGt: return a > b ? exp_detail::Scale() : 0;
-    case kOpLt: return a < b ? exp_detail::Scale() : 0;
-    case kOpEq: return a == b ? exp_detail::Scale() : 0;
-    case kOpGe: return a >= b ? exp_detail::Scale() : 0;
-    case kOpLe: return a <= b ? exp_detail::Scale() : 0;
-    case kOpNe: return a != b ? exp_detail::Scale() : 0;
-    case kOpLogAnd: return a != 0 && b != 0 ? exp_detail::Scale() : 0;
-    case kOpLogOr: return a != 0 || b != 0 ? exp_detail::Scale() : 0;
+    case kOpGt: return a > b ? scale : 0;
+    case kOpLt: return a < b ? scale : 0;
+    case kOpEq: return a == b ? scale : 0;
+    case kOpGe: return a >= b ? scale : 0;
+    case kOpLe: return a <= b ? scale : 0;
+    case kOpNe: return a != b ? scale : 0;
+    case kOpLogAnd: return a != 0 && b != 0 ? scale : 0;
+    case kOpLogOr: return a != 0 || b != 0 ? scale : 0;
     default: {
       DecValue r;
-      if (!exp_detail::ApplyNumberSmall(op, a, b, exp_detail::Scale(), &r)) r = exp_detail::ApplyNumber(op, a, b);
+      if (!exp_detail::ApplyNumberSmall(op, a, b, scale, &r)) r = exp_detail::ApplyNumber(op, a, b);
       return r;
     }
   }
@@ -511,6 +512,8 @@ int RunNumbers(const ExpCode& code, DecValue* out, Push&& push) {
   if (core.exp.depth + p.depth > kExpMaxDepth) return -1;
   const char* const text = code.text.data();
   const int16_t precis = static_cast<int16_t>(exp_detail::Precis());
+  const uint64_t pow = exp_detail::kPow10[precis];
+  const int16_t scale = static_cast<int16_t>(static_cast<uint16_t>(pow));
   DecValue st[kMaxStack];
   size_t sp = 0;
   for (const ExpVmOp& o : p.ops) {
@@ -533,7 +536,7 @@ int RunNumbers(const ExpCode& code, DecValue* out, Push&& push) {
         } else if (const int16_t* slot = ValueSlot<int16_t>(core, kObjIntVars, index)) {
           v = *slot;
         }
-        st[sp++] = exp_detail::FromInt(v);
+        st[sp++] = static_cast<DecValue>(static_cast<uint64_t>(static_cast<int64_t>(v)) * pow);  // FromInt
         break;
       }
       case kVmNum: {
@@ -544,7 +547,7 @@ int RunNumbers(const ExpCode& code, DecValue* out, Push&& push) {
       }
       case kVmBinNum:
         --sp;
-        st[sp - 1] = BinNumber(o.op, st[sp - 1], st[sp]);
+        st[sp - 1] = BinNumber(o.op, st[sp - 1], st[sp], scale);
         break;
       case kVmPushArg:
         if (Status s = push(st[--sp])) return s;
@@ -759,7 +762,7 @@ bool Run(const ExpCode& code, exp_detail::Value* out, Status* status, uint16_t* 
         Cell& r = st[sp - 1];
         Cell& l = st[sp - 2];
         l.info = kOk;
-        l.num = BinNumber(o.op, l.num, r.num);
+        l.num = BinNumber(o.op, l.num, r.num, exp_detail::Scale());
         release(l.mark);
         --sp;
         break;

@@ -220,5 +220,56 @@ TEST_F(ExecCompiledTest, AFailureInsideACalleeUnwindsTheCall) {
   EXPECT_TRUE(Core().exec.arg_kinds.empty());
 }
 
+TEST_F(ExecCompiledTest, ACallIntoItsOwnProcedureGoesAsACallIntoAnother) {
+  // Each caller calls an entry at least twice. As one file the calls after
+  // the first run inside the caller's run; with the entries loaded from
+  // another file (the caller's lines above them, so that line numbers agree)
+  // each call is a run of its own. Both give the same status, incident,
+  // variables, argument list and call depth.
+  struct Case {
+    const char* what;
+    const char* caller;
+    const char* entries;
+  };
+  const Case cases[] = {
+      {"GOSUB inside the callee, and RETURN with none of its own pending ends it",
+       "I=0\nDO_WHILE I<2\nI=I+1\nCALL f I\nLOOP\nEND\n",
+       "DEF_FN f\nLOCALVARS V\nGOSUB g\nR=R+V\nRETURN\nR=999\n:g\nR=R+10\nRETURN\n"},
+      {"a GOSUB of the caller pending around the calls", "GOSUB h\nR=R+1000\nEND\n:h\nI=0\nDO_WHILE I<2\nI=I+1\nCALL f I\nLOOP\nRETURN\n",
+       "DEF_FN f\nLOCALVARS V\nR=R+V\nRETURN\n"},
+      {"the callee runs past the last statement", "I=0\nDO_WHILE I<3\nI=I+1\nCALL f I*2\nLOOP\nEND\n",
+       "DEF_FN f\nLOCALVARS V#\nS$=S$+FN$CHRS(48+V#)\n"},
+      {"the second call leaves its argument", "I=0\nDO_WHILE I<2\nI=I+1\nCALL f I\nLOOP\nR=R+100\nEND\n",
+       "DEF_FN f\nIF R==0\nLOCALVARS V\nR=V\nENDIF\nEND\n"},
+      {"the second call fails inside", "I=0\nDO_WHILE I<2\nI=I+1\nCALL f I\nLOOP\nR=R+100\nEND\n",
+       "DEF_FN f\nLOCALVARS V\nIF V==2\nX=1+'a'\nENDIF\nR=R+V\nEND\n"},
+      {"a nested call fails inside on the second round", "I=0\nDO_WHILE I<2\nI=I+1\nCALL f I\nLOOP\nEND\n",
+       "DEF_FN f\nLOCALVARS V\nS$=S$+'f'\nCALL g V*10\nS$=S$+'F'\nEND\n"
+       "DEF_FN g\nLOCALVARS W\nIF W>10\nY=1+'b'\nENDIF\nR=R+W\nEND\n"},
+      {"a condition's warning ends the callee", "I=0\nDO_WHILE I<2\nI=I+1\nCALL f I\nLOOP\nEND\n",
+       "DEF_FN f\nLOCALVARS V\nR=R+V\nIF V>1\nIF ()\nENDIF\nENDIF\nS$=S$+'n'\nEND\n"},
+  };
+  for (const Case& c : cases) {
+    auto run = [&](bool one_file) {
+      EXPECT_LT(Eval("R=0;S$=''").status, kStFirstError);
+      ErrIncident(0, StrPair{}, false);
+      Status s;
+      if (one_file) {
+        s = Run(std::string(c.caller) + c.entries);
+      } else {
+        Put("u.prx", c.caller);
+        Put("lib.prx", std::string(c.caller) + c.entries);
+        s = ExecRunMenuProc(StrOf("u.prx;lib.prx"), nullptr);
+      }
+      return std::to_string(s) + "|" + Var("R") + "|" + Var("S$") + "|" + std::to_string(DynStrCount(sl::kProcArgs)) +
+             "|" + std::to_string(Core().exec.call_depth) + "|" + S(ErrIncidentText());
+    };
+    const std::string inside = run(true);
+    EXPECT_EQ(inside, run(false)) << c.what;
+    for (const char* local : {"V", "V#", "W", "X", "Y"})
+      EXPECT_FALSE(VarLookup(StrOf(local)).declared()) << c.what << ": " << local;
+  }
+}
+
 }  // namespace
 }  // namespace eng::test
