@@ -12,7 +12,9 @@
 // _PRECIS outside 0-18 is taken as the nearest of 0 and 18.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "core/str_pair.h"
 
@@ -83,8 +85,53 @@ DecValue DecFromIntText(StrPair text);
 // The integer through its decimal text; one too long for the number format gives 0.
 DecValue DecFromInt64(int64_t value);
 // Divided by 10^n rounding half away from zero (n up to 19; beyond, 0).
-DecValue DecDivPow10(DecValue value, int n);
+inline DecValue DecDivPow10(DecValue value, int n);
 DecValue DecMulPow10(DecValue value, int n);
+
+namespace dec_detail {
+// |a| / divisor rounded half away from zero, with the sign asked for.
+inline int64_t DivRoundMag(uint64_t ua, uint64_t ub, bool negative) {
+  uint64_t q = ua / ub;
+  const uint64_t r = ua % ub;
+  if (r >= ub - r) ++q;  // twice the remainder reaches the divisor
+  return static_cast<int64_t>(negative ? 0 - q : q);
+}
+}  // namespace dec_detail
+
+inline DecValue DecDivPow10(DecValue value, int n) {
+  if (n <= 0) return value;
+  if (n > 19) return 0;  // no 64-bit value reaches half of 10^20
+  // The scales _PRECIS allows, each with a constant divisor (a multiply,
+  // not a division); the rest as they come.
+  const bool negative = value < 0;
+  const uint64_t mag = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  switch (n) {
+    case 1: return dec_detail::DivRoundMag(mag, 10, negative);
+    case 2: return dec_detail::DivRoundMag(mag, 100, negative);
+    case 3: return dec_detail::DivRoundMag(mag, 1000, negative);
+    case 4: return dec_detail::DivRoundMag(mag, 10000, negative);
+    default: return dec_detail::DivRoundMag(mag, DecPow10(n), negative);
+  }
+}
+
+// A value's 8 little-endian bytes, written to or read from `bytes`.
+inline void DecEncode(DecValue value, char* bytes) {
+  uint64_t u = static_cast<uint64_t>(value);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(bytes, &u, kDecEntryBytes);
+  } else {
+    for (int i = 0; i < kDecEntryBytes; ++i, u >>= 8) bytes[i] = static_cast<char>(u & 0xFF);
+  }
+}
+inline DecValue DecDecode(const char* bytes) {
+  uint64_t u = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&u, bytes, kDecEntryBytes);
+  } else {
+    for (int i = kDecEntryBytes - 1; i >= 0; --i) u = (u << 8) | static_cast<unsigned char>(bytes[i]);
+  }
+  return static_cast<DecValue>(u);
+}
 
 // New 8-byte scratch entries.
 StrPair DecStoreValue(DecValue value);

@@ -28,6 +28,17 @@ Status Refuse(Status s) {
   return s;
 }
 
+// A push onto room the list already has: no element moves, so the text
+// (even a view of this store) is read in place.
+Status PushInRoom(DynStrings& d, uint16_t list, StrPair text) {
+  if (d.elements_in_use + 1 >= kDynElementRoom || d.text_in_use + text.len >= kDynTextRoom)
+    return Refuse(kStStrOutBound);
+  d.lists[list].emplace_back(text.ptr, text.len);
+  ++d.elements_in_use;
+  d.text_in_use += text.len;
+  return kOk;
+}
+
 }  // namespace
 
 Status DynStrInit() {
@@ -88,18 +99,8 @@ Status DynStrSet(uint16_t list, uint16_t element, StrPair text) {
     e.assign(text.ptr, text.len);
     return kOk;
   }
-  if (list < kDynLists && element == S().lists[list].size() && element < S().lists[list].capacity()) {
-    // A push onto room the list already has: no element moves, so the text
-    // (even a view of this store) is read in place.
-    DynStrings& d = S();
-    auto& l = d.lists[list];
-    if (d.elements_in_use + 1 >= kDynElementRoom || d.text_in_use + text.len >= kDynTextRoom)
-      return Refuse(kStStrOutBound);
-    l.emplace_back(text.ptr, text.len);
-    ++d.elements_in_use;
-    d.text_in_use += text.len;
-    return kOk;
-  }
+  if (list < kDynLists && element == S().lists[list].size() && element < S().lists[list].capacity())
+    return PushInRoom(S(), list, text);
   // The value is copied first: it may be a view of this very store.
   std::string value(text.view());
   // The lists before this one hold no more elements than all of them do, so
@@ -133,15 +134,19 @@ Status DynStrAppend(uint16_t list, uint16_t element, StrPair text) {
   return kOk;
 }
 
+Status DynStrAppendItem(uint16_t list, uint16_t element, StrPair item) {
+  if (!item.ok()) return Refuse(StrError(item));
+  if (list >= kDynLists || element >= S().lists[list].size()) return Refuse(kStStrOutBound);
+  Touch(list);
+  DynStrings& d = S();
+  return DynStrAppendItemIn(d, d.lists[list][element], item) ? kOk : Refuse(kStStrOutBound);
+}
+
 Status DynStrTruncate(uint16_t list, uint16_t element, uint16_t len) {
   if (list >= kDynLists || element >= S().lists[list].size()) return Refuse(kStStrOutBound);
   Touch(list);
   DynStrings& d = S();
-  std::string& e = d.lists[list][element];
-  if (len < e.size()) {
-    d.text_in_use -= static_cast<uint32_t>(e.size() - len);
-    e.resize(len);
-  }
+  DynStrTruncateIn(d, d.lists[list][element], len);
   return kOk;
 }
 
@@ -168,6 +173,14 @@ Status DynStrClear(uint16_t list) {
 }
 
 Status DynStrPush(uint16_t list, StrPair text) {
+  if (list < kDynLists && text.ok()) {
+    DynStrings& d = S();
+    const auto& l = d.lists[list];
+    if (l.size() < l.capacity()) {
+      Touch(list);
+      return PushInRoom(d, list, text);
+    }
+  }
   return DynStrSet(list, DynStrCount(list), text);
 }
 

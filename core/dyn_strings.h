@@ -36,6 +36,25 @@ class DynStrings {
   uint32_t text_in_use = 0;
 };
 
+// DynStrAppendItem and DynStrTruncate on an element the caller holds, of a
+// list other than the file and field name lists: the same text and
+// accounts. The append answers false, with nothing done, when the store's
+// text room would be passed.
+inline bool DynStrAppendItemIn(DynStrings& d, std::string& e, StrPair item) {
+  const uint32_t added = item.len + (e.empty() ? 0u : 1u);
+  if (d.text_in_use + added >= kDynTextRoom) return false;
+  d.text_in_use += added;
+  if (!e.empty()) e.push_back(',');
+  e.append(item.ptr, item.len);
+  return true;
+}
+inline void DynStrTruncateIn(DynStrings& d, std::string& e, uint16_t len) {
+  if (len < e.size()) {
+    d.text_in_use -= static_cast<uint32_t>(e.size() - len);
+    e.resize(len);
+  }
+}
+
 Status DynStrInit();
 Status DynStrTerm();
 // Global index of (list, element); 0xFFFF when the list is 39 or more or the
@@ -55,6 +74,9 @@ uint16_t DynStrCount(uint16_t list);
 // Appends text to an element that exists, in place (the same limits as a
 // set of the whole text); 159 for an element that does not exist.
 Status DynStrAppend(uint16_t list, uint16_t element, StrPair text);
+// DynStrAppend of an item to the ","-list an element holds: after a comma
+// unless the element is empty.
+Status DynStrAppendItem(uint16_t list, uint16_t element, StrPair item);
 // Cuts an element that exists to its first `len` bytes, in place.
 Status DynStrTruncate(uint16_t list, uint16_t element, uint16_t len);
 

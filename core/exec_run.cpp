@@ -56,12 +56,7 @@ void KeepResult(ExecRun& run, Status s) {
 }
 
 // The 8-byte little-endian number of a list-35 entry; 0 for another length.
-int64_t DecodeLe(StrPair raw) {
-  if (raw.len != kDecEntryBytes) return 0;
-  uint64_t v = 0;
-  for (int b = 7; b >= 0; --b) v = (v << 8) | raw.at(static_cast<size_t>(b));
-  return static_cast<int64_t>(v);
-}
+int64_t DecodeLe(StrPair raw) { return raw.len == kDecEntryBytes ? DecDecode(raw.ptr) : 0; }
 
 // The items of a ","-list, trimmed.
 std::vector<std::string_view> SplitNames(std::string_view list) {
@@ -185,26 +180,26 @@ Status ExecRunFlow(ExecRun& run) {
   const ExecProcBody& body = *run.body;
   const ExecOp* const ops = body.ops.data();
   const uint16_t count = static_cast<uint16_t>(body.ops.size());
+  // The runtime stays the same for the whole run.
+  CoreRuntime& core = Core();
   const uint16_t mark = ScratchMark(-1);
+  // Only a function's run hands its last value back, not a call inside it.
+  const bool function_run = (run.flags & kExecRunFunction) != 0;
   for (;;) {
     const uint16_t i = run.position;
     const ExecOp* op = i < count ? &ops[i] : nullptr;
     const uint16_t code = op ? op->code : uint16_t{kExecEnd};
-    // Only a function's run hands its last value back, not a call inside it.
-    const bool keep = (run.flags & kExecRunFunction) != 0 && run.frames.empty();
-    CoreRuntime& core = Core();
     if (op && (core.sysvars[kVarTrace] & kTraceProcedure)) ExecTraceLine(body, i);
-    if (code == kExecEnd && !run.frames.empty()) {
-      // A call ends: its scratch entries go, as a run of its own ends.
-      run.last = i;
-      core.arena.Mark(mark);
-      if (Status s = LeaveFrame(run, kOk)) return s;
-      continue;
-    }
     if (code == kExecEnd) {
-      run.ended = true;
       run.last = i;
-      if (keep) {
+      if (!run.frames.empty()) {
+        // A call ends: its scratch entries go, as a run of its own ends.
+        core.arena.Mark(mark);
+        if (Status s = LeaveFrame(run, kOk)) return s;
+        continue;
+      }
+      run.ended = true;
+      if (function_run) {
         if (Status s = DynStrPush(sl::kReturnBuffer, StrOf(run.result))) return s;
       }
       return kOk;
@@ -219,6 +214,7 @@ Status ExecRunFlow(ExecRun& run) {
     switch (code) {
       case kExecExpression: {
         const ExpCode* expr = op->expr;
+        const bool keep = function_run && run.frames.empty();
         DecValue number;
         if (expr && !keep && ExpCodeRunNumber(*expr, &number)) break;
         Status s = !expr ? ExpEvalText(TextOf(run, i)) : keep ? ExpCodeEvalText(*expr) : ExpCodeRun(*expr);
@@ -640,13 +636,28 @@ namespace {
 // with their kinds noted; the status.
 Status PushCallArgs(std::string_view arglist, const ExpCode* code, uint16_t depth) {
   if (arglist.empty()) return kOk;
+  std::vector<uint16_t>& kinds = X().arg_kinds;
+  if (code) {
+    // Numbers alone: their 8 bytes go on list 35 with no text of types made.
+    DecValue values[kFnMaxArgs];
+    const int n = ExpCodeNumberArgs(*code, values);
+    if (n >= 0) {
+      for (int k = 0; k < n; ++k) {
+        char bytes[kDecEntryBytes];
+        DecEncode(values[k], bytes);
+        if (Status s = DynStrPush(sl::kProcArgs, StrPair{bytes, kDecEntryBytes})) return s;
+      }
+      if (kinds.size() < size_t(depth) + n) kinds.resize(size_t(depth) + n, kExecNoArgKind);
+      for (int k = 0; k < n; ++k) kinds[size_t(depth) + k] = kFnArgNum;
+      return kOk;
+    }
+  }
   ScratchScope scope;
   StrPair prepared = code ? StrPair{} : ExpPrepare(StrOf(arglist));
   if (!prepared.ok()) return StrError(prepared);
   ExpCursor cursor{prepared, 0};
   StrPair types = code ? ExpCodePushArgs(*code) : FnEvalArgs(cursor, kFnAllArgs);
   if (!types.ok()) return StrError(types);
-  std::vector<uint16_t>& kinds = X().arg_kinds;
   for (uint16_t k = 0; k * 2 + 1 < types.len; ++k) {
     uint16_t kind = static_cast<uint16_t>(types.at(k * 2u) | (types.at(k * 2u + 1) << 8));
     const size_t at = size_t(depth) + k;

@@ -428,6 +428,10 @@ bool ExpCodeRunNumber(const ExpCode& code, DecValue* out) {
   return code.program.numeric && Current(code) && ExpVmRunNumber(code, out);
 }
 
+int ExpCodeNumberArgs(const ExpCode& code, DecValue* out) {
+  return code.program.numeric && Current(code) ? ExpVmNumberArgs(code, out) : -1;
+}
+
 Status ExpCodeEvalCond(const ExpCode& code) {
   if (!Current(code)) return ExpEvalCond(StrOf(code.source));
   if (code.source.empty()) return 1;

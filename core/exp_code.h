@@ -111,5 +111,11 @@ bool ExpCodeRunNumber(const ExpCode& code, DecValue* out);
 // The compiled text read as an argument list: what FnEvalArgs does with all
 // the arguments of the prepared text (values on list 35, the types as answer).
 StrPair ExpCodePushArgs(const ExpCode& code);
+// For an argument list of numbers alone (ExpProgram::numeric) that can run
+// so now: the arguments' values in order into out (room for kFnMaxArgs),
+// and their count. Nothing is pushed: evaluating them cannot see list 35,
+// so pushing them afterwards in order is what ExpCodePushArgs does. -1,
+// with nothing done, for any other text or moment.
+int ExpCodeNumberArgs(const ExpCode& code, DecValue* out);
 
 }  // namespace eng

@@ -399,10 +399,7 @@ union ArgValues {
   StrPair v[kFnMaxArgs];
 };
 
-void Encode(DecValue v, char* buf) {
-  const uint64_t u = static_cast<uint64_t>(v);
-  for (int i = 0; i < kDecEntryBytes; ++i) buf[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
-}
+void Encode(DecValue v, char* buf) { DecEncode(v, buf); }
 
 // An operator on two numbers (kVmBinNum) at the scale of _PRECIS (1 for
 // true): nothing to check, nothing to fail.
@@ -471,6 +468,34 @@ bool Numeric(const ExpProgram& p) {
   return true;
 }
 
+// The quick form of a numeric program (not an argument list) of its shape.
+ExpVmQuick QuickForm(const ExpProgram& p) {
+  ExpVmQuick q;
+  const std::vector<ExpVmOp>& ops = p.ops;
+  auto value = [](const ExpVmOp& o) {
+    return o.code == kVmLit || o.code == kVmZero || o.code == kVmInt || o.code == kVmNum;
+  };
+  size_t n = ops.size();
+  if (!p.numeric || p.args || n == 0 || n > 4) return q;
+  if (ops[n - 1].code == kVmAssign) {
+    q.assign = true;
+    q.target = ops[n - 1].a;
+    --n;
+  }
+  if (n == 1 && value(ops[0])) {
+    q.left = {ops[0].code, ops[0].a};
+  } else if (n == 3 && value(ops[0]) && value(ops[1]) && ops[2].code == kVmBinNum) {
+    q.binary = true;
+    q.left = {ops[0].code, ops[0].a};
+    q.right = {ops[1].code, ops[1].a};
+    q.op = ops[2].op;
+  } else {
+    return ExpVmQuick{};
+  }
+  q.set = true;
+  return q;
+}
+
 }  // namespace
 
 void ExpVmBuild(ExpCode& code) {
@@ -478,6 +503,7 @@ void ExpVmBuild(ExpCode& code) {
   Builder b(code);
   if (!b.Build()) code.program = ExpProgram{};
   code.program.numeric = code.program.ok() && Numeric(code.program);
+  code.program.quick = QuickForm(code.program);
 }
 
 void ExpVmBuildArgs(ExpCode& code) {
@@ -576,8 +602,93 @@ int RunNumbers(const ExpCode& code, DecValue* out, Push&& push) {
 
 }  // namespace
 
+namespace {
+
+// A value of a quick form, as its push step makes it in RunNumbers; false
+// for a literal read at another _PRECIS.
+inline bool QuickValue(CoreRuntime& core, const ExpProgram& p, const char* text, ExpVmQuick::Operand v,
+                       int16_t precis, uint64_t pow, DecValue* out) {
+  switch (v.code) {
+    case kVmLit: {
+      const ExpVmLiteral& lit = p.literals[v.a];
+      *out = lit.number;
+      return lit.precis == precis;
+    }
+    case kVmInt: {
+      const uint16_t index = Bound(core, p.vars[v.a], text);
+      int16_t i = 0;
+      if (index == kVarUndeclared) {
+      } else if (index < kSysVarCount) {
+        i = core.sysvars[index];
+      } else if (const int16_t* slot = ValueSlot<int16_t>(core, kObjIntVars, index)) {
+        i = *slot;
+      }
+      *out = static_cast<DecValue>(static_cast<uint64_t>(static_cast<int64_t>(i)) * pow);  // FromInt
+      return true;
+    }
+    case kVmNum: {
+      const uint16_t index = Bound(core, p.vars[v.a], text);
+      const DecValue* slot = index == kVarUndeclared ? nullptr : ValueSlot<DecValue>(core, kObjNumVars, index);
+      *out = slot ? *slot : 0;
+      return true;
+    }
+    default:  // kVmZero
+      *out = 0;
+      return true;
+  }
+}
+
+// RunNumbers for a program with its quick form: the same checks, value and
+// effects, in the same order.
+bool RunQuick(const ExpCode& code, DecValue* out) {
+  const ExpProgram& p = code.program;
+  const ExpVmQuick& q = p.quick;
+  CoreRuntime& core = Core();
+  if (core.exp.depth + p.depth > kExpMaxDepth) return false;
+  const char* const text = code.text.data();
+  const int16_t precis = static_cast<int16_t>(exp_detail::Precis());
+  const uint64_t pow = exp_detail::kPow10[precis];
+  DecValue value;
+  if (!QuickValue(core, p, text, q.left, precis, pow, &value)) return false;
+  if (q.binary) {
+    DecValue right;
+    if (!QuickValue(core, p, text, q.right, precis, pow, &right)) return false;
+    value = BinNumber(q.op, value, right, static_cast<int16_t>(static_cast<uint16_t>(pow)));
+  }
+  if (q.assign) {
+    const ExpVmVar& var = p.vars[q.target];
+    const uint16_t index = Bound(core, var, text);
+    if (index == kVarUndeclared) return false;
+    if (var.type == kVarNum) {
+      DecValue* slot = ValueSlot<DecValue>(core, kObjNumVars, index);
+      if (!slot) return false;
+      *slot = value;
+    } else {
+      int16_t* slot = index >= kSysVarCount ? ValueSlot<int16_t>(core, kObjIntVars, index) : nullptr;
+      if (!slot) return false;
+      const int64_t whole = DecDivPow10(value, precis);
+      *slot = static_cast<int16_t>(static_cast<uint16_t>(whole & 0xFFFF));
+    }
+  }
+  if (out) *out = value;
+  return true;
+}
+
+}  // namespace
+
 bool ExpVmRunNumber(const ExpCode& code, DecValue* out) {
+  if (code.program.quick.set) return RunQuick(code, out);
   return !code.program.args && RunNumbers(code, out, [](DecValue) { return Status{kOk}; }) == kOk;
+}
+
+int ExpVmNumberArgs(const ExpCode& code, DecValue* out) {
+  if (!code.program.args || !code.program.numeric) return -1;
+  int n = 0;
+  const int r = RunNumbers(code, nullptr, [&](DecValue v) {
+    out[n++] = v;
+    return Status{kOk};
+  });
+  return r == kOk ? n : -1;
 }
 
 bool ExpVmPushArgs(const ExpCode& code, StrPair* types) {

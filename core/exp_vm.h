@@ -72,6 +72,24 @@ struct ExpVmContext {
   uint16_t parent = 0xFFFF;
 };
 
+// A numeric program of the shape most statements and conditions have: one
+// value, or two with an operator between them, assigned to a variable or
+// not; a value is a literal, an integer or number variable, or the empty
+// operand before a sign. ExpVmRunNumber runs it without the stack machine's
+// loop, with the same value and effects.
+struct ExpVmQuick {
+  struct Operand {
+    uint8_t code = 0;  // the push step: a literal, the empty operand, a variable
+    uint16_t a = 0;    // the literal or the variable
+  };
+  bool set = false;
+  bool binary = false;
+  bool assign = false;
+  uint8_t op = 0;
+  Operand left, right;
+  uint16_t target = 0;  // the variable assigned
+};
+
 struct ExpProgram {
   std::vector<ExpVmOp> ops;
   std::vector<ExpVmVar> vars;
@@ -94,6 +112,7 @@ struct ExpProgram {
   // cannot fail, and at most one assignment, as the last step (or, in an
   // argument list, the pushes of the arguments).
   bool numeric = false;
+  ExpVmQuick quick;  // set for a numeric program of its shape
   bool ok() const { return !ops.empty(); }
 };
 
@@ -122,5 +141,10 @@ bool ExpVmRun(const ExpCode& code, exp_detail::Value* out, Status* status, uint1
 // assignment the general machine must make), with nothing done; otherwise
 // *out is the value, a number with no status, exactly as ExpVmRun gives it.
 bool ExpVmRunNumber(const ExpCode& code, DecValue* out);
+
+// Runs a numeric argument-list program on plain numbers: the values into
+// out (room for kFnMaxArgs) and their count, nothing pushed; -1, with
+// nothing done, when it cannot run so now.
+int ExpVmNumberArgs(const ExpCode& code, DecValue* out);
 
 }  // namespace eng

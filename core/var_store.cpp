@@ -43,14 +43,6 @@ T* ValueAt(uint16_t table, uint16_t index) {
   return reinterpret_cast<T*>(t->at(index));
 }
 
-// The elements of value table `table`, as ObjTableInfo(table, 0) answers,
-// straight from the runtime's tables.
-uint16_t TableCount(uint16_t table) {
-  const ObjTables& o = Core().objects;
-  const ObjTableData* t = o.tables[table].get();
-  return o.root && t ? t->count : 0;
-}
-
 // The text of name list `list` (empty when the list has no such element).
 std::string_view NamesOf(uint16_t list) {
   const auto& lists = Core().strings.lists[sl::kVarNames];
@@ -134,14 +126,7 @@ uint16_t CountOf(uint16_t list, std::string_view names) {
 }
 
 DecValue DecodeNumber(StrPair value) {
-  if (!value.ok() || value.len != kDecEntryBytes) return 0;
-  uint64_t v = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&v, value.ptr, kDecEntryBytes);
-  } else {
-    for (int i = kDecEntryBytes - 1; i >= 0; --i) v = (v << 8) | value.at(static_cast<size_t>(i));
-  }
-  return static_cast<DecValue>(v);
+  return value.ok() && value.len == kDecEntryBytes ? DecDecode(value.ptr) : 0;
 }
 
 bool IsProviderName(StrPair name) {
@@ -230,44 +215,55 @@ uint16_t VarBind(StrPair name, uint16_t type, VarBinding& b) {
 
 namespace {
 
+// The table `table` of T values when element `index` can be made in place:
+// it is the table's next element and the table's room holds it (a variable
+// declared and cut at every call); null otherwise.
+template <class T>
+ObjTableData* NextSlotRoom(CoreRuntime& core, uint16_t table, uint16_t index) {
+  ObjTables& o = core.objects;
+  ObjTableData* t = o.tables[table].get();
+  const size_t bytes = (size_t(index) + 1) * sizeof(T);
+  const bool room = o.root && t && t->type == &kObjTypeTag<T> && t->elem_size == sizeof(T) && index == t->count &&
+                    bytes <= kObjTableBytes && bytes <= t->words.size() * sizeof(uint64_t);
+  return room ? t : nullptr;
+}
+
+// Element `index` of value table `table` made, holding `value`: in place
+// when NextSlotRoom allows, else as ObjTableSet makes it.
+template <class T>
+bool NewValueSlot(uint16_t table, uint16_t index, T value = T{}) {
+  if (ObjTableData* t = NextSlotRoom<T>(Core(), table, index)) {
+    std::memcpy(t->at(index), &value, sizeof(T));
+    ++t->count;
+    return true;
+  }
+  return ObjTableSet(table, index, value) != nullptr;
+}
+
 // A declaration's common steps: the value slot at `index` (so that a failure
 // leaves the name undeclared), then the name on the end of its list in place
 // (a declaration per CALL is common: the list is not copied). False when
 // either fails; the list's length before is `old_len`.
 bool AppendName(StrPair name, uint16_t type, uint16_t list, uint16_t index, uint32_t old_len) {
-  const bool listed = Core().strings.lists[sl::kVarNames].size() > list;
   if (size_t(old_len) + (old_len != 0 ? 1 : 0) + name.len > kMaxText) return false;
-  // The piece to append: the name, after a comma when the list has names.
-  char short_text[64];
-  std::string long_text;
-  char* text = short_text;
-  if (size_t(name.len) + 1 > sizeof short_text) {
-    long_text.resize(size_t(name.len) + 1);
-    text = long_text.data();
-  }
-  text[0] = ',';
-  std::memcpy(text + 1, name.ptr, name.len);
-  const StrPair piece = old_len != 0 ? StrPair{text, static_cast<uint16_t>(name.len + 1)} : StrPair{text + 1, name.len};
   switch (type) {
-    case kVarNum: {
-      DecValue zero = 0;
-      if (!ObjTableSet(kObjNumVars, index, zero)) return false;
+    case kVarNum:
+      if (!NewValueSlot<DecValue>(kObjNumVars, index)) return false;
       break;
-    }
     case kVarText:
       if (DynStrSet(sl::kTextVarValues, index, StrPair{})) return false;
       break;
     case kVarArray:
       break;  // the descriptor comes with the array's creation
-    default: {
-      int16_t zero = 0;
-      if (!ObjTableSet(kObjIntVars, index, zero)) return false;
+    default:
+      if (!NewValueSlot<int16_t>(kObjIntVars, index)) return false;
       break;
-    }
   }
-  if (listed) return DynStrAppend(sl::kVarNames, list, piece) == kOk;
+  if (Core().strings.lists[sl::kVarNames].size() > list) return DynStrAppendItem(sl::kVarNames, list, name) == kOk;
+  // The list's element is made: the names before it are empty.
   std::string all(DynStrGet(sl::kVarNames, list).view());
-  all.append(piece.ptr, piece.len);
+  if (old_len != 0) all.push_back(',');
+  all.append(name.ptr, name.len);
   return DynStrSet(sl::kVarNames, list, StrOf(all)) == kOk;
 }
 
@@ -302,32 +298,44 @@ VarRef VarDeclare(StrPair name, uint16_t type) {
 
 namespace {
 
+// Whether `memo` can declare its name again where it stood in name list
+// `list` (of length `len`): nothing was declared since it was declared
+// there, and the list was cut back to just before it. The names below are
+// those it was declared after, none of them this one, so it goes back to
+// the same place, where the index still has it and the position keeps its
+// stamp.
+bool MemoHolds(const VarState& v, uint16_t list, uint32_t len, const VarRedeclare& memo) {
+  const uint16_t at = memo.index;
+  return memo.declared == v.declared && at != kVarUndeclared && v.live[list] == at && v.indexed_len[list] == len &&
+         memo.names_len == len && at < v.slots[list].size() && v.slots[list][at].stamp == memo.stamp;
+}
+
+// The state once the memo's name is declared again at its place, the list
+// now `new_len` long.
+void NoteRedeclared(VarState& v, uint16_t list, uint32_t new_len, VarRedeclare& memo) {
+  const uint32_t before = v.epoch;
+  v.declared = VarNewGeneration();
+  // The same lists as last time before it, the same lists after it.
+  v.epoch = before == memo.epoch_before && memo.epoch_after != 0 ? memo.epoch_after : VarNewGeneration();
+  v.live[list] = static_cast<uint16_t>(memo.index + 1);
+  v.indexed_len[list] = new_len;
+  memo.declared = v.declared;
+  memo.epoch_before = before;
+  memo.epoch_after = v.epoch;
+}
+
 // VarLookup of a name of type `type` (integer, number or text), declared
 // when not found, remembering where in `memo`.
 VarRef FindOrDeclare(StrPair name, uint16_t type, VarRedeclare& memo) {
   VarState& v = Core().vars;
   const uint16_t list = kListOfType(type);
-  const uint16_t at = memo.index;
   const uint32_t len = static_cast<uint32_t>(NamesOf(list).size());
-  // Nothing declared since the name was declared at `at`, and the list cut
-  // back to just before it: the names below are those it was declared
-  // after, none of them this one, so it goes back to the same place, where
-  // the index still has it and the position keeps its stamp.
-  if (memo.declared == v.declared && at != kVarUndeclared && v.live[list] == at && v.indexed_len[list] == len &&
-      memo.names_len == len && at < v.slots[list].size() && v.slots[list][at].stamp == memo.stamp) {
+  if (MemoHolds(v, list, len, memo)) {
     VarRef r;
     r.type = type;
-    const uint32_t before = v.epoch;
-    if (!AppendName(name, type, list, at, len)) return r;
-    v.declared = VarNewGeneration();
-    // The same lists as last time before it, the same lists after it.
-    v.epoch = before == memo.epoch_before && memo.epoch_after != 0 ? memo.epoch_after : VarNewGeneration();
-    v.live[list] = static_cast<uint16_t>(at + 1);
-    v.indexed_len[list] = static_cast<uint32_t>(NamesOf(list).size());
-    memo.declared = v.declared;
-    memo.epoch_before = before;
-    memo.epoch_after = v.epoch;
-    r.index = at;
+    if (!AppendName(name, type, list, memo.index, len)) return r;
+    NoteRedeclared(v, list, static_cast<uint32_t>(NamesOf(list).size()), memo);
+    r.index = memo.index;
     return r;
   }
   VarRef r = VarLookup(name);
@@ -347,12 +355,41 @@ VarRef FindOrDeclare(StrPair name, uint16_t type, VarRedeclare& memo) {
   return r;
 }
 
+// VarAssignRemembered's common case made in place: a number for an integer
+// or number name that the memo declares again where it stood, with room in
+// its value table and name list: the same names, value and state. False,
+// with nothing done, otherwise.
+template <class T>
+bool QuickRedeclare(StrPair name, uint16_t table, uint16_t list, T value, VarRedeclare& memo) {
+  CoreRuntime& core = Core();
+  VarState& v = core.vars;
+  DynStrings& d = core.strings;
+  std::vector<std::string>& lists = d.lists[sl::kVarNames];
+  if (list >= lists.size()) return false;
+  std::string& names = lists[list];
+  const uint32_t len = static_cast<uint32_t>(names.size());
+  if (!MemoHolds(v, list, len, memo) || size_t(len) + (len != 0 ? 1 : 0) + name.len > kMaxText) return false;
+  ObjTableData* t = NextSlotRoom<T>(core, table, memo.index);
+  if (!t || !DynStrAppendItemIn(d, names, name)) return false;
+  std::memcpy(t->at(memo.index), &value, sizeof(T));
+  ++t->count;
+  NoteRedeclared(v, list, static_cast<uint32_t>(names.size()), memo);
+  return true;
+}
+
 }  // namespace
 
 Status VarAssignRemembered(StrPair name, StrPair value, VarRedeclare& memo) {
   if (!value.ok() || IsProviderName(name)) return VarAssign(name, value);
   const uint16_t type = VarTypeOfName(name);
   if (type == kVarNoValue || type == kVarArray) return VarAssign(name, value);
+  if (type == kVarNum && QuickRedeclare<DecValue>(name, kObjNumVars, 1, DecodeNumber(value), memo)) return kOk;
+  if (type == kVarInt && memo.index >= kSysVarCount) {
+    // Divided by the scale and rounded half away from zero; the low 16 bits kept (VarAssignAt).
+    const int64_t whole = DecDivPow10(DecodeNumber(value), std::clamp<int>(Core().sysvars[kVarPrecis], 0, kDecMaxDecimals));
+    if (QuickRedeclare<int16_t>(name, kObjIntVars, 0, static_cast<int16_t>(static_cast<uint16_t>(whole & 0xFFFF)), memo))
+      return kOk;
+  }
   VarRef r = FindOrDeclare(name, type, memo);
   if (!r.declared()) return Recorded(kStVarName);
   return VarAssignAt(r, value);
@@ -385,8 +422,12 @@ Status VarAssignAt(VarRef r, StrPair value) {
     case kVarNum: s = VarSetNum(r.index, DecodeNumber(value)); break;
     default: {
       // Divided by the scale and rounded half away from zero; the low 16 bits kept.
-      int64_t v = DecDivPow10(DecodeNumber(value), std::clamp<int>(Core().sysvars[kVarPrecis], 0, kDecMaxDecimals));
-      s = VarSetInt(r.index, static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)));
+      CoreRuntime& core = Core();
+      int64_t v = DecDivPow10(DecodeNumber(value), std::clamp<int>(core.sysvars[kVarPrecis], 0, kDecMaxDecimals));
+      const int16_t whole = static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF));
+      int16_t* slot = r.index >= kSysVarCount ? ValueAt<int16_t>(kObjIntVars, r.index) : nullptr;
+      if (slot) *slot = whole;  // what VarSetInt does for such an element
+      else s = VarSetInt(r.index, whole);
       break;
     }
   }
@@ -527,26 +568,35 @@ VarScreenField VarGetScreenField(uint16_t n) {
 }
 
 VarScope VarScopeSave() {
+  CoreRuntime& core = Core();
+  const std::vector<std::string>& lists = core.strings.lists[sl::kVarNames];
   VarScope s;
-  for (uint16_t i = 0; i < 4; ++i) s.name_len[i] = static_cast<uint16_t>(NamesOf(i).size());
-  s.ints = TableCount(kObjIntVars);
-  s.nums = TableCount(kObjNumVars);
-  s.arrays = TableCount(kObjArrays);
+  for (uint16_t i = 0; i < 4; ++i) s.name_len[i] = static_cast<uint16_t>(i < lists.size() ? lists[i].size() : 0);
+  const ObjTables& o = core.objects;
+  auto count = [&](uint16_t table) -> uint16_t {
+    const ObjTableData* t = o.tables[table].get();
+    return o.root && t ? t->count : 0;
+  };
+  s.ints = count(kObjIntVars);
+  s.nums = count(kObjNumVars);
+  s.arrays = count(kObjArrays);
   s.texts = CountOf(2, NamesOf(2));
-  s.epoch = Core().vars.epoch;
+  s.epoch = core.vars.epoch;
   s.serial = VarNewGeneration();
   return s;
 }
 
 Status VarScopeRestore(const VarScope& scope) {
   Status result = kOk;
-  VarState& v = Core().vars;
+  CoreRuntime& core = Core();
+  VarState& v = core.vars;
+  std::vector<std::string>& lists = core.strings.lists[sl::kVarNames];
   // Lists never cut below the scope since it was saved, and known to the
   // index (or never looked into and as long as they were), are, once cut
   // back to it, the lists it saw.
   bool as_saved = scope.epoch != 0;
   for (uint16_t i = 0; i < 4; ++i) {
-    std::string_view all = NamesOf(i);
+    std::string_view all = i < lists.size() ? std::string_view(lists[i]) : std::string_view();
     const bool known = v.indexed_len[i] == all.size() ||
                        (v.indexed_len[i] == 0xFFFFFFFF && all.size() == scope.name_len[i]);
     as_saved = as_saved && known && NotCutBelow(v, i, scope.serial, scope.name_len[i]);
@@ -571,17 +621,25 @@ Status VarScopeRestore(const VarScope& scope) {
         if (v.live[i] > count) v.live[i] = count;
       }
       const uint32_t cut_len = static_cast<uint32_t>(kept.size());
-      Status s = DynStrTruncate(sl::kVarNames, i, static_cast<uint16_t>(cut_len));
-      if (s && !result) result = s;
-      v.indexed_len[i] = indexed && !s ? cut_len : 0xFFFFFFFF;
+      DynStrTruncateIn(core.strings, lists[i], static_cast<uint16_t>(cut_len));  // DynStrTruncate
+      v.indexed_len[i] = indexed ? cut_len : 0xFFFFFFFF;
       NoteCut(v, i, cut_len);
     }
   }
   if (as_saved && result == kOk) v.epoch = scope.epoch;
-  if (TableCount(kObjIntVars) > scope.ints) ObjTableTruncate(kObjIntVars, scope.ints);
-  if (TableCount(kObjNumVars) > scope.nums) ObjTableTruncate(kObjNumVars, scope.nums);
-  DimFreeFrom(scope.arrays);
-  const auto& texts = Core().strings.lists[sl::kTextVarValues];
+  // The value tables cut back (what ObjTableTruncate does, in place for the
+  // common cut that keeps elements).
+  ObjTables& o = core.objects;
+  for (const auto& [table, kept] : {std::pair{kObjIntVars, scope.ints}, std::pair{kObjNumVars, scope.nums}}) {
+    ObjTableData* t = o.tables[table].get();
+    if (!o.root || !t || t->count <= kept) continue;
+    if (kept > 0) t->count = kept;
+    else ObjTableTruncate(table, kept);
+  }
+  const ObjTableData* arrays = o.tables[kObjArrays].get();
+  if ((o.root && arrays && arrays->count > scope.arrays) || core.arrays.blocks.size() > scope.arrays)
+    DimFreeFrom(scope.arrays);
+  const auto& texts = core.strings.lists[sl::kTextVarValues];
   for (uint16_t i = scope.texts; i < texts.size(); ++i) {
     if (texts[i].empty()) continue;
     if (Status s = DynStrSet(sl::kTextVarValues, i, StrPair{}); s && !result) result = s;
