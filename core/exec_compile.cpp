@@ -238,10 +238,7 @@ Status ExecCompileProc(StrPair keywords, uint16_t lines, ExecProc* record) {
   return kOk;
 }
 
-ExecProc* ExecProcGet(uint16_t index) {
-  if (index >= ObjTableInfo(kObjProcedures, 0)) return nullptr;
-  return ObjTableGet<ExecProc>(kObjProcedures, index);
-}
+ExecProc* ExecProcGet(uint16_t index) { return ObjTableAt<ExecProc>(Core().objects, kObjProcedures, index); }
 
 std::shared_ptr<const ExecProcBody> ExecProcBodyOf(uint16_t index) {
   ExecProc* p = ExecProcGet(index);

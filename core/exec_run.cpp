@@ -1,6 +1,8 @@
 #include "core/exec_run.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -110,25 +112,57 @@ bool RunsInside(const ExecRun& run, const ExecCallTarget& call) {
 }
 
 Status PushCallArgs(std::string_view arglist, const ExpCode* code, uint16_t depth);
+Status PushNumbers(const DecValue* values, int n, uint16_t depth);
+Status PushWalked(std::string_view arglist, const ExpCode* code, uint16_t depth);
 Status EndCallArgs(uint16_t depth, Status status);
+
+// Whether `n` number arguments of a call running inside can be handed over
+// in its frame (ExecFrame): its callee starts with a LOCALVARS taking
+// exactly them, of integer and number names; the steps are not traced; and
+// each push onto list 35 (`depth` elements before) would succeed.
+bool TakesHanded(const ExecRun& run, const ExecCallTarget& call, int n, uint16_t depth) {
+  const CoreRuntime& core = Core();
+  if (n <= 0 || n > kExecHandedArgs || (core.sysvars[kVarTrace] & kTraceProcedure)) return false;
+  const std::vector<ExecOp>& ops = run.body->ops;
+  const ExecLocalNames* local =
+      call.found_start < ops.size() && ops[call.found_start].code == kExecLocalVars ? ops[call.found_start].locals : nullptr;
+  if (!local || local->names.size() != size_t(n) || local->declared.size() != size_t(n)) return false;
+  for (size_t k = 0; k < local->names.size(); ++k) {
+    const std::string& name = local->names[k];
+    if (name.empty() || name[0] == '_' || (local->types[k] != kVarInt && local->types[k] != kVarNum)) return false;
+  }
+  const DynStrings& d = core.strings;
+  return d.elements_in_use + depth + n < kDynElementRoom && d.text_in_use + uint32_t(n) * kDecEntryBytes < kDynTextRoom;
+}
+
+// Arguments still handed over in a frame go onto list 35 after all.
+Status PushHanded(ExecFrame& f) {
+  const int n = f.handed;
+  f.handed = 0;
+  return PushNumbers(f.values.data(), n, f.args_depth);
+}
 
 // A CALL that runs inside the caller's run starts (what ExecCallProc and
 // RunFunction do before the callee's first statement).
 Status EnterFrame(ExecRun& run, const ExecCallTarget& call, uint16_t at) {
   const uint16_t depth = static_cast<uint16_t>(Core().strings.lists[sl::kProcArgs].size());
-  Status status = PushCallArgs(call.arglist, call.args.get(), depth);
+  DecValue values[kFnMaxArgs];
+  const int n = call.arglist.empty() || !call.args ? -1 : ExpCodeNumberArgs(*call.args, values);
+  const bool hand_over = TakesHanded(run, call, n, depth);
+  Status status = hand_over ? kOk
+                  : n >= 0  ? PushNumbers(values, n, depth)
+                            : PushWalked(call.arglist, call.args.get(), depth);
   uint16_t& calls = X().call_depth;
   if (!status && calls >= kExecMaxCallDepth) status = ErrIncident(kStProcStack, StrOf(call.name), true);
   ExecProc* rec = status ? nullptr : ExecProcGet(call.found_proc);
   if (!status && !rec) status = kStStructMem;
   if (status) return EndCallArgs(depth, status);
   ++calls;
-  ExecFrame f;
-  f.call = at;
-  f.gosub_base = run.gosub_depth;
-  f.args_depth = depth;
-  f.scope = VarScopeSave();
-  run.frames.push_back(f);
+  ExecFrame& f = run.frames.emplace_back(at, call.found_start, run.gosub_depth, depth);
+  if (hand_over) {
+    f.handed = static_cast<uint8_t>(n);
+    std::copy(values, values + n, f.values.begin());
+  }
   rec->position = call.found_start;
   run.position = call.found_start;
   ErrSetLast(2, 0, 0, 0);
@@ -138,15 +172,20 @@ Status EnterFrame(ExecRun& run, const ExecCallTarget& call, uint16_t at) {
 // The running call ends with `status` (what RunFunction and ExecCallProc do
 // after the callee's run): the caller goes on after its CALL.
 Status LeaveFrame(ExecRun& run, Status status) {
-  const ExecFrame f = run.frames.back();
-  run.frames.pop_back();
+  ExecFrame& f = run.frames.back();
+  if (f.handed) {
+    Status pushed = PushHanded(f);
+    if (!status) status = pushed;
+  }
   Status r = VarScopeRestore(f.scope);
   if (!status) status = r;
   --X().call_depth;
   run.gosub_depth = f.gosub_base;
   run.position = static_cast<uint16_t>(f.call + 1);
   run.last = f.call;
-  return EndCallArgs(f.args_depth, status);
+  const uint16_t args_depth = f.args_depth;
+  run.frames.pop_back();
+  return EndCallArgs(args_depth, status);
 }
 
 // `caller`: the body of the run making a call (which holds it while the call lasts), or null.
@@ -206,6 +245,10 @@ Status ExecRunFlow(ExecRun& run) {
     }
     core.arena.Mark(mark);
     if (Status (*pump)() = core.exec.services.progress_pump) {
+      // The pump may run anything: arguments handed over go on list 35 first.
+      if (!run.frames.empty() && run.frames.back().handed) {
+        if (Status s = PushHanded(run.frames.back())) return s;
+      }
       if (pump() == kStCancelled) return kStCancelled;
     }
     run.last = i;
@@ -266,7 +309,9 @@ Status ExecRunFlow(ExecRun& run) {
         break;
       }
       case kExecLocalVars: {
-        Status s = op->locals ? ExecLocalVars(*op->locals) : ExecLocalVars(TextOf(run, i));
+        ExecFrame* handed = run.frames.empty() ? nullptr : &run.frames.back();
+        if (handed && (!handed->handed || handed->start != i)) handed = nullptr;
+        Status s = op->locals ? ExecLocalVars(*op->locals, handed) : ExecLocalVars(TextOf(run, i));
         if (s) return s;
         break;
       }
@@ -636,22 +681,30 @@ namespace {
 // with their kinds noted; the status.
 Status PushCallArgs(std::string_view arglist, const ExpCode* code, uint16_t depth) {
   if (arglist.empty()) return kOk;
-  std::vector<uint16_t>& kinds = X().arg_kinds;
-  if (code) {
-    // Numbers alone: their 8 bytes go on list 35 with no text of types made.
-    DecValue values[kFnMaxArgs];
-    const int n = ExpCodeNumberArgs(*code, values);
-    if (n >= 0) {
-      for (int k = 0; k < n; ++k) {
-        char bytes[kDecEntryBytes];
-        DecEncode(values[k], bytes);
-        if (Status s = DynStrPush(sl::kProcArgs, StrPair{bytes, kDecEntryBytes})) return s;
-      }
-      if (kinds.size() < size_t(depth) + n) kinds.resize(size_t(depth) + n, kExecNoArgKind);
-      for (int k = 0; k < n; ++k) kinds[size_t(depth) + k] = kFnArgNum;
-      return kOk;
-    }
+  DecValue values[kFnMaxArgs];
+  const int n = code ? ExpCodeNumberArgs(*code, values) : -1;
+  return n >= 0 ? PushNumbers(values, n, depth) : PushWalked(arglist, code, depth);
+}
+
+// Number arguments onto list 35: their 8 bytes each, with no text of types made.
+Status PushNumbers(const DecValue* values, int n, uint16_t depth) {
+  for (int k = 0; k < n; ++k) {
+    char bytes[kDecEntryBytes];
+    DecEncode(values[k], bytes);
+    if (Status s = DynStrPush(sl::kProcArgs, StrPair{bytes, kDecEntryBytes})) return s;
   }
+  std::vector<uint16_t>& kinds = X().arg_kinds;
+  if (kinds.size() < depth) kinds.resize(depth, kExecNoArgKind);
+  for (size_t at = depth; at < size_t(depth) + n; ++at) {
+    if (at < kinds.size()) kinds[at] = kFnArgNum;
+    else kinds.push_back(kFnArgNum);
+  }
+  return kOk;
+}
+
+// Arguments that are not numbers alone, evaluated one by one onto list 35.
+Status PushWalked(std::string_view arglist, const ExpCode* code, uint16_t depth) {
+  std::vector<uint16_t>& kinds = X().arg_kinds;
   ScratchScope scope;
   StrPair prepared = code ? StrPair{} : ExpPrepare(StrOf(arglist));
   if (!prepared.ok()) return StrError(prepared);
@@ -696,10 +749,22 @@ std::shared_ptr<const ExecLocalNames> ExecLocalVarsPrepare(StrPair names) {
 
 Status ExecLocalVars(StrPair names) { return ExecLocalVars(*ExecLocalVarsPrepare(names)); }
 
-Status ExecLocalVars(const ExecLocalNames& local) {
+Status ExecLocalVars(const ExecLocalNames& local, ExecFrame* handed) {
   const std::vector<std::string>& args = Core().strings.lists[sl::kProcArgs];
   std::vector<uint16_t>& kinds = X().arg_kinds;
   for (size_t n = 0; n < local.names.size(); ++n) {
+    if (handed && handed->handed) {
+      // The newest argument handed over, taken in place while the others
+      // would still stand on list 35; else they all go there now.
+      const uint8_t left = handed->handed;
+      if (n < local.declared.size() &&
+          VarAssignNumberInPlace(StrOf(local.names[n]), local.types[n], handed->values[left - 1u], local.declared[n],
+                                 uint32_t(left) * kDecEntryBytes)) {
+        handed->handed = static_cast<uint8_t>(left - 1);
+        continue;
+      }
+      if (Status s = PushHanded(*handed)) return s;
+    }
     StrPair name = StrOf(local.names[n]);
     const uint16_t type = local.types[n];
     if (name.empty() || type == kVarArray || type == kVarNoValue) return kStIncompatibleTypes;
@@ -707,8 +772,11 @@ Status ExecLocalVars(const ExecLocalNames& local) {
     const uint16_t top = static_cast<uint16_t>(args.size() - 1);
     const bool noted = top < kinds.size() && kinds[top] != kExecNoArgKind;
     uint16_t kind = noted ? kinds[top] : uint16_t{kFnArgText};
-    ScratchScope scope;
     StrPair raw = StrOf(args.back());
+    // A number for a number or integer name is taken as its 8 bytes and
+    // makes no scratch entry; the other cases make theirs here.
+    std::optional<ScratchScope> scope;
+    if (type == kVarText || kind != kFnArgNum || raw.len != kDecEntryBytes) scope.emplace();
     bool omitted = raw.len == 1 && raw.ptr[0] == kFnOmitted;
     StrPair value;
     char number[kDecEntryBytes];
@@ -731,7 +799,7 @@ Status ExecLocalVars(const ExecLocalNames& local) {
       }
     }
     if (!value.ok()) return StrError(value);
-    Status s = n < local.declared.size() ? VarAssignRemembered(name, value, local.declared[n]) : VarAssign(name, value);
+    Status s = n < local.declared.size() ? VarAssignRemembered(name, type, value, local.declared[n]) : VarAssign(name, value);
     if (s) return s;
     DynStrPop(sl::kProcArgs);
     if (noted && top < kinds.size()) kinds[top] = kExecNoArgKind;

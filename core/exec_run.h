@@ -18,6 +18,7 @@
 // With _TRACE bit 8 every step appends "n\tKEYWORD text\r\n" to "PrcLog.txt".
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,11 +39,26 @@ inline constexpr uint16_t kExecRunFunction = 2;
 // then gives the variables back as they were and checks that the arguments
 // were all taken; a failure inside is recorded for its statement and then
 // for the CALL.
+//
+// Number arguments for a callee that starts with a LOCALVARS taking exactly
+// them, of integer and number names, may be handed over in the frame
+// instead of going through list 35, while nothing can look at list 35
+// between the two statements (no trace of the steps; before the progress
+// pump runs they are pushed after all). The LOCALVARS takes them as it would
+// from list 35, with the same room checks; where one can't be taken so, the
+// rest are pushed and it goes on from list 35.
+inline constexpr uint8_t kExecHandedArgs = 4;
 struct ExecFrame {
+  // Made in its place on the frame stack, the variables saved straight into it.
+  ExecFrame(uint16_t call_at, uint16_t start_at, uint16_t gosubs, uint16_t args)
+      : call(call_at), start(start_at), gosub_base(gosubs), args_depth(args), scope(VarScopeSave()) {}
   uint16_t call = 0;        // the CALL statement
+  uint16_t start = 0;       // the callee's first statement
   uint16_t gosub_base = 0;  // the caller's GOSUBs pending
   uint16_t args_depth = 0;  // the elements of list 35 before the arguments
   VarScope scope;           // the variables before the call
+  uint8_t handed = 0;       // arguments handed over, values[0] the first
+  std::array<DecValue, kExecHandedArgs> values{};
 };
 
 // One run of a procedure. The body stays whole for as long as the run
@@ -87,7 +103,8 @@ std::shared_ptr<const ExecCallTarget> ExecCallPrepare(StrPair text);
 Status ExecLocalVars(StrPair names);
 // Reads a LOCALVARS statement's names at load; ExecLocalVars with them.
 std::shared_ptr<const ExecLocalNames> ExecLocalVarsPrepare(StrPair names);
-Status ExecLocalVars(const ExecLocalNames& names);
+// `handed`: the frame whose arguments it takes, when they were handed over.
+Status ExecLocalVars(const ExecLocalNames& names, ExecFrame* handed = nullptr);
 ExecContextMark ExecNoteContext();
 Status ExecRestoreContext(const ExecContextMark& mark);
 void ExecTraceLine(const ExecProcBody& body, uint16_t index);

@@ -336,7 +336,7 @@ Status EvalList(const ExpCode& code, uint16_t segment, Value& out, uint16_t* fai
 
 // Whether the compiled tokens still read as the text would: no application
 // function was registered since the compile.
-bool Current(const ExpCode& code) { return Core().fn.registered == code.registered; }
+bool Current(const ExpCode& code) { return exp_detail::CompiledCurrent(code.registered); }
 
 // The whole evaluation; a number result is handed over unless `number` asks
 // for it there instead.
@@ -424,13 +424,6 @@ Status ExpCodeRun(const ExpCode& code) {
   return EvalTyped(code, &is_text, &v);
 }
 
-bool ExpCodeRunNumber(const ExpCode& code, DecValue* out) {
-  return code.program.numeric && Current(code) && ExpVmRunNumber(code, out);
-}
-
-int ExpCodeNumberArgs(const ExpCode& code, DecValue* out) {
-  return code.program.numeric && Current(code) ? ExpVmNumberArgs(code, out) : -1;
-}
 
 Status ExpCodeEvalCond(const ExpCode& code) {
   if (!Current(code)) return ExpEvalCond(StrOf(code.source));

@@ -40,6 +40,9 @@ inline int16_t Scale() { return static_cast<int16_t>(static_cast<uint16_t>(kPow1
 inline DecValue FromInt(int16_t v) {
   return static_cast<DecValue>(static_cast<uint64_t>(static_cast<int64_t>(v)) * kPow10[Precis()]);
 }
+// Whether compiled tokens made when `registered` application functions
+// were known still read as the text would: none was registered since.
+inline bool CompiledCurrent(uint16_t registered) { return Core().fn.registered == registered; }
 // Releases the arena to a mark taken before (ScratchMark(mark)).
 inline void Release(uint16_t mark) { Core().arena.Mark(mark); }
 // The arena's current mark (ScratchMark(-1)).

@@ -429,17 +429,6 @@ inline uint16_t Bound(const CoreRuntime& core, const ExpVmVar& v, const char* te
   return VarBind(StrPair{text + v.start, v.len}, v.type, v.binding);
 }
 
-// The value of element `index` of an integer or number variable table, to
-// be read or written in place; null where VarGetNum and VarSetNum (or their
-// integer forms) find no element of that type and answer for it themselves.
-template <class T>
-T* ValueSlot(CoreRuntime& core, uint16_t table, uint16_t index) {
-  ObjTables& o = core.objects;
-  ObjTableData* t = o.tables[table].get();
-  if (!o.root || !t || index >= t->count || t->type != &kObjTypeTag<T>) return nullptr;
-  return reinterpret_cast<T*>(t->at(index));
-}
-
 }  // namespace
 
 namespace {
@@ -476,8 +465,12 @@ ExpVmQuick QuickForm(const ExpProgram& p) {
     return o.code == kVmLit || o.code == kVmZero || o.code == kVmInt || o.code == kVmNum;
   };
   size_t n = ops.size();
-  if (!p.numeric || p.args || n == 0 || n > 4) return q;
-  if (ops[n - 1].code == kVmAssign) {
+  if (!p.numeric || n == 0 || n > 4) return q;
+  if (p.args) {
+    if (n != 2 || !value(ops[0]) || ops[1].code != kVmPushArg) return q;
+    q.push = true;
+    --n;
+  } else if (ops[n - 1].code == kVmAssign) {
     q.assign = true;
     q.target = ops[n - 1].a;
     --n;
@@ -511,6 +504,7 @@ void ExpVmBuildArgs(ExpCode& code) {
   Builder b(code);
   if (!b.BuildArgs()) code.program = ExpProgram{};
   code.program.numeric = code.program.ok() && Numeric(code.program);
+  code.program.quick = QuickForm(code.program);
 }
 
 namespace {
@@ -559,7 +553,7 @@ int RunNumbers(const ExpCode& code, DecValue* out, Push&& push) {
         if (index == kVarUndeclared) {
         } else if (index < kSysVarCount) {
           v = core.sysvars[index];
-        } else if (const int16_t* slot = ValueSlot<int16_t>(core, kObjIntVars, index)) {
+        } else if (const int16_t* slot = ObjTableAt<int16_t>(core.objects, kObjIntVars, index)) {
           v = *slot;
         }
         st[sp++] = static_cast<DecValue>(static_cast<uint64_t>(static_cast<int64_t>(v)) * pow);  // FromInt
@@ -567,7 +561,7 @@ int RunNumbers(const ExpCode& code, DecValue* out, Push&& push) {
       }
       case kVmNum: {
         const uint16_t index = Bound(core, p.vars[o.a], text);
-        const DecValue* slot = index == kVarUndeclared ? nullptr : ValueSlot<DecValue>(core, kObjNumVars, index);
+        const DecValue* slot = index == kVarUndeclared ? nullptr : ObjTableAt<DecValue>(core.objects, kObjNumVars, index);
         st[sp++] = slot ? *slot : 0;
         break;
       }
@@ -583,11 +577,11 @@ int RunNumbers(const ExpCode& code, DecValue* out, Push&& push) {
         const uint16_t index = Bound(core, var, text);
         if (index == kVarUndeclared) return -1;
         if (var.type == kVarNum) {
-          DecValue* slot = ValueSlot<DecValue>(core, kObjNumVars, index);
+          DecValue* slot = ObjTableAt<DecValue>(core.objects, kObjNumVars, index);
           if (!slot) return -1;
           *slot = st[sp - 1];
         } else {
-          int16_t* slot = index >= kSysVarCount ? ValueSlot<int16_t>(core, kObjIntVars, index) : nullptr;
+          int16_t* slot = index >= kSysVarCount ? ObjTableAt<int16_t>(core.objects, kObjIntVars, index) : nullptr;
           if (!slot) return -1;
           const int64_t whole = DecDivPow10(st[sp - 1], precis);
           *slot = static_cast<int16_t>(static_cast<uint16_t>(whole & 0xFFFF));
@@ -604,14 +598,23 @@ int RunNumbers(const ExpCode& code, DecValue* out, Push&& push) {
 
 namespace {
 
-// A value of a quick form, as its push step makes it in RunNumbers; false
-// for a literal read at another _PRECIS.
+// A value of a quick form, as its push step makes it in RunNumbers, and
+// whether it is a whole number (an integer variable, a literal without
+// decimals, the empty operand) with its units; false for a literal read at
+// another _PRECIS.
+struct QuickNumber {
+  DecValue value = 0;
+  bool whole = true;
+  int64_t units = 0;
+};
 inline bool QuickValue(CoreRuntime& core, const ExpProgram& p, const char* text, ExpVmQuick::Operand v,
-                       int16_t precis, uint64_t pow, DecValue* out) {
+                       int16_t precis, uint64_t pow, QuickNumber* out) {
   switch (v.code) {
     case kVmLit: {
       const ExpVmLiteral& lit = p.literals[v.a];
-      *out = lit.number;
+      out->value = lit.number;
+      out->whole = lit.whole;
+      out->units = lit.units;
       return lit.precis == precis;
     }
     case kVmInt: {
@@ -620,22 +623,46 @@ inline bool QuickValue(CoreRuntime& core, const ExpProgram& p, const char* text,
       if (index == kVarUndeclared) {
       } else if (index < kSysVarCount) {
         i = core.sysvars[index];
-      } else if (const int16_t* slot = ValueSlot<int16_t>(core, kObjIntVars, index)) {
+      } else if (const int16_t* slot = ObjTableAt<int16_t>(core.objects, kObjIntVars, index)) {
         i = *slot;
       }
-      *out = static_cast<DecValue>(static_cast<uint64_t>(static_cast<int64_t>(i)) * pow);  // FromInt
+      out->value = static_cast<DecValue>(static_cast<uint64_t>(static_cast<int64_t>(i)) * pow);  // FromInt
+      out->units = i;
       return true;
     }
     case kVmNum: {
       const uint16_t index = Bound(core, p.vars[v.a], text);
-      const DecValue* slot = index == kVarUndeclared ? nullptr : ValueSlot<DecValue>(core, kObjNumVars, index);
-      *out = slot ? *slot : 0;
+      const DecValue* slot = index == kVarUndeclared ? nullptr : ObjTableAt<DecValue>(core.objects, kObjNumVars, index);
+      out->value = slot ? *slot : 0;
+      out->whole = false;
       return true;
     }
     default:  // kVmZero
-      *out = 0;
       return true;
   }
+}
+
+// The largest units whose value at each scale still fits: a sum or
+// difference of whole numbers within it is exact, without a division.
+constexpr std::array<int64_t, kDecMaxDecimals + 1> kMaxUnits = [] {
+  std::array<int64_t, kDecMaxDecimals + 1> m{};
+  for (size_t i = 0; i < m.size(); ++i) m[i] = INT64_MAX / static_cast<int64_t>(exp_detail::kPow10[i]);
+  return m;
+}();
+
+// The integer an integer variable takes from a value (VarAssignAt: divided by
+// the scale, rounded half away from zero): for a whole sum or difference the
+// units themselves.
+inline int64_t QuickUnits(const ExpVmQuick& q, const QuickNumber& l, const QuickNumber& r, DecValue value,
+                          int16_t precis) {
+  int64_t units;
+  if (l.whole && (!q.binary || (r.whole && (q.op == kOpAdd || q.op == kOpSub)))) {
+    const bool overflow = !q.binary               ? (units = l.units, false)
+                          : q.op == kOpAdd        ? __builtin_add_overflow(l.units, r.units, &units)
+                                                  : __builtin_sub_overflow(l.units, r.units, &units);
+    if (!overflow && units <= kMaxUnits[precis] && units >= -kMaxUnits[precis]) return units;
+  }
+  return DecDivPow10(value, precis);
 }
 
 // RunNumbers for a program with its quick form: the same checks, value and
@@ -648,25 +675,25 @@ bool RunQuick(const ExpCode& code, DecValue* out) {
   const char* const text = code.text.data();
   const int16_t precis = static_cast<int16_t>(exp_detail::Precis());
   const uint64_t pow = exp_detail::kPow10[precis];
-  DecValue value;
-  if (!QuickValue(core, p, text, q.left, precis, pow, &value)) return false;
+  QuickNumber left, right;
+  if (!QuickValue(core, p, text, q.left, precis, pow, &left)) return false;
+  DecValue value = left.value;
   if (q.binary) {
-    DecValue right;
     if (!QuickValue(core, p, text, q.right, precis, pow, &right)) return false;
-    value = BinNumber(q.op, value, right, static_cast<int16_t>(static_cast<uint16_t>(pow)));
+    value = BinNumber(q.op, value, right.value, static_cast<int16_t>(static_cast<uint16_t>(pow)));
   }
   if (q.assign) {
     const ExpVmVar& var = p.vars[q.target];
     const uint16_t index = Bound(core, var, text);
     if (index == kVarUndeclared) return false;
     if (var.type == kVarNum) {
-      DecValue* slot = ValueSlot<DecValue>(core, kObjNumVars, index);
+      DecValue* slot = ObjTableAt<DecValue>(core.objects, kObjNumVars, index);
       if (!slot) return false;
       *slot = value;
     } else {
-      int16_t* slot = index >= kSysVarCount ? ValueSlot<int16_t>(core, kObjIntVars, index) : nullptr;
+      int16_t* slot = index >= kSysVarCount ? ObjTableAt<int16_t>(core.objects, kObjIntVars, index) : nullptr;
       if (!slot) return false;
-      const int64_t whole = DecDivPow10(value, precis);
+      const int64_t whole = QuickUnits(q, left, right, value, precis);
       *slot = static_cast<int16_t>(static_cast<uint16_t>(whole & 0xFFFF));
     }
   }
@@ -677,12 +704,24 @@ bool RunQuick(const ExpCode& code, DecValue* out) {
 }  // namespace
 
 bool ExpVmRunNumber(const ExpCode& code, DecValue* out) {
+  if (code.program.args) return false;
   if (code.program.quick.set) return RunQuick(code, out);
-  return !code.program.args && RunNumbers(code, out, [](DecValue) { return Status{kOk}; }) == kOk;
+  return RunNumbers(code, out, [](DecValue) { return Status{kOk}; }) == kOk;
+}
+
+// The compiled expression's entry points for numbers alone (core/exp_code.h),
+// here beside the machine they run on.
+bool ExpCodeRunNumber(const ExpCode& code, DecValue* out) {
+  return code.program.numeric && exp_detail::CompiledCurrent(code.registered) && ExpVmRunNumber(code, out);
+}
+
+int ExpCodeNumberArgs(const ExpCode& code, DecValue* out) {
+  return code.program.numeric && exp_detail::CompiledCurrent(code.registered) ? ExpVmNumberArgs(code, out) : -1;
 }
 
 int ExpVmNumberArgs(const ExpCode& code, DecValue* out) {
   if (!code.program.args || !code.program.numeric) return -1;
+  if (code.program.quick.set) return RunQuick(code, out) ? 1 : -1;
   int n = 0;
   const int r = RunNumbers(code, nullptr, [&](DecValue v) {
     out[n++] = v;
@@ -694,21 +733,24 @@ int ExpVmNumberArgs(const ExpCode& code, DecValue* out) {
 bool ExpVmPushArgs(const ExpCode& code, StrPair* types) {
   if (!code.program.args) return false;
   if (code.program.numeric) {
-    // Numbers only: each value's 8 bytes go on list 35 as it is made.
-    char kinds[2 * kFnMaxArgs];
-    size_t n = 0;
-    const int r = RunNumbers(code, nullptr, [&](DecValue v) {
-      char bytes[kDecEntryBytes];
-      Encode(v, bytes);
-      Status ps = DynStrPush(sl::kProcArgs, StrPair{bytes, kDecEntryBytes});
-      if (!ps) {
-        kinds[n++] = static_cast<char>(kFnArgNum & 0xFF);
-        kinds[n++] = static_cast<char>(kFnArgNum >> 8);
+    // Numbers only: all of them made first (making them cannot look at list
+    // 35), then their 8 bytes pushed in order. A program that cannot run so
+    // now has pushed nothing: the general machine makes them all.
+    DecValue values[kFnMaxArgs];
+    const int n = ExpVmNumberArgs(code, values);
+    if (n >= 0) {
+      char kinds[2 * kFnMaxArgs];
+      for (int k = 0; k < n; ++k) {
+        char bytes[kDecEntryBytes];
+        Encode(values[k], bytes);
+        if (Status ps = DynStrPush(sl::kProcArgs, StrPair{bytes, kDecEntryBytes})) {
+          *types = StrFail(ps);
+          return true;
+        }
+        kinds[2 * k] = static_cast<char>(kFnArgNum & 0xFF);
+        kinds[2 * k + 1] = static_cast<char>(kFnArgNum >> 8);
       }
-      return ps;
-    });
-    if (r >= 0) {
-      *types = r ? StrFail(static_cast<Status>(r)) : ScratchText(std::string_view(kinds, n));
+      *types = ScratchText(std::string_view(kinds, size_t(n) * 2));
       return true;
     }
   }
@@ -807,6 +849,9 @@ bool Run(const ExpCode& code, exp_detail::Value* out, Status* status, uint16_t* 
           s = kOk;
           lit.number = v.num;
           lit.precis = precis;
+          const int64_t pow = static_cast<int64_t>(exp_detail::kPow10[precis]);
+          lit.whole = v.num % pow == 0;
+          lit.units = v.num / pow;
         }
         push().num = lit.number;
         break;
@@ -833,7 +878,7 @@ bool Run(const ExpCode& code, exp_detail::Value* out, Status* status, uint16_t* 
         if (index < kSysVarCount) {
           c.num = exp_detail::FromInt(core.sysvars[index]);
         } else {
-          const int16_t* slot = ValueSlot<int16_t>(core, kObjIntVars, index);
+          const int16_t* slot = ObjTableAt<int16_t>(core.objects, kObjIntVars, index);
           c.num = exp_detail::FromInt(slot ? *slot : int16_t{0});
         }
         break;
@@ -842,7 +887,7 @@ bool Run(const ExpCode& code, exp_detail::Value* out, Status* status, uint16_t* 
         const uint16_t index = Bound(core, p.vars[o.a], text);
         Cell& c = push();
         if (index == kVarUndeclared) break;
-        const DecValue* slot = ValueSlot<DecValue>(core, kObjNumVars, index);
+        const DecValue* slot = ObjTableAt<DecValue>(core.objects, kObjNumVars, index);
         c.num = slot ? *slot : 0;
         break;
       }
@@ -955,7 +1000,7 @@ bool Run(const ExpCode& code, exp_detail::Value* out, Status* status, uint16_t* 
           // the value slot is written in place where VarSetNum or VarSetInt
           // would only store it.
           if (var.type == kVarNum) {
-            if (DecValue* slot = ValueSlot<DecValue>(core, kObjNumVars, ref.index)) {
+            if (DecValue* slot = ObjTableAt<DecValue>(core.objects, kObjNumVars, ref.index)) {
               *slot = v.num;
               s = kOk;
             } else {
@@ -964,7 +1009,7 @@ bool Run(const ExpCode& code, exp_detail::Value* out, Status* status, uint16_t* 
           } else {
             const int64_t whole = DecDivPow10(v.num, exp_detail::Precis());
             const int16_t value = static_cast<int16_t>(static_cast<uint16_t>(whole & 0xFFFF));
-            int16_t* slot = ref.index >= kSysVarCount ? ValueSlot<int16_t>(core, kObjIntVars, ref.index) : nullptr;
+            int16_t* slot = ref.index >= kSysVarCount ? ObjTableAt<int16_t>(core.objects, kObjIntVars, ref.index) : nullptr;
             if (slot) {
               *slot = value;
               s = kOk;

@@ -57,6 +57,8 @@ struct ExpVmLiteral {
   uint16_t len = 0;
   mutable int16_t precis = -1;  // the _PRECIS `number` was read with
   mutable DecValue number = 0;
+  mutable bool whole = false;    // `number` has no decimals: it is `units` units
+  mutable int64_t units = 0;
 };
 
 // A text of the prepared expression: an incident text, or an argument list.
@@ -75,7 +77,8 @@ struct ExpVmContext {
 // A numeric program of the shape most statements and conditions have: one
 // value, or two with an operator between them, assigned to a variable or
 // not; a value is a literal, an integer or number variable, or the empty
-// operand before a sign. ExpVmRunNumber runs it without the stack machine's
+// operand before a sign; or an argument list of one such value.
+// ExpVmRunNumber and ExpVmNumberArgs run it without the stack machine's
 // loop, with the same value and effects.
 struct ExpVmQuick {
   struct Operand {
@@ -85,6 +88,7 @@ struct ExpVmQuick {
   bool set = false;
   bool binary = false;
   bool assign = false;
+  bool push = false;  // an argument list of that one value
   uint8_t op = 0;
   Operand left, right;
   uint16_t target = 0;  // the variable assigned

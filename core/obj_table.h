@@ -71,4 +71,13 @@ T* ObjTableGet(uint16_t table, uint16_t index) {
   return static_cast<T*>(ObjTableGetRaw(table, index, &kObjTypeTag<T>));
 }
 
+// ObjTableGet on the tables the caller holds (the runtime's objects): the
+// same answer, without a call, for the interpreter's hot paths.
+template <class T>
+T* ObjTableAt(ObjTables& o, uint16_t table, uint16_t index) {
+  ObjTableData* t = o.tables[table].get();
+  if (!o.root || !t || index >= t->count || t->type != &kObjTypeTag<T>) return nullptr;
+  return reinterpret_cast<T*>(t->at(index));
+}
+
 }  // namespace eng

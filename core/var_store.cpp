@@ -34,15 +34,6 @@ constexpr uint16_t kListOfType(uint16_t type) {
 
 constexpr const char* kSysTextNames[kSysTextVarCount] = {"_ACUM$", "_ACUMX$", "_LTEXT$"};
 
-// The element of a value table that exists and holds T, straight from the
-// runtime's tables (what ObjTableGet answers, without its calls); null otherwise.
-template <class T>
-T* ValueAt(uint16_t table, uint16_t index) {
-  ObjTableData* t = Core().objects.tables[table].get();
-  if (!t || index >= t->count || t->type != &kObjTypeTag<T>) return nullptr;
-  return reinterpret_cast<T*>(t->at(index));
-}
-
 // The text of name list `list` (empty when the list has no such element).
 std::string_view NamesOf(uint16_t list) {
   const auto& lists = Core().strings.lists[sl::kVarNames];
@@ -73,8 +64,13 @@ bool Holds(const VarState& v, uint16_t list, uint16_t at, std::string_view name)
 // Notes a cut of name list `list` to `len` (VarState::cuts).
 void NoteCut(VarState& v, uint16_t list, uint32_t len) {
   std::vector<VarState::Cut>& cuts = v.cuts[list];
-  while (!cuts.empty() && cuts.back().len >= len) cuts.pop_back();
-  cuts.push_back(VarState::Cut{VarNewGeneration(), len});
+  size_t n = cuts.size();
+  while (n > 0 && cuts[n - 1].len >= len) --n;
+  // A cut to the same length as the last one (a call's scope restored again
+  // and again) takes its entry's place.
+  if (n < cuts.size()) cuts.resize(n + 1);
+  else cuts.emplace_back();
+  cuts[n] = VarState::Cut{VarNewGeneration(), len};
 }
 
 // Whether name list `list` was never cut below `len` after generation `serial`.
@@ -360,7 +356,7 @@ VarRef FindOrDeclare(StrPair name, uint16_t type, VarRedeclare& memo) {
 // its value table and name list: the same names, value and state. False,
 // with nothing done, otherwise.
 template <class T>
-bool QuickRedeclare(StrPair name, uint16_t table, uint16_t list, T value, VarRedeclare& memo) {
+bool QuickRedeclare(StrPair name, uint16_t table, uint16_t list, T value, VarRedeclare& memo, uint32_t held) {
   CoreRuntime& core = Core();
   VarState& v = core.vars;
   DynStrings& d = core.strings;
@@ -368,7 +364,9 @@ bool QuickRedeclare(StrPair name, uint16_t table, uint16_t list, T value, VarRed
   if (list >= lists.size()) return false;
   std::string& names = lists[list];
   const uint32_t len = static_cast<uint32_t>(names.size());
-  if (!MemoHolds(v, list, len, memo) || size_t(len) + (len != 0 ? 1 : 0) + name.len > kMaxText) return false;
+  const uint32_t added = name.len + (len != 0 ? 1u : 0u);
+  if (!MemoHolds(v, list, len, memo) || size_t(len) + added > kMaxText || d.text_in_use + held + added >= kDynTextRoom)
+    return false;
   ObjTableData* t = NextSlotRoom<T>(core, table, memo.index);
   if (!t || !DynStrAppendItemIn(d, names, name)) return false;
   std::memcpy(t->at(memo.index), &value, sizeof(T));
@@ -379,17 +377,20 @@ bool QuickRedeclare(StrPair name, uint16_t table, uint16_t list, T value, VarRed
 
 }  // namespace
 
-Status VarAssignRemembered(StrPair name, StrPair value, VarRedeclare& memo) {
+bool VarAssignNumberInPlace(StrPair name, uint16_t type, DecValue value, VarRedeclare& memo, uint32_t held) {
+  if (IsProviderName(name)) return false;
+  if (type == kVarNum) return QuickRedeclare<DecValue>(name, kObjNumVars, 1, value, memo, held);
+  if (type != kVarInt || memo.index < kSysVarCount) return false;
+  // Divided by the scale and rounded half away from zero; the low 16 bits kept (VarAssignAt).
+  const int64_t whole = DecDivPow10(value, std::clamp<int>(Core().sysvars[kVarPrecis], 0, kDecMaxDecimals));
+  return QuickRedeclare<int16_t>(name, kObjIntVars, 0, static_cast<int16_t>(static_cast<uint16_t>(whole & 0xFFFF)), memo,
+                                 held);
+}
+
+Status VarAssignRemembered(StrPair name, uint16_t type, StrPair value, VarRedeclare& memo) {
   if (!value.ok() || IsProviderName(name)) return VarAssign(name, value);
-  const uint16_t type = VarTypeOfName(name);
   if (type == kVarNoValue || type == kVarArray) return VarAssign(name, value);
-  if (type == kVarNum && QuickRedeclare<DecValue>(name, kObjNumVars, 1, DecodeNumber(value), memo)) return kOk;
-  if (type == kVarInt && memo.index >= kSysVarCount) {
-    // Divided by the scale and rounded half away from zero; the low 16 bits kept (VarAssignAt).
-    const int64_t whole = DecDivPow10(DecodeNumber(value), std::clamp<int>(Core().sysvars[kVarPrecis], 0, kDecMaxDecimals));
-    if (QuickRedeclare<int16_t>(name, kObjIntVars, 0, static_cast<int16_t>(static_cast<uint16_t>(whole & 0xFFFF)), memo))
-      return kOk;
-  }
+  if (VarAssignNumberInPlace(name, type, DecodeNumber(value), memo, 0)) return kOk;
   VarRef r = FindOrDeclare(name, type, memo);
   if (!r.declared()) return Recorded(kStVarName);
   return VarAssignAt(r, value);
@@ -425,7 +426,7 @@ Status VarAssignAt(VarRef r, StrPair value) {
       CoreRuntime& core = Core();
       int64_t v = DecDivPow10(DecodeNumber(value), std::clamp<int>(core.sysvars[kVarPrecis], 0, kDecMaxDecimals));
       const int16_t whole = static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF));
-      int16_t* slot = r.index >= kSysVarCount ? ValueAt<int16_t>(kObjIntVars, r.index) : nullptr;
+      int16_t* slot = r.index >= kSysVarCount ? ObjTableAt<int16_t>(Core().objects, kObjIntVars, r.index) : nullptr;
       if (slot) *slot = whole;  // what VarSetInt does for such an element
       else s = VarSetInt(r.index, whole);
       break;
@@ -489,7 +490,7 @@ Status VarRead(StrPair name) {
 
 int16_t VarGetInt(uint16_t index) {
   if (index < kSysVarCount) return Core().sysvars[index];
-  int16_t* p = ValueAt<int16_t>(kObjIntVars, index);
+  int16_t* p = ObjTableAt<int16_t>(Core().objects, kObjIntVars, index);
   return p ? *p : 0;
 }
 
@@ -499,7 +500,7 @@ Status VarSetInt(uint16_t index, int16_t value) {
     Core().sysvars[index] = value;
     return kOk;
   }
-  if (int16_t* p = ValueAt<int16_t>(kObjIntVars, index)) {
+  if (int16_t* p = ObjTableAt<int16_t>(Core().objects, kObjIntVars, index)) {
     *p = value;
     return kOk;
   }
@@ -519,12 +520,12 @@ bool VarSetBits(uint16_t index, uint16_t bits, bool on) {
 }
 
 DecValue VarGetNum(uint16_t index) {
-  DecValue* p = ValueAt<DecValue>(kObjNumVars, index);
+  DecValue* p = ObjTableAt<DecValue>(Core().objects, kObjNumVars, index);
   return p ? *p : 0;
 }
 
 Status VarSetNum(uint16_t index, DecValue value) {
-  if (DecValue* p = ValueAt<DecValue>(kObjNumVars, index)) {
+  if (DecValue* p = ObjTableAt<DecValue>(Core().objects, kObjNumVars, index)) {
     *p = value;
     return kOk;
   }
@@ -597,9 +598,10 @@ Status VarScopeRestore(const VarScope& scope) {
   bool as_saved = scope.epoch != 0;
   for (uint16_t i = 0; i < 4; ++i) {
     std::string_view all = i < lists.size() ? std::string_view(lists[i]) : std::string_view();
-    const bool known = v.indexed_len[i] == all.size() ||
-                       (v.indexed_len[i] == 0xFFFFFFFF && all.size() == scope.name_len[i]);
+    const uint32_t indexed_len = v.indexed_len[i];
+    const bool known = indexed_len == all.size() || (indexed_len == 0xFFFFFFFF && all.size() == scope.name_len[i]);
     as_saved = as_saved && known && NotCutBelow(v, i, scope.serial, scope.name_len[i]);
+    if (all.size() == scope.name_len[i]) continue;
     if (all.size() < scope.name_len[i]) {
       result = kStInternal;
       continue;

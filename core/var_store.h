@@ -138,8 +138,14 @@ struct VarRedeclare {
   uint32_t epoch_after = 0;
 };
 // VarAssign, with `memo` kept by the caller for the same name from one
-// assignment to the next.
-Status VarAssignRemembered(StrPair name, StrPair value, VarRedeclare& memo);
+// assignment to the next; `type` is VarTypeOfName(name).
+Status VarAssignRemembered(StrPair name, uint16_t type, StrPair value, VarRedeclare& memo);
+// VarAssignRemembered's common case made in place: a number assigned to an
+// integer or number name that `memo` declares again where it stood, with
+// room in its value table and in the store's text room, `held` bytes of
+// which are spoken for. True when done (the same names, value and state);
+// false, with nothing done, for any other case.
+bool VarAssignNumberInPlace(StrPair name, uint16_t type, DecValue value, VarRedeclare& memo, uint32_t held);
 
 // Assigns a value (a text for a text variable, an 8-byte DecValue otherwise,
 // as the current result holds them) to the variable; declares it when new.

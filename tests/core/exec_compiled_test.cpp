@@ -9,6 +9,7 @@
 
 #include "core/dyn_strings.h"
 #include "core/err_register.h"
+#include "core/exec_handlers.h"
 #include "core/exec_compile.h"
 #include "core/exec_run.h"
 #include "core/fn_builtins.h"
@@ -268,6 +269,97 @@ TEST_F(ExecCompiledTest, ACallIntoItsOwnProcedureGoesAsACallIntoAnother) {
     EXPECT_EQ(inside, run(false)) << c.what;
     for (const char* local : {"V", "V#", "W", "X", "Y"})
       EXPECT_FALSE(VarLookup(StrOf(local)).declared()) << c.what << ": " << local;
+  }
+}
+
+// What a progress pump sees of list 35 at each step: its count and its
+// newest element read as a number.
+std::string* g_pump_seen = nullptr;
+Status RecordingPump() {
+  if (g_pump_seen) {
+    const StrPair top = DynStrTop(sl::kProcArgs);
+    *g_pump_seen += std::to_string(DynStrCount(sl::kProcArgs)) + ":" +
+                    std::to_string(top.len == kDecEntryBytes ? DecDecode(top.ptr) : -1) + " ";
+  }
+  return kOk;
+}
+
+TEST_F(ExecCompiledTest, ArgumentsHandedToTheCalleesLocalVarsGoAsThroughList35) {
+  // Number arguments of a call inside the caller's run, for a callee that
+  // starts with LOCALVARS, may skip list 35. Each case runs as one file (the
+  // calls after the first run inside) and with its entries loaded from
+  // another file (each call a run of its own); plainly, with a progress pump
+  // that reads list 35 at every step, and traced; with the store's text room
+  // as it is and filled to four levels where the growing S$, the arguments
+  // or the LOCALVARS names run out of it. Status, incident, variables, name
+  // lists, argument list, the store's accounts, what the pump saw and the
+  // trace agree.
+  struct Case {
+    const char* what;
+    const char* call;  // the CALL statement of each round
+    const char* entries;
+  };
+  const Case cases[] = {
+      {"two integers", "CALL f I,J", "DEF_FN f\nLOCALVARS A,B\nR=R+A*100+B\nEND\n"},
+      {"two numbers", "CALL f I,J*1.5", "DEF_FN f\nLOCALVARS A#,B#\nR=R+A#/4+B#\nEND\n"},
+      {"an integer and a number", "CALL f I+1,J/8", "DEF_FN f\nLOCALVARS A,B#\nR=R+A+B#*1.5\nEND\n"},
+      {"four", "CALL f 1,I,J,3", "DEF_FN f\nLOCALVARS A,B,C,D\nR=R+A+B*10+C+D*100\nEND\n"},
+      {"five", "CALL f 1,I,J,3,4", "DEF_FN f\nLOCALVARS A,B,C,D,E\nR=R+A+B*10+C+D*100+E\nEND\n"},
+      {"a text name", "CALL f I,J", "DEF_FN f\nLOCALVARS A,B$\nR=R+A\nT$=B$\nEND\n"},
+      {"a text argument", "CALL f I,'x'", "DEF_FN f\nLOCALVARS A,B$\nR=R+A\nT$=B$\nEND\n"},
+      {"fewer names than arguments, at the third call", "IF I<3\nCALL f I,J\nELSE\nCALL g I,J\nENDIF",
+       "DEF_FN f\nLOCALVARS A,B\nR=R+B\nEND\nDEF_FN g\nLOCALVARS B\nR=R+B\nEND\n"},
+      {"more names than arguments, at the third call", "IF I<3\nCALL f I,J\nELSE\nCALL g I,J\nENDIF",
+       "DEF_FN f\nLOCALVARS A,B\nR=R+B\nEND\nDEF_FN g\nLOCALVARS Z,A,B\nR=R+B\nEND\n"},
+      {"a name the caller has", "CALL f I,J", "DEF_FN f\nLOCALVARS I2,B\nR=R+B+I2\nEND\n"},
+      {"a system variable's name", "CALL f I,J", "DEF_FN f\nLOCALVARS A,_COUNT\nR=R+A\nEND\n"},
+      {"the callee calls itself", "CALL f 3,J", "DEF_FN f\nLOCALVARS A,B\nIF A>1\nCALL f A-1,B\nENDIF\nR=R+A\nEND\n"},
+      {"LOCALVARS later in the callee", "CALL f I,J", "DEF_FN f\nR=R+1\nLOCALVARS A,B\nR=R+B\nEND\n"},
+  };
+  enum Mode { kPlain, kPump, kTraced };
+  for (const Case& c : cases) {
+    const std::string caller =
+        std::string("I=0\nDO_WHILE I<400\nI=I+1\nS$=S$+'ab'\nJ=I*2\n") + c.call + "\nLOOP\nEND\n";
+    for (Mode mode : {kPlain, kPump, kTraced}) {
+      for (int fill : {-1, 0, 1, 2, 3}) {
+        auto run = [&](bool one_file) {
+          std::string seen;
+          ExecServices sv = ExecGetServices();
+          sv.progress_pump = mode == kPump ? &RecordingPump : nullptr;
+          ExecSetServices(sv);
+          EXPECT_LT(Eval("R=0;S$='';T$='';I2=7;_TRACE=0").status, kStFirstError);
+          ErrIncident(0, StrPair{}, false);
+          Put("PrcLog.txt", "");
+          Put("u.prx", caller);
+          Put("lib.prx", caller + c.entries);
+          Put("t.prx", caller + c.entries);
+          // Room left for some 240 bytes: the rounds run out of it.
+          EXPECT_EQ(DynStrSet(25, 0, StrPair{}), kOk);
+          if (fill >= 0) {
+            const uint32_t left = kDynTextRoom - Core().strings.text_in_use;
+            EXPECT_EQ(DynStrSet(25, 0, StrOf(std::string(left - 240 - fill, 'x'))), kOk);
+          }
+          if (mode == kTraced) EXPECT_LT(Eval("_TRACE=8").status, kStFirstError);
+          g_pump_seen = &seen;
+          const Status s = one_file ? ExecRunMenuProc(StrOf("t.prx"), nullptr)
+                                    : ExecRunMenuProc(StrOf("u.prx;lib.prx"), nullptr);
+          g_pump_seen = nullptr;
+          EXPECT_LT(Eval("_TRACE=0").status, kStFirstError);
+          sv.progress_pump = nullptr;
+          ExecSetServices(sv);
+          std::string state = std::to_string(s) + "|" + Var("R") + "|" + Var("T$") + "|" +
+                              std::to_string(DynStrCount(sl::kProcArgs)) + "|" + std::to_string(Core().exec.call_depth) +
+                              "|" + S(ErrIncidentText()) + "|";
+          for (uint16_t list = 0; list < 4; ++list) state += S(DynStrGet(sl::kVarNames, list)) + "|";
+          state += std::to_string(Core().strings.text_in_use) + "|" + std::to_string(Core().strings.elements_in_use);
+          EXPECT_EQ(DynStrSet(25, 0, StrPair{}), kOk);
+          return state + "|" + seen + "|" + Get("PrcLog.txt");
+        };
+        const std::string inside = run(true);
+        EXPECT_EQ(inside, run(false)) << c.what << ", mode " << mode << ", fill " << fill;
+        if (getenv("SHOW")) std::cerr << c.what << " " << mode << " " << fill << ": " << inside.substr(0, 160) << "\n";
+      }
+    }
   }
 }
 

@@ -284,6 +284,39 @@ TEST_F(ExpCodeTest, ArgumentListsPushWhatTheTextPushes) {
   EXPECT_TRUE(code->program.ok());
 }
 
+TEST_F(ExpCodeTest, NumberArgumentListsPushEachValueOnceFromTheFirstRun) {
+  // Lists of numbers alone, a literal after a variable among them: the same
+  // compiled list run several times (its literals are read at the first run)
+  // pushes what FnEvalArgs pushes, each value once.
+  for (const char* c : {"D;2", "D,2", "D,E*1.5", "2;D", "D;E;3;D+1", "-D;D"}) {
+    SCOPED_TRACE(c);
+    Fresh();
+    ASSERT_LT(Eval("D=3;E=5").status, kStFirstError);
+    auto pushed = [] {
+      std::string out;
+      for (uint16_t i = 0; i < DynStrCount(sl::kProcArgs); ++i) out += " [" + DynStrGet(sl::kProcArgs, i).str() + "]";
+      DynStrPopTo(sl::kProcArgs, 0);
+      return out;
+    };
+    std::string text;
+    {
+      ScratchScope scope;
+      StrPair prepared = ExpPrepare(StrOf(c));
+      ExpCursor cursor{prepared, 0};
+      text = std::to_string(FnEvalArgs(cursor, kFnAllArgs).len);
+      text += pushed();
+    }
+    auto code = ExpCompileArgs(StrOf(c));
+    ASSERT_NE(code, nullptr);
+    for (int round = 0; round < 3; ++round) {
+      ScratchScope scope;
+      std::string compiled = std::to_string(ExpCodePushArgs(*code).len);
+      compiled += pushed();
+      EXPECT_EQ(compiled, text) << "round " << round;
+    }
+  }
+}
+
 TEST_F(ExpCodeTest, ConditionsAsCompiled) {
   for (const char* c : {"", "1", "0", "D>3", "T$", "'a'=='a'", "1+", "(", "X=5"}) {
     SCOPED_TRACE(c);

@@ -256,7 +256,7 @@ std::string RunSteps(const std::vector<std::string>& steps, bool remembered) {
       const StrPair name = StrOf(std::string_view(step).substr(1));
       StrPair v = VarTypeOfName(name) == kVarText ? ScratchText(std::to_string(++value)) : DecIntToValue(++value);
       const bool plain = step[0] == '+' || !remembered;
-      EXPECT_EQ(plain ? VarAssign(name, v) : VarAssignRemembered(name, v, memo), kOk) << step;
+      EXPECT_EQ(plain ? VarAssign(name, v) : VarAssignRemembered(name, VarTypeOfName(name), v, memo), kOk) << step;
     }
     // What can be seen after the step: the name lists, where V is, its value.
     for (uint16_t list = 0; list < 4; ++list) trace += std::string(DynStrGet(sl::kVarNames, list).view()) + "|";
