@@ -116,21 +116,29 @@ Status PushNumbers(const DecValue* values, int n, uint16_t depth);
 Status PushWalked(std::string_view arglist, const ExpCode* code, uint16_t depth);
 Status EndCallArgs(uint16_t depth, Status status);
 
-// Whether `n` number arguments of a call running inside can be handed over
-// in its frame (ExecFrame): its callee starts with a LOCALVARS taking
-// exactly them, of integer and number names; the steps are not traced; and
-// each push onto list 35 (`depth` elements before) would succeed.
-bool TakesHanded(const ExecRun& run, const ExecCallTarget& call, int n, uint16_t depth) {
-  const CoreRuntime& core = Core();
-  if (n <= 0 || n > kExecHandedArgs || (core.sysvars[kVarTrace] & kTraceProcedure)) return false;
-  const std::vector<ExecOp>& ops = run.body->ops;
-  const ExecLocalNames* local =
-      call.found_start < ops.size() && ops[call.found_start].code == kExecLocalVars ? ops[call.found_start].locals : nullptr;
-  if (!local || local->names.size() != size_t(n) || local->declared.size() != size_t(n)) return false;
+// How many arguments a callee starting at `start` can take handed over in
+// its frame (ExecFrame): its first statement is a LOCALVARS of integer and
+// number names only, and as many as it has (up to kExecHandedArgs); else 0.
+uint8_t HandableNames(const ExecProcBody& body, uint16_t start) {
+  const std::vector<ExecOp>& ops = body.ops;
+  const ExecLocalNames* local = start < ops.size() && ops[start].code == kExecLocalVars ? ops[start].locals : nullptr;
+  if (!local || local->names.empty() || local->names.size() > kExecHandedArgs ||
+      local->declared.size() != local->names.size())
+    return 0;
   for (size_t k = 0; k < local->names.size(); ++k) {
     const std::string& name = local->names[k];
-    if (name.empty() || name[0] == '_' || (local->types[k] != kVarInt && local->types[k] != kVarNum)) return false;
+    if (name.empty() || name[0] == '_' || (local->types[k] != kVarInt && local->types[k] != kVarNum)) return 0;
   }
+  return static_cast<uint8_t>(local->names.size());
+}
+
+// Whether `n` number arguments of a call running inside can be handed over
+// in its frame: its callee takes exactly them (HandableNames), the steps are
+// not traced, and each push onto list 35 (`depth` elements before) would
+// succeed.
+bool TakesHanded(const ExecCallTarget& call, int n, uint16_t depth) {
+  const CoreRuntime& core = Core();
+  if (n <= 0 || n != call.found_takes || (core.sysvars[kVarTrace] & kTraceProcedure)) return false;
   const DynStrings& d = core.strings;
   return d.elements_in_use + depth + n < kDynElementRoom && d.text_in_use + uint32_t(n) * kDecEntryBytes < kDynTextRoom;
 }
@@ -148,7 +156,7 @@ Status EnterFrame(ExecRun& run, const ExecCallTarget& call, uint16_t at) {
   const uint16_t depth = static_cast<uint16_t>(Core().strings.lists[sl::kProcArgs].size());
   DecValue values[kFnMaxArgs];
   const int n = call.arglist.empty() || !call.args ? -1 : ExpCodeNumberArgs(*call.args, values);
-  const bool hand_over = TakesHanded(run, call, n, depth);
+  const bool hand_over = TakesHanded(call, n, depth);
   Status status = hand_over ? kOk
                   : n >= 0  ? PushNumbers(values, n, depth)
                             : PushWalked(call.arglist, call.args.get(), depth);
@@ -224,8 +232,16 @@ Status ExecRunFlow(ExecRun& run) {
   const uint16_t mark = ScratchMark(-1);
   // Only a function's run hands its last value back, not a call inside it.
   const bool function_run = (run.flags & kExecRunFunction) != 0;
+  // The next statement, kept here and handed to the run whenever a step may
+  // read or change it (calls), and on the way out.
+  uint16_t pos = run.position;
+  struct Handback {
+    ExecRun& run;
+    const uint16_t& pos;
+    ~Handback() { run.position = pos; }
+  } handback{run, pos};
   for (;;) {
-    const uint16_t i = run.position;
+    const uint16_t i = pos;
     const ExecOp* op = i < count ? &ops[i] : nullptr;
     const uint16_t code = op ? op->code : uint16_t{kExecEnd};
     if (op && (core.sysvars[kVarTrace] & kTraceProcedure)) ExecTraceLine(body, i);
@@ -234,7 +250,10 @@ Status ExecRunFlow(ExecRun& run) {
       if (!run.frames.empty()) {
         // A call ends: its scratch entries go, as a run of its own ends.
         core.arena.Mark(mark);
-        if (Status s = LeaveFrame(run, kOk)) return s;
+        run.position = pos;
+        Status s = LeaveFrame(run, kOk);
+        pos = run.position;
+        if (s) return s;
         continue;
       }
       run.ended = true;
@@ -253,7 +272,7 @@ Status ExecRunFlow(ExecRun& run) {
     }
     run.last = i;
     if (code >= kExecFirstHandlerCode) return kOk;
-    ++run.position;
+    pos = static_cast<uint16_t>(i + 1);
     switch (code) {
       case kExecExpression: {
         const ExpCode* expr = op->expr;
@@ -268,33 +287,35 @@ Status ExecRunFlow(ExecRun& run) {
       case kExecGoto:
       case kExecLoop:
       case kExecElse:
-        run.position = op->target;
+        pos = op->target;
         break;
       case kExecGosub:
         if (run.gosub_depth - GosubBase(run) >= kExecGosubDepth) return kStProcStack;
         if (run.gosub.size() <= run.gosub_depth) run.gosub.resize(run.gosub_depth + 1u);
-        run.gosub[run.gosub_depth++] = run.position;
-        run.position = op->target;
+        run.gosub[run.gosub_depth++] = pos;
+        pos = op->target;
         break;
       case kExecCall: {
         const ExecCallTarget* call = op->call;
+        run.position = pos;
         Status s = call && RunsInside(run, *call) ? EnterFrame(run, *call, i)
                                                   : ExecCallProc(TextOf(run, i), call, run.body);
+        pos = run.position;
         if (s) return s;
         break;
       }
       case kExecReturn:
         if (run.gosub_depth == GosubBase(run)) {
-          run.position = count;  // the procedure (or the call) ends
+          pos = count;  // the procedure (or the call) ends
           break;
         }
-        run.position = run.gosub[--run.gosub_depth];
+        pos = run.gosub[--run.gosub_depth];
         break;
       case kExecLoopWhile:
       case kExecLoopUntil: {
         Status c = Condition(run, i, op->expr);
         if (c >= kStFirstWarning) return c;
-        if ((c == 1) == (code == kExecLoopWhile)) run.position = op->target;
+        if ((c == 1) == (code == kExecLoopWhile)) pos = op->target;
         break;
       }
       case kExecIf:
@@ -305,7 +326,7 @@ Status ExecRunFlow(ExecRun& run) {
         Status c = Condition(run, i, op->expr);
         if (c >= kStFirstWarning) return c;
         const bool jump_when_true = code == kExecIfFalse || code == kExecDoUntil;
-        if ((c == 1) == jump_when_true) run.position = op->target;
+        if ((c == 1) == jump_when_true) pos = op->target;
         break;
       }
       case kExecLocalVars: {
@@ -524,6 +545,7 @@ Status RunFunction(StrPair name, StrPair file, uint16_t flags, const ExecCallTar
         target->found_proc = f.proc;
         target->found_start = f.start;
         target->found_body = f.body;
+        target->found_takes = HandableNames(*f.body, f.start);
       }
     }
     if (!f.found) {
@@ -723,9 +745,12 @@ Status PushWalked(std::string_view arglist, const ExpCode* code, uint16_t depth)
 // After a call that ended with `status`: a callee that ran through must
 // have taken every argument; whatever it left goes.
 Status EndCallArgs(uint16_t depth, Status status) {
-  if (!status && DynStrCount(sl::kProcArgs) != depth) status = ErrIncident(kStSyntax, StrOf("LOCALVARS"), true);
-  if (DynStrCount(sl::kProcArgs) > depth) DynStrPopTo(sl::kProcArgs, depth);
-  if (X().arg_kinds.size() > depth) X().arg_kinds.resize(depth);
+  CoreRuntime& core = Core();
+  const std::vector<std::string>& args = core.strings.lists[sl::kProcArgs];
+  if (!status && args.size() != depth) status = ErrIncident(kStSyntax, StrOf("LOCALVARS"), true);
+  if (args.size() > depth) DynStrPopTo(sl::kProcArgs, depth);
+  std::vector<uint16_t>& kinds = core.exec.arg_kinds;
+  if (kinds.size() > depth) kinds.resize(depth);
   return status;
 }
 

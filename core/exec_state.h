@@ -63,6 +63,9 @@ struct ExecCallTarget {
   mutable uint16_t found_proc = 0;
   mutable uint16_t found_start = 0;
   mutable const ExecProcBody* found_body = nullptr;
+  // How many number arguments the entry's first statement, a LOCALVARS of
+  // integer and number names only, takes (0: it is not such a statement).
+  mutable uint8_t found_takes = 0;
 };
 
 // A LOCALVARS statement read at load: its names trimmed, from the last to the

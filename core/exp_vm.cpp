@@ -607,7 +607,7 @@ struct QuickNumber {
   bool whole = true;
   int64_t units = 0;
 };
-inline bool QuickValue(CoreRuntime& core, const ExpProgram& p, const char* text, ExpVmQuick::Operand v,
+[[gnu::always_inline]] inline bool QuickValue(CoreRuntime& core, const ExpProgram& p, const char* text, ExpVmQuick::Operand v,
                        int16_t precis, uint64_t pow, QuickNumber* out) {
   switch (v.code) {
     case kVmLit: {
@@ -667,7 +667,7 @@ inline int64_t QuickUnits(const ExpVmQuick& q, const QuickNumber& l, const Quick
 
 // RunNumbers for a program with its quick form: the same checks, value and
 // effects, in the same order.
-bool RunQuick(const ExpCode& code, DecValue* out) {
+[[gnu::always_inline]] inline bool RunQuick(const ExpCode& code, DecValue* out) {
   const ExpProgram& p = code.program;
   const ExpVmQuick& q = p.quick;
   CoreRuntime& core = Core();

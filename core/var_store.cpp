@@ -64,13 +64,23 @@ bool Holds(const VarState& v, uint16_t list, uint16_t at, std::string_view name)
 // Notes a cut of name list `list` to `len` (VarState::cuts).
 void NoteCut(VarState& v, uint16_t list, uint32_t len) {
   std::vector<VarState::Cut>& cuts = v.cuts[list];
+  const VarState::Cut cut{VarNewGeneration(), len};
+  v.last_cut = cut.serial;
+  // A cut to the length of the last one (a call's scope restored again and
+  // again) takes its entry's place.
+  const size_t last = cuts.size() - 1;
+  if (!cuts.empty() && cuts[last].len >= len && (last == 0 || cuts[last - 1].len < len)) {
+    cuts[last] = cut;
+    return;
+  }
   size_t n = cuts.size();
   while (n > 0 && cuts[n - 1].len >= len) --n;
-  // A cut to the same length as the last one (a call's scope restored again
-  // and again) takes its entry's place.
-  if (n < cuts.size()) cuts.resize(n + 1);
-  else cuts.emplace_back();
-  cuts[n] = VarState::Cut{VarNewGeneration(), len};
+  if (n == cuts.size()) {
+    cuts.push_back(cut);
+  } else {
+    cuts[n] = cut;
+    cuts.resize(n + 1);
+  }
 }
 
 // Whether name list `list` was never cut below `len` after generation `serial`.
@@ -592,41 +602,49 @@ Status VarScopeRestore(const VarScope& scope) {
   CoreRuntime& core = Core();
   VarState& v = core.vars;
   std::vector<std::string>& lists = core.strings.lists[sl::kVarNames];
+  const size_t listed = lists.size();
+  uint32_t size[4];
+  unsigned changed = 0;
+  for (uint16_t i = 0; i < 4; ++i) {
+    size[i] = i < listed ? static_cast<uint32_t>(lists[i].size()) : 0;
+    if (size[i] != scope.name_len[i]) changed |= 1u << i;
+  }
   // Lists never cut below the scope since it was saved, and known to the
   // index (or never looked into and as long as they were), are, once cut
-  // back to it, the lists it saw.
+  // back to it, the lists it saw. No list cut since: none cut below it.
+  const bool uncut = v.last_cut < scope.serial;
   bool as_saved = scope.epoch != 0;
-  for (uint16_t i = 0; i < 4; ++i) {
-    std::string_view all = i < lists.size() ? std::string_view(lists[i]) : std::string_view();
+  for (uint16_t i = 0; i < 4 && as_saved; ++i) {
     const uint32_t indexed_len = v.indexed_len[i];
-    const bool known = indexed_len == all.size() || (indexed_len == 0xFFFFFFFF && all.size() == scope.name_len[i]);
-    as_saved = as_saved && known && NotCutBelow(v, i, scope.serial, scope.name_len[i]);
-    if (all.size() == scope.name_len[i]) continue;
-    if (all.size() < scope.name_len[i]) {
+    const bool known = indexed_len == size[i] || (indexed_len == 0xFFFFFFFF && size[i] == scope.name_len[i]);
+    as_saved = known && (uncut || NotCutBelow(v, i, scope.serial, scope.name_len[i]));
+  }
+  for (unsigned bits = changed; bits; bits &= bits - 1) {
+    const uint16_t i = static_cast<uint16_t>(std::countr_zero(bits));
+    const uint32_t kept = scope.name_len[i];
+    if (size[i] < kept) {
       result = kStInternal;
       continue;
     }
-    if (all.size() > scope.name_len[i]) {
-      v.epoch = VarNewGeneration();
-      std::string_view kept = all.substr(0, scope.name_len[i]);
-      const bool indexed = v.indexed_len[i] == all.size();
-      if (indexed) {
-        // The names cut off stay in the index but no longer count as
-        // declared (Holds); a name also declared before the cut keeps its
-        // older position. The positions cut keep their stamps: the same
-        // name declared there again finds its bindings still good.
-        // The index counts the names of the whole list; the cut part says
-        // how many of them go (its commas, one more when nothing is kept).
-        const std::string_view cut = all.substr(kept.size());
-        uint16_t gone = static_cast<uint16_t>(std::count(cut.begin(), cut.end(), ',') + (kept.empty() ? 1 : 0));
-        const uint16_t count = gone <= v.live[i] ? static_cast<uint16_t>(v.live[i] - gone) : NameCount(kept);
-        if (v.live[i] > count) v.live[i] = count;
-      }
-      const uint32_t cut_len = static_cast<uint32_t>(kept.size());
-      DynStrTruncateIn(core.strings, lists[i], static_cast<uint16_t>(cut_len));  // DynStrTruncate
-      v.indexed_len[i] = indexed ? cut_len : 0xFFFFFFFF;
-      NoteCut(v, i, cut_len);
+    v.epoch = VarNewGeneration();
+    std::string& names = lists[i];
+    const bool indexed = v.indexed_len[i] == size[i];
+    if (indexed) {
+      // The names cut off stay in the index but no longer count as
+      // declared (Holds); a name also declared before the cut keeps its
+      // older position. The positions cut keep their stamps: the same
+      // name declared there again finds its bindings still good.
+      // The index counts the names of the whole list; the cut part says
+      // how many of them go (its commas, one more when nothing is kept).
+      uint16_t gone = kept == 0 ? 1 : 0;
+      for (const char* c = names.data() + kept; c != names.data() + size[i]; ++c) gone += *c == ',';
+      const uint16_t count =
+          gone <= v.live[i] ? static_cast<uint16_t>(v.live[i] - gone) : NameCount(std::string_view(names).substr(0, kept));
+      if (v.live[i] > count) v.live[i] = count;
     }
+    DynStrTruncateIn(core.strings, names, static_cast<uint16_t>(kept));  // DynStrTruncate
+    v.indexed_len[i] = indexed ? kept : 0xFFFFFFFF;
+    NoteCut(v, i, kept);
   }
   if (as_saved && result == kOk) v.epoch = scope.epoch;
   // The value tables cut back (what ObjTableTruncate does, in place for the

@@ -105,6 +105,7 @@ struct VarState {
     uint32_t len = 0;
   };
   std::vector<Cut> cuts[4];
+  uint32_t last_cut = 0;  // the generation number of the newest cut of any list
 };
 
 // Where a name was found (or that it was not): good while its name list has
