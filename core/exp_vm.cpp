@@ -522,6 +522,42 @@ bool ExpVmRun(const ExpCode& code, exp_detail::Value* out, Status* status, uint1
 
 namespace {
 
+// An integer or number variable's value as a push step reads it: 0 where
+// it is not declared or has no element of its kind.
+inline int16_t ReadInt(CoreRuntime& core, const ExpVmVar& var, const char* text) {
+  const uint16_t index = Bound(core, var, text);
+  if (index == kVarUndeclared) return 0;
+  if (index < kSysVarCount) return core.sysvars[index];
+  const int16_t* slot = ObjTableAt<int16_t>(core.objects, kObjIntVars, index);
+  return slot ? *slot : 0;
+}
+inline DecValue ReadNum(CoreRuntime& core, const ExpVmVar& var, const char* text) {
+  const uint16_t index = Bound(core, var, text);
+  const DecValue* slot = index == kVarUndeclared ? nullptr : ObjTableAt<DecValue>(core.objects, kObjNumVars, index);
+  return slot ? *slot : 0;
+}
+
+// A numeric program's assignment, its last step, made in place: a number
+// variable takes the value, an integer variable the low 16 bits of
+// whole() (the value divided by the scale, rounded). False, with nothing
+// done, where the variable has no element to take it in place (the general
+// machine then makes it).
+template <class Whole>
+inline bool StoreNumber(CoreRuntime& core, const ExpVmVar& var, const char* text, DecValue value, Whole&& whole) {
+  const uint16_t index = Bound(core, var, text);
+  if (index == kVarUndeclared) return false;
+  if (var.type == kVarNum) {
+    DecValue* slot = ObjTableAt<DecValue>(core.objects, kObjNumVars, index);
+    if (!slot) return false;
+    *slot = value;
+    return true;
+  }
+  int16_t* slot = index >= kSysVarCount ? ObjTableAt<int16_t>(core.objects, kObjIntVars, index) : nullptr;
+  if (!slot) return false;
+  *slot = static_cast<int16_t>(static_cast<uint16_t>(whole() & 0xFFFF));
+  return true;
+}
+
 // The steps of a numeric program on plain numbers; an argument list's
 // values go to `push` one by one (its status ends the run). -1 when the
 // program cannot run so now, with nothing done; otherwise the status.
@@ -547,24 +583,12 @@ int RunNumbers(const ExpCode& code, DecValue* out, Push&& push) {
       case kVmZero:
         st[sp++] = 0;
         break;
-      case kVmInt: {
-        const uint16_t index = Bound(core, p.vars[o.a], text);
-        int16_t v = 0;
-        if (index == kVarUndeclared) {
-        } else if (index < kSysVarCount) {
-          v = core.sysvars[index];
-        } else if (const int16_t* slot = ObjTableAt<int16_t>(core.objects, kObjIntVars, index)) {
-          v = *slot;
-        }
-        st[sp++] = static_cast<DecValue>(static_cast<uint64_t>(static_cast<int64_t>(v)) * pow);  // FromInt
+      case kVmInt:
+        st[sp++] = static_cast<DecValue>(static_cast<uint64_t>(int64_t{ReadInt(core, p.vars[o.a], text)}) * pow);
         break;
-      }
-      case kVmNum: {
-        const uint16_t index = Bound(core, p.vars[o.a], text);
-        const DecValue* slot = index == kVarUndeclared ? nullptr : ObjTableAt<DecValue>(core.objects, kObjNumVars, index);
-        st[sp++] = slot ? *slot : 0;
+      case kVmNum:
+        st[sp++] = ReadNum(core, p.vars[o.a], text);
         break;
-      }
       case kVmBinNum:
         --sp;
         st[sp - 1] = BinNumber(o.op, st[sp - 1], st[sp], scale);
@@ -572,20 +596,9 @@ int RunNumbers(const ExpCode& code, DecValue* out, Push&& push) {
       case kVmPushArg:
         if (Status s = push(st[--sp])) return s;
         break;
-      default: {  // kVmAssign, the last step: to a variable whose value is stored in place
-        const ExpVmVar& var = p.vars[o.a];
-        const uint16_t index = Bound(core, var, text);
-        if (index == kVarUndeclared) return -1;
-        if (var.type == kVarNum) {
-          DecValue* slot = ObjTableAt<DecValue>(core.objects, kObjNumVars, index);
-          if (!slot) return -1;
-          *slot = st[sp - 1];
-        } else {
-          int16_t* slot = index >= kSysVarCount ? ObjTableAt<int16_t>(core.objects, kObjIntVars, index) : nullptr;
-          if (!slot) return -1;
-          const int64_t whole = DecDivPow10(st[sp - 1], precis);
-          *slot = static_cast<int16_t>(static_cast<uint16_t>(whole & 0xFFFF));
-        }
+      default: {  // kVmAssign, the last step
+        const DecValue v = st[sp - 1];
+        if (!StoreNumber(core, p.vars[o.a], text, v, [&] { return DecDivPow10(v, precis); })) return -1;
         break;
       }
     }
@@ -618,25 +631,15 @@ struct QuickNumber {
       return lit.precis == precis;
     }
     case kVmInt: {
-      const uint16_t index = Bound(core, p.vars[v.a], text);
-      int16_t i = 0;
-      if (index == kVarUndeclared) {
-      } else if (index < kSysVarCount) {
-        i = core.sysvars[index];
-      } else if (const int16_t* slot = ObjTableAt<int16_t>(core.objects, kObjIntVars, index)) {
-        i = *slot;
-      }
-      out->value = static_cast<DecValue>(static_cast<uint64_t>(static_cast<int64_t>(i)) * pow);  // FromInt
+      const int16_t i = ReadInt(core, p.vars[v.a], text);
+      out->value = static_cast<DecValue>(static_cast<uint64_t>(int64_t{i}) * pow);  // FromInt
       out->units = i;
       return true;
     }
-    case kVmNum: {
-      const uint16_t index = Bound(core, p.vars[v.a], text);
-      const DecValue* slot = index == kVarUndeclared ? nullptr : ObjTableAt<DecValue>(core.objects, kObjNumVars, index);
-      out->value = slot ? *slot : 0;
+    case kVmNum:
+      out->value = ReadNum(core, p.vars[v.a], text);
       out->whole = false;
       return true;
-    }
     default:  // kVmZero
       return true;
   }
@@ -655,13 +658,15 @@ constexpr std::array<int64_t, kDecMaxDecimals + 1> kMaxUnits = [] {
 // units themselves.
 inline int64_t QuickUnits(const ExpVmQuick& q, const QuickNumber& l, const QuickNumber& r, DecValue value,
                           int16_t precis) {
-  int64_t units;
-  if (l.whole && (!q.binary || (r.whole && (q.op == kOpAdd || q.op == kOpSub)))) {
-    const bool overflow = !q.binary               ? (units = l.units, false)
-                          : q.op == kOpAdd        ? __builtin_add_overflow(l.units, r.units, &units)
-                                                  : __builtin_sub_overflow(l.units, r.units, &units);
-    if (!overflow && units <= kMaxUnits[precis] && units >= -kMaxUnits[precis]) return units;
+  int64_t units = l.units;
+  bool whole = l.whole;
+  if (q.binary) {
+    whole = whole && r.whole;
+    if (q.op == kOpAdd) whole = whole && !__builtin_add_overflow(l.units, r.units, &units);
+    else if (q.op == kOpSub) whole = whole && !__builtin_sub_overflow(l.units, r.units, &units);
+    else whole = false;
   }
+  if (whole && units <= kMaxUnits[precis] && units >= -kMaxUnits[precis]) return units;
   return DecDivPow10(value, precis);
 }
 
@@ -682,21 +687,9 @@ inline int64_t QuickUnits(const ExpVmQuick& q, const QuickNumber& l, const Quick
     if (!QuickValue(core, p, text, q.right, precis, pow, &right)) return false;
     value = BinNumber(q.op, value, right.value, static_cast<int16_t>(static_cast<uint16_t>(pow)));
   }
-  if (q.assign) {
-    const ExpVmVar& var = p.vars[q.target];
-    const uint16_t index = Bound(core, var, text);
-    if (index == kVarUndeclared) return false;
-    if (var.type == kVarNum) {
-      DecValue* slot = ObjTableAt<DecValue>(core.objects, kObjNumVars, index);
-      if (!slot) return false;
-      *slot = value;
-    } else {
-      int16_t* slot = index >= kSysVarCount ? ObjTableAt<int16_t>(core.objects, kObjIntVars, index) : nullptr;
-      if (!slot) return false;
-      const int64_t whole = QuickUnits(q, left, right, value, precis);
-      *slot = static_cast<int16_t>(static_cast<uint16_t>(whole & 0xFFFF));
-    }
-  }
+  if (q.assign &&
+      !StoreNumber(core, p.vars[q.target], text, value, [&] { return QuickUnits(q, left, right, value, precis); }))
+    return false;
   if (out) *out = value;
   return true;
 }
