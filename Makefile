@@ -43,7 +43,9 @@ run-pelmora run-truvesca: run-%: run-build
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DENGINE_TESTS=OFF -DENGINE_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
-	@for b in $(BENCH_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	@# Each benchmark starts with the files the one before wrote on disk, so
+	@# that their write-back does not run during its timings.
+	@for b in $(BENCH_DIR)/bench/bench_*; do [ -x "$$b" ] && sync && "$$b"; done; true
 
 clean:
 	rm -rf build
