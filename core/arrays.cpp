@@ -294,7 +294,8 @@ Status DimFreeAll() {
 }
 
 void DimFreeFrom(uint16_t first) {
-  while (ObjTableInfo(kObjArrays, 0) > first) ObjTableDelete(kObjArrays, ObjTableInfo(kObjArrays, 0) - 1);
+  const ObjTables& o = Core().objects;
+  while (ObjTableCount(o, kObjArrays) > first) ObjTableDelete(kObjArrays, ObjTableCount(o, kObjArrays) - 1);
   if (Blocks().size() > first) Blocks().resize(first);
 }
 

@@ -95,7 +95,7 @@ void ObjTableTruncate(uint16_t table, uint16_t count) {
   auto& slot = r.tables[table];
   if (!slot || slot->count <= count) return;
   if (count == 0) slot.reset();  // as when its last element is deleted
-  else Resize(*slot, count);
+  else ObjTableCut(*slot, count);
 }
 
 void ObjTableFree(uint16_t table) {

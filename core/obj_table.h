@@ -71,8 +71,20 @@ T* ObjTableGet(uint16_t table, uint16_t index) {
   return static_cast<T*>(ObjTableGetRaw(table, index, &kObjTypeTag<T>));
 }
 
-// ObjTableGet on the tables the caller holds (the runtime's objects): the
-// same answer, without a call, for the interpreter's hot paths.
+// ObjTableInfo(table, 0) and ObjTableGet on the tables the caller holds
+// (the runtime's objects): the same answers, without a call, for the
+// interpreter's hot paths.
+inline uint16_t ObjTableCount(const ObjTables& o, uint16_t table) {
+  const ObjTableData* t = o.tables[table].get();
+  return o.root && t ? t->count : 0;
+}
+// ObjTableTruncate's cut of a table that keeps some of its elements, on a
+// table the caller holds: the count goes down, the buffer keeps its room.
+// Not for the file and field description tables, whose every change
+// renews the dictionary's epoch (ObjTableTruncate does).
+inline void ObjTableCut(ObjTableData& t, uint16_t count) {
+  if (count > 0 && count < t.count) t.count = count;
+}
 template <class T>
 T* ObjTableAt(ObjTables& o, uint16_t table, uint16_t index) {
   ObjTableData* t = o.tables[table].get();

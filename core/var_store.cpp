@@ -66,13 +66,8 @@ void NoteCut(VarState& v, uint16_t list, uint32_t len) {
   std::vector<VarState::Cut>& cuts = v.cuts[list];
   const VarState::Cut cut{VarNewGeneration(), len};
   v.last_cut = cut.serial;
-  // A cut to the length of the last one (a call's scope restored again and
-  // again) takes its entry's place.
-  const size_t last = cuts.size() - 1;
-  if (!cuts.empty() && cuts[last].len >= len && (last == 0 || cuts[last - 1].len < len)) {
-    cuts[last] = cut;
-    return;
-  }
+  // The entries it makes older go; a cut to the length of the last one (a
+  // call's scope restored again and again) takes its entry's place.
   size_t n = cuts.size();
   while (n > 0 && cuts[n - 1].len >= len) --n;
   if (n == cuts.size()) {
@@ -433,12 +428,8 @@ Status VarAssignAt(VarRef r, StrPair value) {
     case kVarNum: s = VarSetNum(r.index, DecodeNumber(value)); break;
     default: {
       // Divided by the scale and rounded half away from zero; the low 16 bits kept.
-      CoreRuntime& core = Core();
-      int64_t v = DecDivPow10(DecodeNumber(value), std::clamp<int>(core.sysvars[kVarPrecis], 0, kDecMaxDecimals));
-      const int16_t whole = static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF));
-      int16_t* slot = r.index >= kSysVarCount ? ObjTableAt<int16_t>(Core().objects, kObjIntVars, r.index) : nullptr;
-      if (slot) *slot = whole;  // what VarSetInt does for such an element
-      else s = VarSetInt(r.index, whole);
+      int64_t v = DecDivPow10(DecodeNumber(value), std::clamp<int>(Core().sysvars[kVarPrecis], 0, kDecMaxDecimals));
+      s = VarSetInt(r.index, static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)));
       break;
     }
   }
@@ -583,14 +574,9 @@ VarScope VarScopeSave() {
   const std::vector<std::string>& lists = core.strings.lists[sl::kVarNames];
   VarScope s;
   for (uint16_t i = 0; i < 4; ++i) s.name_len[i] = static_cast<uint16_t>(i < lists.size() ? lists[i].size() : 0);
-  const ObjTables& o = core.objects;
-  auto count = [&](uint16_t table) -> uint16_t {
-    const ObjTableData* t = o.tables[table].get();
-    return o.root && t ? t->count : 0;
-  };
-  s.ints = count(kObjIntVars);
-  s.nums = count(kObjNumVars);
-  s.arrays = count(kObjArrays);
+  s.ints = ObjTableCount(core.objects, kObjIntVars);
+  s.nums = ObjTableCount(core.objects, kObjNumVars);
+  s.arrays = ObjTableCount(core.objects, kObjArrays);
   s.texts = CountOf(2, NamesOf(2));
   s.epoch = core.vars.epoch;
   s.serial = VarNewGeneration();
@@ -647,18 +633,13 @@ Status VarScopeRestore(const VarScope& scope) {
     NoteCut(v, i, kept);
   }
   if (as_saved && result == kOk) v.epoch = scope.epoch;
-  // The value tables cut back (what ObjTableTruncate does, in place for the
-  // common cut that keeps elements).
   ObjTables& o = core.objects;
   for (const auto& [table, kept] : {std::pair{kObjIntVars, scope.ints}, std::pair{kObjNumVars, scope.nums}}) {
-    ObjTableData* t = o.tables[table].get();
-    if (!o.root || !t || t->count <= kept) continue;
-    if (kept > 0) t->count = kept;
+    if (ObjTableCount(o, table) <= kept) continue;
+    if (kept > 0) ObjTableCut(*o.tables[table], kept);  // ObjTableTruncate, in place
     else ObjTableTruncate(table, kept);
   }
-  const ObjTableData* arrays = o.tables[kObjArrays].get();
-  if ((o.root && arrays && arrays->count > scope.arrays) || core.arrays.blocks.size() > scope.arrays)
-    DimFreeFrom(scope.arrays);
+  DimFreeFrom(scope.arrays);
   const auto& texts = core.strings.lists[sl::kTextVarValues];
   for (uint16_t i = scope.texts; i < texts.size(); ++i) {
     if (texts[i].empty()) continue;
