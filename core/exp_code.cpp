@@ -424,7 +424,6 @@ Status ExpCodeRun(const ExpCode& code) {
   return EvalTyped(code, &is_text, &v);
 }
 
-
 Status ExpCodeEvalCond(const ExpCode& code) {
   if (!Current(code)) return ExpEvalCond(StrOf(code.source));
   if (code.source.empty()) return 1;

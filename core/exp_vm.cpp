@@ -399,8 +399,6 @@ union ArgValues {
   StrPair v[kFnMaxArgs];
 };
 
-void Encode(DecValue v, char* buf) { DecEncode(v, buf); }
-
 // An operator on two numbers (kVmBinNum) at the scale of _PRECIS (1 for
 // true): nothing to check, nothing to fail.
 inline DecValue BinNumber(uint8_t op, DecValue a, DecValue b, int16_t scale) {
@@ -735,7 +733,7 @@ bool ExpVmPushArgs(const ExpCode& code, StrPair* types) {
       char kinds[2 * kFnMaxArgs];
       for (int k = 0; k < n; ++k) {
         char bytes[kDecEntryBytes];
-        Encode(values[k], bytes);
+        DecEncode(values[k], bytes);
         if (Status ps = DynStrPush(sl::kProcArgs, StrPair{bytes, kDecEntryBytes})) {
           *types = StrFail(ps);
           return true;
@@ -1015,7 +1013,7 @@ bool Run(const ExpCode& code, exp_detail::Value* out, Status* status, uint16_t* 
           char buf[kDecEntryBytes];
           StrPair value = v.str;
           if (!v.text) {
-            Encode(v.num, buf);
+            DecEncode(v.num, buf);
             value = StrPair{buf, kDecEntryBytes};
           }
           if (ref.declared() && v.text) {
@@ -1056,7 +1054,7 @@ bool Run(const ExpCode& code, exp_detail::Value* out, Status* status, uint16_t* 
             values[i] = a.str;
             arg_types[i] = kFnArgText;
           } else {
-            Encode(a.num, numbers[i]);
+            DecEncode(a.num, numbers[i]);
             values[i] = StrPair{numbers[i], kDecEntryBytes};
             arg_types[i] = kFnArgNum;
           }
@@ -1145,7 +1143,7 @@ bool Run(const ExpCode& code, exp_detail::Value* out, Status* status, uint16_t* 
             goto failed;
           }
           char number[kDecEntryBytes];
-          Encode(cond.num, number);
+          DecEncode(cond.num, number);
           const StrPair taken =
               ScratchText(cond.omitted ? std::string_view("") : std::string_view(number, kDecEntryBytes));
           if (!taken.ok()) {
@@ -1178,7 +1176,7 @@ bool Run(const ExpCode& code, exp_detail::Value* out, Status* status, uint16_t* 
         if (v.omitted) {
           value = StrPair{&kFnOmitted, 1};
         } else if (!v.text) {
-          Encode(v.num, buf);
+          DecEncode(v.num, buf);
           value = StrPair{buf, kDecEntryBytes};
         }
         if (Status ps = DynStrPush(sl::kProcArgs, value)) {
