@@ -250,8 +250,7 @@ Status ExecRunFlow(ExecRun& run) {
       if (!run.frames.empty()) {
         // A call ends: its scratch entries go, as a run of its own ends.
         core.arena.Mark(mark);
-        run.position = pos;
-        Status s = LeaveFrame(run, kOk);
+        Status s = LeaveFrame(run, kOk);  // sets where the caller goes on
         pos = run.position;
         if (s) return s;
         continue;
