@@ -94,6 +94,23 @@ std::string AcKeyText(uint16_t file, uint16_t key) {
   return k.ok() ? k.str() : std::string();
 }
 
+AcFileState::AcFileState(uint16_t file) : file_(file) {
+  const DataFileCtrlBlock& c = DataFileCtrl(file);
+  open_ = c.data_stream != 0xFFFF;
+  flags_ = c.open_flags;
+  rule_base_ = c.rule_base;
+  key_ = c.current_key;
+}
+
+Status AcFileState::Reopen() const {
+  if (!open_ || DataFileCtrl(file_).data_stream != 0xFFFF) return kOk;
+  Status s = DataFileOpen(file_, flags_);
+  if (s != kOk && s != 2) return s;
+  DataFileCtrl(file_).rule_base = rule_base_;
+  DataFileSetKeyNumber(file_, key_);
+  return kOk;
+}
+
 Status AcWalk(uint16_t file, uint16_t key, std::string_view from, std::string_view to,
               const std::function<Status()>& each) {
   DataFileSetKeyNumber(file, key);

@@ -11,6 +11,10 @@
 // (163 with the missing name as incident text when a field is not in the
 // dictionary; an open failure as it is).
 //
+// AcFileState keeps how a file is open (open or not, its open flags, its
+// rules and current key); Reopen opens it again so after something closed
+// it (a transaction, a restore): nothing for a file that was not open.
+//
 // AcWalk calls `each` for every record of a file whose key value lies from
 // `from` (nearest following) up to `to`, compared over the length of `to`,
 // in key order; a non-zero answer of `each` ends the walk with it. The
@@ -50,6 +54,19 @@ Status AcSetFieldText(uint16_t file, uint16_t field, std::string_view text);
 Status AcSetFieldAmount(uint16_t file, uint16_t field, DecValue amount);
 // Key value of the current record.
 std::string AcKeyText(uint16_t file, uint16_t key);
+
+class AcFileState {
+ public:
+  explicit AcFileState(uint16_t file);
+  Status Reopen() const;
+
+ private:
+  uint16_t file_;
+  bool open_;
+  uint8_t flags_;
+  uint16_t rule_base_;
+  uint16_t key_;
+};
 
 Status AcWalk(uint16_t file, uint16_t key, std::string_view from, std::string_view to,
               const std::function<Status()>& each);

@@ -1,98 +1,103 @@
 #include "apps/pelmora/ac_hooks.h"
 
+#include <cstdlib>
+#include <functional>
 #include <string>
-#include <vector>
 
 #include "apps/pelmora/ac_books.h"
+#include "apps/pelmora/ac_close.h"
 #include "apps/pelmora/ac_dates.h"
-#include "apps/pelmora/ac_process.h"
 #include "apps/pelmora/ac_recovery.h"
+#include "apps/pelmora/ac_regen.h"
+#include "apps/pelmora/ac_renumber.h"
 #include "apps/pelmora/ac_text.h"
-#include "core/exp_parm_file.h"
+#include "core/dyn_strings.h"
 #include "core/hooks.h"
-#include "core/module_parms.h"
 #include "core/msg_box.h"
 #include "core/msg_catalog.h"
 #include "core/scratch_arena.h"
+#include "core/string_lists.h"
+#include "data/relup_rules.h"
+#include "ui/action_codes.h"
+#include "ui/field_values.h"
 #include "ui/progress_win.h"
+#include "ui/screen_actions.h"
 
 namespace eng::pelmora {
 
 namespace {
 
-// The accepted values, quotes removed.
-std::vector<std::string> Values(const AcceptResult& r) {
-  std::vector<std::string> out;
-  for (const std::string& item : AcSplit(r.values.ok() ? r.values.view() : std::string_view(), ','))
-    out.push_back(AcUnquote(item));
-  return out;
-}
+constexpr uint16_t kRestoreOnClose = 0x10;
+constexpr const char* kDoneMsg = "0005";
 
-DateYmd DateValue(const std::vector<std::string>& v, size_t i) {
+using Process = std::function<Status(const AcBooks&, const AcProgress&)>;
+
+// Field n of the window, blanks removed.
+std::string Field(int n) {
   ScratchScope scope;
-  return i < v.size() ? AcDateOf(StrOf(v[i])) : 0;
+  StrPair v = ScreenFieldRaw(n);
+  return v.ok() ? AcTrim(v.view()) : std::string();
 }
 
-// Runs a process over the books with the progress window, shows its end.
-Status RunProcess(const char* name, const std::function<Status(const AcBooks&, const AcProgress&)>& process) {
-  std::string context;
-  {
-    ScratchScope scope;
-    StrPair saved = ParmCtxSave();
-    if (saved.ok()) context = saved.str();
-  }
+DateYmd DateField(int n) {
+  ScratchScope scope;
+  return AcDateOf(StrOf(Field(n)));
+}
+
+// Runs a process over the books with the progress window and shows its end.
+Status RunProcess(const char* name, const Process& process) {
   AcBooks books;
   Status s = AcBooksOpen(&books);
-  AcProgress progress = [](uint32_t) -> Status {
+  const uint16_t rules = DynStrCount(sl::kRelUpdateRules);
+  const AcProgress progress = [](uint32_t) -> Status {
     ProgBarStep(0, 1);
     return ProgPump();
   };
   if (!s) s = AcBooksRun(books, name, [&]() { return process(books, progress); });
   ProgClose();
-  {
-    ScratchScope scope;
-    ParmCtxRestore(StrOf(context));
-  }
+  // The rules the process loaded go; those of the windows below stay.
+  if (DynStrCount(sl::kRelUpdateRules) > rules) RelUpdRelease(books.journal, rules);
   if (s) {
     MsgErrorBox(s);
   } else {
     ScratchScope scope;
-    MsgBox(MsgText("0005"), StrPair{}, 0);
+    MsgBox(MsgText(kDoneMsg), StrPair{}, 0);
   }
   return s;
 }
 
+// A window's hook: the process on confirmation, then the common exit.
+Status OnConfirm(uint16_t action, const char* name, const std::function<Process()>& process) {
+  const uint16_t cls = ActionClassOf(action);
+  const Status s = cls == kAcCommand ? RunProcess(name, process()) : Status{kOk};
+  return ScreenCloseOnExit(cls, s, kRestoreOnClose);
+}
+
 }  // namespace
 
-Status AcCloseYearHook(const AcceptResult& result) {
-  if (result.status) return result.status;
-  return RunProcess("close", [](const AcBooks& b, const AcProgress& p) { return AcCloseYear(b, p); });
+Status AcCloseYearHook(uint16_t action) {
+  return OnConfirm(action, "close", [] { return Process(&AcCloseYear); });
 }
 
-Status AcUncloseYearHook(const AcceptResult& result) {
-  if (result.status) return result.status;
-  DateYmd closing = DateValue(Values(result), 0);
-  return RunProcess("undo", [closing](const AcBooks& b, const AcProgress& p) {
-    return AcUncloseYear(b, closing, p);
+Status AcUncloseYearHook(uint16_t action) {
+  return OnConfirm(action, "undo", [] {
+    const DateYmd closing = DateField(1);
+    return Process([closing](const AcBooks& b, const AcProgress& p) { return AcUncloseYear(b, closing, p); });
   });
 }
 
-Status AcRenumberEntriesHook(const AcceptResult& result) {
-  if (result.status) return result.status;
-  std::vector<std::string> v = Values(result);
-  DateYmd from = DateValue(v, 0), to = DateValue(v, 1);
-  int32_t first = v.size() > 2 ? std::atoi(v[2].c_str()) : 0;
-  return RunProcess("renumber", [=](const AcBooks& b, const AcProgress& p) {
-    return AcRenumberEntries(b, from, to, first, p);
+Status AcRenumberEntriesHook(uint16_t action) {
+  return OnConfirm(action, "renumber", [] {
+    const DateYmd from = DateField(1), to = DateField(2);
+    const int32_t first = std::atoi(Field(3).c_str());
+    return Process([=](const AcBooks& b, const AcProgress& p) { return AcRenumberEntries(b, from, to, first, p); });
   });
 }
 
-Status AcRegenBalancesHook(const AcceptResult& result) {
-  if (result.status) return result.status;
-  std::vector<std::string> v = Values(result);
-  DateYmd from = DateValue(v, 0), to = DateValue(v, 1);
-  return RunProcess("regenerate", [=](const AcBooks& b, const AcProgress& p) {
-    return AcRegenBalances(b, from, to, p);
+Status AcRegenBalancesHook(uint16_t action) {
+  return OnConfirm(action, "regenerate", [] {
+    const DateYmd from = DateField(1), to = DateField(2);
+    return Process([=](const AcBooks& b, const AcProgress& p) { return AcRegenBalances(b, from, to, p); });
   });
 }
 

@@ -3,6 +3,9 @@
 #include <cstdio>
 
 #include "apps/pelmora/ac_balance.h"
+#include "apps/pelmora/ac_dates.h"
+#include "apps/pelmora/ac_text.h"
+#include "core/field_format.h"
 #include "core/err_register.h"
 #include "core/msg_catalog.h"
 #include "core/scratch_arena.h"
@@ -79,13 +82,13 @@ DecValue AcEntryImbalance(const AcBooks& b, std::string_view prefix) {
   return diff;
 }
 
-Status AcEntryCheck(const AcBooks& b, std::string_view prefix) {
-  // Each entry under the prefix balances on its own: the first that does
-  // not is the one reported.
+Status AcEntriesBalance(const AcBooks& b, std::string_view from, std::string_view to) {
+  // Each entry balances on its own: the first that does not is the one
+  // reported.
   const size_t entry_key = DictFieldLength(b.journal, b.j_date) + b.entry_len;
   std::string entry;
   DecValue diff = 0;
-  AcWalk(b.journal, 1, prefix, prefix, [&]() -> Status {
+  AcWalk(b.journal, 1, from, to, [&]() -> Status {
     std::string key = AcKeyText(b.journal, 1).substr(0, entry_key);
     if (key != entry) {
       if (diff != 0) return kStBadData;
@@ -96,10 +99,26 @@ Status AcEntryCheck(const AcBooks& b, std::string_view prefix) {
   });
   if (diff == 0) return kOk;
   ScratchScope scope;
-  std::string text = MsgText(kAcEntryUnbalancedMsg).str();
-  StrPair amount = DecToText(diff);
-  if (amount.ok()) text += ": " + amount.str();
+  const size_t date_len = DictFieldLength(b.journal, b.j_date);
+  std::string text = MsgText(kAcEntryUnbalancedMsg).str() + ": " + AcTrim(entry.substr(date_len)) + " del " +
+                     AcShownDate(AcDateOf(StrOf(entry.substr(0, date_len)))) + ", diferencia " + AcShownAmount(diff);
   return ErrIncident(kStBadData, StrOf(text), false);
+}
+
+Status AcEntryCheck(const AcBooks& b, std::string_view prefix) { return AcEntriesBalance(b, prefix, prefix); }
+
+std::string AcShownDate(DateYmd date) {
+  ScratchScope scope;
+  StrPair t = FmtFieldToText('D', StrOf(AcDateText(date)), 8);
+  return t.ok() ? t.str() : AcDateText(date);
+}
+
+std::string AcShownAmount(DecValue amount) {
+  ScratchScope scope;
+  StrPair plain = DecToText(amount);
+  if (!plain.ok()) return {};
+  StrPair t = FmtFieldToText('2', plain, 14);
+  return t.ok() ? AcTrim(t.view()) : plain.str();
 }
 
 int32_t AcLastEntry(const AcBooks& b, DateYmd date, DateYmd since) {

@@ -9,11 +9,15 @@
 //   hooked delete (0x600), so that the rules take its amount back out.
 // AcEntryImbalance (prefix): debit total minus credit total of the journal
 //   lines whose key 1 begins with the prefix (date and entry number).
-// AcEntryCheck (prefix): 0 when every entry whose lines' key 1 begins with
-//   the prefix (an entry's, or a day's) balances on its own (or there are
-//   none); otherwise 126 with message 1021 ("Asiento descuadrado") and the
-//   first such entry's difference as incident text: the end of an entry
-//   calls it and refuses an entry whose debits and credits differ.
+// AcEntriesBalance (from, to): 0 when every entry of the journal lines
+//   whose key 1 lies from `from` to `to` (compared over the length of `to`:
+//   a date takes the whole day) balances on its own, or there are none;
+//   otherwise 126 with the first such entry as incident text: message 1021
+//   ("Asiento descuadrado"), its number, its date and its difference
+//   ("Asiento descuadrado: 6 del 20-05-24, diferencia 10,00").
+// AcEntryCheck (prefix): the same for the entries under a key prefix (an
+//   entry's, or a day's).
+// AcShownDate, AcShownAmount: a date and an amount as the user reads them.
 // AcEntryPrefix (date, entry): the key-1 prefix of an entry.
 // AcLastEntry (date, since): the highest entry number of the days from
 //   `since` to the date (0 when those days have none); without `since`, of
@@ -48,7 +52,10 @@ Status AcDeleteLine(const AcBooks& b);
 
 std::string AcEntryPrefix(const AcBooks& b, DateYmd date, int32_t entry);
 DecValue AcEntryImbalance(const AcBooks& b, std::string_view prefix);
+Status AcEntriesBalance(const AcBooks& b, std::string_view from, std::string_view to);
 Status AcEntryCheck(const AcBooks& b, std::string_view prefix);
+std::string AcShownDate(DateYmd date);
+std::string AcShownAmount(DecValue amount);
 int32_t AcLastEntry(const AcBooks& b, DateYmd date, DateYmd since = 0);
 
 }  // namespace eng::pelmora

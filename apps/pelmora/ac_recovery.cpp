@@ -1,12 +1,14 @@
 #include "apps/pelmora/ac_recovery.h"
 
 #include <string>
+#include <vector>
 
 #include "apps/pelmora/pelmora_head.h"
 #include "core/exp_parm_file.h"
 #include "core/folders.h"
 #include "core/scratch_arena.h"
 #include "core/streams.h"
+#include "data/file_ctrl.h"
 #include "data/maint_copy.h"
 #include "data/record_layer.h"
 
@@ -58,11 +60,26 @@ Status CopyBooks(int direction) {
   return kOk;
 }
 
-// Closes the books so that their writes reach the disk; `reopen` opens them again.
-Status CloseBooks(const AcBooks& b) {
+// The books as a process found them open.
+struct OpenBooks {
+  std::vector<AcFileState> files;
+  explicit OpenBooks(const AcBooks& b) {
+    for (uint16_t f : {b.chart, b.journal, b.period}) files.emplace_back(f);
+  }
+  Status Reopen() const {
+    for (const AcFileState& f : files)
+      if (Status s = f.Reopen()) return s;
+    return kOk;
+  }
+};
+
+// The writes of the open books on the disk: each file closed and opened
+// again as it was.
+Status SyncBooks(const AcBooks& b) {
   Status first = kOk;
   for (uint16_t f : {b.chart, b.journal, b.period}) {
-    Status s = DataFileClose(f);
+    if (DataFileCtrl(f).data_stream == 0xFFFF) continue;
+    Status s = DataFileReopen(f, kOk);
     if (s >= kStFirstError && !first) first = s;
   }
   return first;
@@ -93,27 +110,26 @@ Status AcBooksRecover() {
 
 Status AcBooksRun(AcBooks& books, std::string_view name, const std::function<Status()>& work) {
   if (Status s = AcBooksRecover()) return s;
-  if (Status s = CloseBooks(books)) return s;
+  // The snapshot copies the open files' records and saved indexes; the
+  // files stay open as the window opened them.
+  const OpenBooks open(books);
   Status s = CopyBooks(kToBackup);
   if (!s) s = SetMark(name);
-  if (!s) s = AcBooksOpen(&books);
   if (s) return s;
+  if (Status o = AcBooksOpen(&books)) return o;
   Status result = work();
-  Status closed = CloseBooks(books);
   if (result) {
-    // Stopped half-way: the books go back to the snapshot.
+    // Stopped half-way: the books go back to the snapshot, open as before.
     if (Status r = Restore()) return r;
-    if (Status o = AcBooksOpen(&books)) return o;
+    if (Status o = open.Reopen()) return o;
     ScratchScope scope;
     ExpLoadParmFile(StrFromC(kStartFile), 0);
     return result;
   }
-  if (closed) return closed;
-  {
-    ScratchScope scope;
-    StrmRemoveFile(StrFromC(kAcBooksMark));
-  }
-  return AcBooksOpen(&books);
+  if (Status synced = SyncBooks(books)) return synced;
+  ScratchScope scope;
+  StrmRemoveFile(StrFromC(kAcBooksMark));
+  return kOk;
 }
 
 }  // namespace eng::pelmora

@@ -1,10 +1,11 @@
 // Books snapshots: the batch processes rewrite many records of the chart,
 // the journal and the period accumulations, and the close moves the year's
 // opening date. Before such a process the three data files (records and
-// index) and the data folder's start file are copied into the folder
-// "PLBOOKS.BAK" of the current folder; only when the copies are complete is
-// the mark file "PLBOOKS.RCV" written (whole, by rename). When the process
-// ends, the files are closed (their writes synced) and the mark removed.
+// saved index; open files stay open) and the data folder's start file are
+// copied into the folder "PLBOOKS.BAK" of the current folder; only when the
+// copies are complete is the mark file "PLBOOKS.RCV" written (whole, by
+// rename). When the process ends, the open files are closed and opened
+// again (their writes on the disk) and the mark removed.
 //
 // A process killed in between leaves the mark: at the next start
 // AcBooksRecover copies the snapshot back over the three files and the
@@ -16,7 +17,8 @@
 //   snapshot runs nothing. The work's status is the result (the commit's
 //   when the work succeeded and the commit failed). A failed work also
 //   puts the snapshot back, so that a process stopped half-way (a cancel,
-//   an error) leaves the books as they were.
+//   an error) leaves the books as they were; the files it found open are
+//   open again as they were (open flags, rules, current key).
 // AcBooksRecover (): 0 when there was nothing to recover or the snapshot
 //   was put back; a failure of the copy otherwise (the mark stays).
 #pragma once

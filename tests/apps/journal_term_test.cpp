@@ -173,7 +173,7 @@ TEST_F(PelmoraJournalTermTest, AnEntryThatDoesNotBalanceIsRefusedAtTheEndAndCanB
   TypeLine(pane, {"1", "1", "57200001", "", "Venta", "50"});
   ASSERT_TRUE(ConfirmLine(pane));
   pane.Keys("C-End");
-  ASSERT_TRUE(Shows(pane, "Asiento descuadrado: 50"));
+  ASSERT_TRUE(Shows(pane, "Asiento descuadrado: 1 del 01-06-24, diferencia 50,00"));
   pane.Keys("Enter");
   ASSERT_TRUE(pane.WaitGone("Asiento descuadrado")) << pane.Pane();
   EXPECT_TRUE(Shows(pane, "Edicion de lineas")) << "the window stays on the day";

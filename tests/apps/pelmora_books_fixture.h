@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "apps/pelmora/ac_post.h"
 #include "apps/pelmora/pelmora_head.h"
 #include "core/exp_eval.h"
+#include "core/module_parms.h"
 #include "core/msg_box.h"
 #include "core/runtime.h"
 #include "core/scratch_arena.h"
@@ -90,6 +92,19 @@ inline Status PostDemoYear(const pelmora::AcBooks& b) {
     if (Status s = pelmora::AcPostLine(b, credit)) return s;
   }
   return kOk;
+}
+
+// Runs a batch process with definition n of the sample's year-end windows
+// (PLCIE: 1 close, 2 undo, 3 regeneration, 4 renumbering) in effect, as its
+// window gives it to the process.
+inline Status WithYearEndDefinition(const std::filesystem::path& work, int n, const std::function<Status()>& run) {
+  {
+    ScratchScope scope;
+    if (Status s = ParmPushDef(StrOf((work.parent_path() / "apps" / "PLCIE.PPN").string()), 1, n)) return s;
+  }
+  Status s = run();
+  ParmPop();
+  return s;
 }
 
 // Every record of a file in the order of key 1.

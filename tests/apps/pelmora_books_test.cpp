@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "apps/pelmora/ac_dates.h"
-#include "apps/pelmora/ac_process.h"
+#include "apps/pelmora/ac_close.h"
+#include "apps/pelmora/ac_regen.h"
+#include "apps/pelmora/ac_renumber.h"
 #include "apps/pelmora/ac_recovery.h"
 #include "core/err_register.h"
 #include "core/hooks.h"
@@ -177,10 +179,13 @@ TEST_F(PelmoraBooksTest, RegenerationRebuildsThePeriodFile) {
   ASSERT_EQ(DataFileUpdateRecord(books_.period), kOk);
   ASSERT_NE(Records(books_.period), posted);
   uint32_t steps = 0;
-  ASSERT_EQ(AcRegenBalances(books_, D("20240101"), D("20241231"), [&](uint32_t n) {
-              steps = n;
-              return kOk;
-            }),
+  ASSERT_EQ(WithYearEndDefinition(work_, 3,
+                                  [&] {
+                                    return AcRegenBalances(books_, D("20240101"), D("20241231"), [&](uint32_t n) {
+                                      steps = n;
+                                      return kOk;
+                                    });
+                                  }),
             kOk);
   EXPECT_EQ(Records(books_.period), posted);
   EXPECT_GT(steps, 14u) << "every journal line reported its step";
@@ -189,18 +194,12 @@ TEST_F(PelmoraBooksTest, RegenerationRebuildsThePeriodFile) {
   EXPECT_EQ(AcFieldAmount(books_.chart, books_.c_debit), 104300);
   EXPECT_EQ(AcFieldAmount(books_.chart, books_.c_credit), 2000);
   // A cancel stops it with the cancel's status.
-  EXPECT_EQ(AcRegenBalances(books_, D("20240101"), D("20241231"), [](uint32_t) { return Status{122}; }), 122);
-}
-
-// The period records whose totals are not both zero.
-std::vector<std::string> NonZero(const AcBooks& b, std::vector<std::string> records) {
-  uint16_t d = DictFieldOffset(b.period, b.p_debit), h = DictFieldOffset(b.period, b.p_credit);
-  uint16_t dl = DictFieldLength(b.period, b.p_debit), hl = DictFieldLength(b.period, b.p_credit);
-  std::erase_if(records, [&](const std::string& r) {
-    return r.substr(d, dl).find_first_not_of(" 0.") == std::string::npos &&
-           r.substr(h, hl).find_first_not_of(" 0.") == std::string::npos;
-  });
-  return records;
+  EXPECT_EQ(WithYearEndDefinition(work_, 3,
+                                  [&] {
+                                    return AcRegenBalances(books_, D("20240101"), D("20241231"),
+                                                           [](uint32_t) { return Status{122}; });
+                                  }),
+            122);
 }
 
 // The lines of a day as "entry/line debit credit amount text".
@@ -219,9 +218,20 @@ TEST_F(PelmoraBooksTest, CloseWritesClosingAndOpeningEntriesAndUndoGivesTheBooks
   for (const char* set : {"FAPE$='20240101'", "_FINI$='20241231'", "_FFIN$='20250101'", "_PEGA=1", "_CIER=1",
                           "_APER=1"})
     ASSERT_EQ(Run(set), kOk) << set;
-  std::vector<std::string> journal = Records(books_.journal);
-  std::vector<std::string> period = NonZero(books_, Records(books_.period));
-  ASSERT_EQ(AcCloseYear(books_, nullptr), kOk) << Text("_CPTG$");
+  // A deleted account: its record's place is free.
+  {
+    ScratchScope scope;
+    ASSERT_EQ(DataFileReadByKeyText(books_.chart, 1, StrOf("62900000")), kOk);
+    ASSERT_EQ(DataFileLocate(books_.chart, 1, StrOf("62900000"), 0), kOk);
+    ASSERT_EQ(DataFileDelete(books_.chart, 0), kOk);
+  }
+  // The chart's totals as the regeneration sets them, as the rules keep them.
+  ASSERT_EQ(WithYearEndDefinition(work_, 3, [&] { return AcRegenBalances(books_, D("20240101"), D("20241231"), nullptr); }),
+            kOk);
+  const std::vector<std::string> journal = Records(books_.journal), period = Records(books_.period),
+                                 chart = Records(books_.chart);
+  ASSERT_EQ(WithYearEndDefinition(work_, 1, [&] { return AcCloseYear(books_, nullptr); }), kOk)
+      << S(DynStrGet(sl::kWork, sl::kIncident));
   // Regularisation (entry 8): 60000000 and 70000000 to the result account;
   // closing (entry 9): every balance cancelled; opening on the next day.
   EXPECT_EQ(DayLines(books_, "20241231"),
@@ -229,11 +239,13 @@ TEST_F(PelmoraBooksTest, CloseWritesClosingAndOpeningEntriesAndUndoGivesTheBooks
                                       "8/4  12900000 10700",
                                       "9/1 10000000  100000", "9/2 12900000  8700", "9/3  43000001 6400",
                                       "9/4  57200001 102300"}));
+  EXPECT_EQ(Records(books_.chart).size(), chart.size()) << ::testing::PrintToString(Records(books_.chart));
+  // The opening entry follows the last entry before it (the closing one).
   EXPECT_EQ(DayLines(books_, "20250101"),
-            (std::vector<std::string>{"1/1  10000000 100000", "1/2  12900000 8700", "1/3 43000001  6400",
-                                      "1/4 57200001  102300"}));
+            (std::vector<std::string>{"10/1  10000000 100000", "10/2  12900000 8700", "10/3 43000001  6400",
+                                      "10/4 57200001  102300"}));
   EXPECT_EQ(Text("FAPE$"), "20250101");
-  for (auto [date, entry] : {std::pair{"20241231", 8}, std::pair{"20241231", 9}, std::pair{"20250101", 1}})
+  for (auto [date, entry] : {std::pair{"20241231", 8}, std::pair{"20241231", 9}, std::pair{"20250101", 10}})
     EXPECT_EQ(AcEntryCheck(books_, AcEntryPrefix(books_, D(date), entry)), kOk) << date << " " << entry;
   // The new year's totals and its opening balances.
   ASSERT_EQ(DataFileLocate(books_.chart, 1, StrOf("57200001"), 0), kOk);
@@ -242,9 +254,10 @@ TEST_F(PelmoraBooksTest, CloseWritesClosingAndOpeningEntriesAndUndoGivesTheBooks
   EXPECT_EQ(Num("AcGetBalance('43000001';'20240315')"), 6700) << "a 2024 date still starts in 2024";
   EXPECT_EQ(Num("AcGetBalance('12900000';'20250131';'';2)"), 8700);
 
-  ASSERT_EQ(AcUncloseYear(books_, D("20241231"), nullptr), kOk);
+  ASSERT_EQ(WithYearEndDefinition(work_, 2, [&] { return AcUncloseYear(books_, D("20241231"), nullptr); }), kOk);
   EXPECT_EQ(Records(books_.journal), journal);
-  EXPECT_EQ(NonZero(books_, Records(books_.period)), period) << "months emptied by the undo hold zeros";
+  EXPECT_EQ(Records(books_.period), period) << "the months the close touched are rebuilt, none left with zeros";
+  EXPECT_EQ(Records(books_.chart), chart);
   EXPECT_EQ(Text("FAPE$"), "20240101");
 }
 
@@ -315,7 +328,8 @@ TEST_F(PelmoraBooksTest, EachEntryOfADayMustBalanceOnItsOwn) {
   EXPECT_EQ(AcEntryCheck(books_, AcEntryPrefix(books_, D("20240701"), 1)), kOk) << "three lines";
   EXPECT_EQ(AcEntryImbalance(books_, "20240701"), 0) << "the day as a whole balances";
   EXPECT_EQ(AcEntryCheck(books_, "20240701"), kStBadData);
-  EXPECT_EQ(ErrIncidentText().str(), "Asiento descuadrado: 20") << "the first entry that does not balance";
+  EXPECT_EQ(ErrIncidentText().str(), "Asiento descuadrado: 2 del 01-07-24, diferencia 20,00")
+      << "the first entry that does not balance";
 }
 
 }  // namespace
@@ -403,38 +417,3 @@ TEST_F(PelmoraBooksTest, ImportAddsTheJournalRecordThroughTheRules) {
 }  // namespace
 }  // namespace eng::test
 
-namespace eng::test {
-namespace {
-
-TEST_F(PelmoraBooksTest, YearEndHooksRunTheirProcessesFromTheAcceptedValues) {
-  std::vector<std::string> period = Records(books_.period);
-  // Regeneration over the accepted range rebuilds what the rules posted.
-  ASSERT_EQ(DataFileLocate(books_.period, 1, StrOf("43000001"), 2), kOk);
-  ASSERT_EQ(AcSetFieldAmount(books_.period, books_.p_debit, 1), kOk);
-  ASSERT_EQ(DataFileUpdateRecord(books_.period), kOk);
-  box_.Queue(plat::MsgAnswer::kOk);  // the end of the process is shown
-  AcceptResult regen{0, StrOf("'20240101','20241231'"), StrPair{}, kOk};
-  ASSERT_EQ(HookCallAccept(16, regen), std::optional<Status>(kOk));
-  EXPECT_EQ(Records(books_.period), period);
-  // Renumbering from 3, then a cancelled window runs nothing.
-  box_.Queue(plat::MsgAnswer::kOk);
-  AcceptResult renumber{0, StrOf("'20240101','20241231','3'"), StrPair{}, kOk};
-  ASSERT_EQ(HookCallAccept(15, renumber), std::optional<Status>(kOk));
-  EXPECT_EQ(AcLastEntry(books_, AcDateOf(StrOf("20241231"))), 9);
-  AcceptResult cancelled{27, StrPair{}, StrPair{}, kStCancelled};
-  EXPECT_EQ(HookCallAccept(15, cancelled), std::optional<Status>(kStCancelled));
-  EXPECT_EQ(AcLastEntry(books_, AcDateOf(StrOf("20241231"))), 9);
-  // The close with the window's variables, and its undo from the closing date.
-  for (const char* set : {"_FINI$='20241231'", "_FFIN$='20250101'", "_PEGA=1", "_CIER=1", "_APER=1"})
-    ASSERT_EQ(Run(set), kOk) << set;
-  box_.Queue(plat::MsgAnswer::kOk);
-  ASSERT_EQ(HookCallAccept(10, AcceptResult{}), std::optional<Status>(kOk));
-  EXPECT_EQ(Text("FAPE$"), "20250101");
-  box_.Queue(plat::MsgAnswer::kOk);
-  ASSERT_EQ(HookCallAccept(11, AcceptResult{0, StrOf("'20241231'"), StrPair{}, kOk}), std::optional<Status>(kOk));
-  EXPECT_EQ(Text("FAPE$"), "20240101");
-  EXPECT_FALSE(AcBooksMarked());
-}
-
-}  // namespace
-}  // namespace eng::test

@@ -97,7 +97,7 @@ TEST_F(PelmoraEntryScreenTest, AnEntryEndsOnlyWhenItBalancesAndF2FillsTheImbalan
   box_.Queue(plat::MsgAnswer::kOk);
   EXPECT_EQ(AcEntryAction(kAcToEnd), kOk);
   ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_EQ(Boxes()[0], "Asiento descuadrado: 20") << "the difference in the message";
+  EXPECT_EQ(Boxes()[0], "Asiento descuadrado: 8 del 01-06-24, diferencia 20,00") << "the entry and its difference";
   EXPECT_EQ(ScreenWinCurrent().state, state) << "the window stays on the entry";
 
   // F2 in the amount (the last bounded field) of a credit line: DSC1#.

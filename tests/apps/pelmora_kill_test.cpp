@@ -15,7 +15,9 @@
 #include <string>
 #include <tuple>
 
-#include "apps/pelmora/ac_process.h"
+#include "apps/pelmora/ac_close.h"
+#include "apps/pelmora/ac_regen.h"
+#include "apps/pelmora/ac_renumber.h"
 #include "apps/pelmora/ac_recovery.h"
 #include "core/dyn_strings.h"
 #include "core/string_lists.h"
@@ -53,10 +55,24 @@ using namespace eng::pelmora;
     }
     const std::pair<const char*, std::function<Status()>> runs[] = {
         {closed ? "undo" : "close",
-         [&]() -> Status { return closed ? AcUncloseYear(b, d("20241231"), report) : AcCloseYear(b, report); }},
-        {"regen", [&]() -> Status { return AcRegenBalances(b, d("20240101"), d("20241231"), report); }},
-        {"renumber", [&]() -> Status { return AcRenumberEntries(b, d("20240101"), d("20241231"), 30, report); }},
-        {"renumber", [&]() -> Status { return AcRenumberEntries(b, d("20240101"), d("20241231"), 1, report); }},
+         [&]() -> Status {
+           return closed ? WithYearEndDefinition(work, 2, [&] { return AcUncloseYear(b, d("20241231"), report); })
+                         : WithYearEndDefinition(work, 1, [&] { return AcCloseYear(b, report); });
+         }},
+        {"regen",
+         [&]() -> Status {
+           return WithYearEndDefinition(work, 3, [&] { return AcRegenBalances(b, d("20240101"), d("20241231"), report); });
+         }},
+        {"renumber",
+         [&]() -> Status {
+           return WithYearEndDefinition(work, 4,
+                                        [&] { return AcRenumberEntries(b, d("20240101"), d("20241231"), 30, report); });
+         }},
+        {"renumber",
+         [&]() -> Status {
+           return WithYearEndDefinition(work, 4,
+                                        [&] { return AcRenumberEntries(b, d("20240101"), d("20241231"), 1, report); });
+         }},
     };
     for (const auto& [name, work_fn] : runs)
       if (Status s = AcBooksRun(b, name, work_fn)) {

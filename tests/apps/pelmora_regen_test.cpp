@@ -9,7 +9,7 @@
 // call's record of it is kept.
 #include <fstream>
 
-#include "apps/pelmora/ac_process.h"
+#include "apps/pelmora/ac_regen.h"
 #include "tests/apps/pelmora_books_fixture.h"
 
 namespace eng::test {
@@ -65,7 +65,8 @@ TEST_F(PelmoraRegenTest, RegenerationGivesWhatPostingLineByLineGave) {
     ASSERT_EQ(PostDemoYear(b), kOk);
     std::vector<std::string> posted = Records(b.period);
     ASSERT_FALSE(posted.empty());
-    ASSERT_EQ(AcRegenBalances(b, D("20240101"), D("20241231"), nullptr), kOk);
+    ASSERT_EQ(WithYearEndDefinition(work, 3, [&] { return AcRegenBalances(b, D("20240101"), D("20241231"), nullptr); }),
+              kOk);
     EXPECT_EQ(Records(b.period), posted);
     ShutdownPelmora();
   }
@@ -83,7 +84,8 @@ TEST_F(PelmoraRegenTest, AFailingRuleStopsTheRegenerationWithItsStatus) {
   for (const char* code : kDemoChart) ASSERT_LT(DataFileReadByKeyText(b.chart, 1, StrFromC(code)), kStFirstError);
   AcLine line{D("20240102"), 1, 1, "57200001", "", 100000, "Demo", ""};
   ASSERT_EQ(AcPostLine(b, line), kOk);
-  EXPECT_GE(AcRegenBalances(b, D("20240101"), D("20241231"), nullptr), kStFirstError);
+  EXPECT_GE(WithYearEndDefinition(work, 3, [&] { return AcRegenBalances(b, D("20240101"), D("20241231"), nullptr); }),
+            kStFirstError);
   EXPECT_TRUE(Records(b.period).empty()) << "nothing of the failed run was written";
   ShutdownPelmora();
 }
