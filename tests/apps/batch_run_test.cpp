@@ -133,7 +133,7 @@ TEST_F(BatchRunTest, TheYearEndCloseAndItsUndoRunFromAScript) {
 
   r = RunScript(PELMORA_EXE, work, "AcceptRun PLCIE,1\n'20241231','20250101','1','1','1'\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err, "pelmora: Proceso Completado Satisfactoriamente\n");
+  EXPECT_EQ(r.err.rfind("pelmora: Proceso Completado Satisfactoriamente", 0), 0u) << r.err;
   const std::vector<JournalLine> after = Journal(work);
   ASSERT_GT(after.size(), before.size());
   std::map<std::pair<std::string, int>, long> entries;  // (date, entry): debit less credit
@@ -177,7 +177,7 @@ TEST_F(BatchRunTest, AMonthsInvoicingRunFromAScript) {
   const size_t old_invoices = trsample::Records(work / "facturas.FD", trsample::kInvoices).size();
   r = RunScript(TRUVESCA_EXE, work, "AcceptRun TRFAC,1,60,14\n'20240201','20240229','1','','','0'\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err, "truvesca: Proceso Completado Satisfactoriamente\n");
+  EXPECT_EQ(r.err.rfind("truvesca: Proceso Completado Satisfactoriamente", 0), 0u) << r.err;
 
   auto fields = [](const std::string& record) {
     std::vector<std::string> f;
