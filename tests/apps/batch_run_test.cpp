@@ -42,7 +42,7 @@ TEST_F(BatchRunTest, AWindowNobodyCanAnswerCancelsTheRunAndIsNamed) {
     const char* window;
   };
   const Case cases[] = {
-      {"a year-end form", PELMORA_EXE, "Pelmora", "/RUN:'AcceptRun PLCIE,1'", "Cierre del ejercicio"},
+      {"a year-end window", PELMORA_EXE, "Pelmora", "/RUN:'AcceptRun PLCIE,1,60,16'", " Cierre del ejercicio  |"},
       {"the table chooser", PELMORA_EXE, "Pelmora", "/RUN:'Reorg'", "Selecci\xC3\xB3n de Tabla"},
       {"the limits of a report", PELMORA_EXE, "Pelmora", "/RUN:'Report,PLLIS,1'", "Captura de Limites de Informe"},
       {"a maintenance window", TRUVESCA_EXE, "Truvesca", "/RUN:'MantMain CLIENTES,1,64,12,2'", " Clientes  |"},
@@ -131,7 +131,9 @@ TEST_F(BatchRunTest, TheYearEndCloseAndItsUndoRunFromAScript) {
   ASSERT_EQ(before.size(), 14u);
   const std::map<std::string, long> year = Balances(before, "20241231");
 
-  r = RunScript(PELMORA_EXE, work, "AcceptRun PLCIE,1\n'20241231','20250101','1','1','1'\n");
+  // The close window as the menu opens it: closing date, next opening,
+  // regularisation, closing and opening entries.
+  r = RunScript(PELMORA_EXE, work, "AcceptRun PLCIE,1,60,16\n'20241231','20250101','1','1','1'\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err.rfind("pelmora: Proceso Completado Satisfactoriamente", 0), 0u) << r.err;
   const std::vector<JournalLine> after = Journal(work);
@@ -157,7 +159,7 @@ TEST_F(BatchRunTest, TheYearEndCloseAndItsUndoRunFromAScript) {
   EXPECT_EQ(Balances(next, "20250101"), opening);
   EXPECT_NE(ReadFile(work / ".." / "data" / "PLPARINI.DAT").find("FAPE$='20250101'"), std::string::npos);
 
-  r = RunScript(PELMORA_EXE, work, "AcceptRun PLCIE,2\n'20241231'\n");
+  r = RunScript(PELMORA_EXE, work, "AcceptRun PLCIE,2,60,8\n'20241231'\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::vector<JournalLine> undone = Journal(work);
   ASSERT_EQ(undone.size(), before.size());

@@ -184,7 +184,7 @@ TEST_F(PelmoraYearEndTest, ParameterFileStepsAndSwitchesOff) {
   const std::vector<std::string> journal = Records(books_.journal);
   std::filesystem::remove(work_.parent_path() / "apps" / "PLSTOCK.PRC");
   last_status_ = kStFileNotFound;
-  RunWindow(1, {{4, "1"}, {5, "1"}});
+  RunWindow(1, {{6, "1"}, {7, "1"}});
   EXPECT_EQ(Num("AMOR_TASA#"), 10) << "PLAMORT.PRC ran";
   const std::vector<std::string> steps = LogSteps();
   ASSERT_GE(steps.size(), 3u);
@@ -196,7 +196,7 @@ TEST_F(PelmoraYearEndTest, ParameterFileStepsAndSwitchesOff) {
   EXPECT_EQ(Text("FAPE$"), "20240101");
 
   last_status_ = kOk;
-  RunWindow(1, {{7, "0"}, {8, "0"}, {9, "0"}});
+  RunWindow(1, {{3, "0"}, {4, "0"}, {5, "0"}});
   EXPECT_EQ(LastBox(), "Proceso Completado Satisfactoriamente") << ::testing::PrintToString(Boxes());
   const std::vector<std::string> off = LogSteps();
   ASSERT_EQ(off.size(), 9u) << ::testing::PrintToString(off);
