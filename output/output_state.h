@@ -38,6 +38,7 @@ struct ComPortSlot {
 
 struct PdfDevSlot {
   bool used = false;
+  std::string name;     // the device's file name (failure texts)
   PdfWriter doc;
   std::string pending;  // text written since the last line end (at most 384 bytes)
   uint16_t row = 0, column = 0;

@@ -5,6 +5,7 @@
 #include "core/dec_value.h"
 #include "core/err_register.h"
 #include "core/str_pair.h"
+#include "output/output_messages.h"
 #include "output/output_state.h"
 #include "platform/dlg_print.h"
 #include "platform/win_core.h"
@@ -42,18 +43,32 @@ Status NewPage(PrnGdiState& g) {
 }  // namespace
 
 Status PrnTestPrinter(std::string_view name) {
-  return OutSpooler().HasPrinter(std::string(name)) ? kOk : Status{kStDataError};
+  switch (OutSpooler().Find(std::string(name))) {
+    case plat::PrinterLookup::kFound: return kOk;
+    case plat::PrinterLookup::kNoSpooler: return kStInternal;
+    default: return kStDataError;
+  }
+}
+
+Status PrnNoPrinter(std::string_view name) {
+  std::string cause(kMsgNoPrinter.view());
+  if (!OutSpooler().Available()) cause += std::string(": ") + std::string(kMsgNoSpooler.view());
+  return OutFail(kStInternal, name, cause);
 }
 
 Status PrnRawOpen(std::string_view name, std::string_view document) {
   PrnRawState& r = Out().raw;
-  if (r.open) return kStDataOutBound;
+  if (r.open) return OutFail(kStDataOutBound, name, kMsgJobOpen);
   std::string printer(name);
   if (printer.empty()) {
     printer = OutSpooler().DefaultPrinter();
-    if (printer.empty()) return kStInternal;
+    if (printer.empty()) return PrnNoPrinter(name);
   }
-  if (!OutSpooler().HasPrinter(printer)) return ErrIncident(kStDataError, StrOf(printer), true);
+  switch (OutSpooler().Find(printer)) {
+    case plat::PrinterLookup::kFound: break;
+    case plat::PrinterLookup::kNoSpooler: return PrnNoPrinter(printer);
+    default: return OutFail(kStDataError, printer, kMsgUnknownPrinter);
+  }
   r = PrnRawState{};
   r.open = true;
   r.printer = printer;
@@ -68,14 +83,30 @@ Status PrnRawWrite(std::string_view bytes) {
   return kOk;
 }
 
+namespace {
+
+// Hands a job to the spooler: 0, or 172 with the printer and the spooler's reason.
+Status Submit(const std::string& printer, const std::string& title, plat::JobFormat format, std::string_view data) {
+  std::string error;
+  if (OutSpooler().Submit(printer, title, format, data, &error)) return kOk;
+  std::string cause(kMsgJobRefused.view());
+  if (!error.empty()) cause += " (" + error + ")";
+  return OutFail(kStDeviceIo, printer, cause);
+}
+
+}  // namespace
+
 Status PrnRawEnd() {
   PrnRawState& r = Out().raw;
   if (!r.open) return kOk;
-  std::string error;
-  bool ok = OutSpooler().Submit(r.printer, r.title, plat::JobFormat::kRaw, r.data, &error);
-  std::string printer = r.printer;
+  PrnRawState job = std::move(r);
   r = PrnRawState{};
-  return ok ? kOk : ErrIncident(kStDeviceIo, StrOf(printer), true);
+  return Submit(job.printer, job.title, plat::JobFormat::kRaw, job.data);
+}
+
+Status PrnRawDiscard() {
+  Out().raw = PrnRawState{};
+  return kOk;
 }
 
 PrnGdiLayout PrnGdiLayoutOf(int horzres, int vertres) {
@@ -99,8 +130,9 @@ int PrnGdiFontWidth(int width_code, int cell) {
 Status PrnGdiOpen(std::string_view device_text, std::string_view document) {
   OutputState& o = Out();
   PrnGdiState& g = o.gdi;
-  if (g.open) return kStDataOutBound;
+  if (g.open) return OutFail(kStDataOutBound, "WINPRN", kMsgJobOpen);
   std::vector<std::string> printers = OutSpooler().Printers();
+  if (printers.empty()) return PrnNoPrinter("WINPRN");
   std::string printer;
   if (o.config.win) {
     plat::PrintDlgRequest req;
@@ -110,8 +142,10 @@ Status PrnGdiOpen(std::string_view device_text, std::string_view document) {
     if (i < 0 || static_cast<size_t>(i) >= printers.size()) return kStCancelled;
     printer = printers[static_cast<size_t>(i)];
   } else {
+    // No window to ask in: the default printer, else the only one.
     printer = OutSpooler().DefaultPrinter();
-    if (printer.empty()) return kStCancelled;
+    if (printer.empty() && printers.size() == 1) printer = printers.front();
+    if (printer.empty()) return OutFail(kStInternal, "WINPRN", kMsgNoDefaultPrinter);
   }
   g = PrnGdiState{};
   g.printer = printer;
@@ -119,7 +153,7 @@ Status PrnGdiOpen(std::string_view device_text, std::string_view document) {
   g.horzres = o.config.gdi_horzres;
   g.vertres = o.config.gdi_vertres;
   if (device_text.find("/LANDSCAPE") != std::string_view::npos) std::swap(g.horzres, g.vertres);
-  if (!g.pdf->Create()) return kStDeviceIo;
+  if (!g.pdf->Create()) return OutFail(kStDeviceIo, printer, kMsgPdfLibrary);
   g.open = true;
   return kOk;
 }
@@ -171,13 +205,19 @@ Status PrnGdiWrite(std::string_view text) {
 Status PrnGdiEnd() {
   PrnGdiState& g = Out().gdi;
   if (!g.open) return kOk;
-  std::string pdf, error;
-  bool ok = g.pdf->SaveToMemory(pdf) &&
-            OutSpooler().Submit(g.printer, g.title, plat::JobFormat::kPdf, pdf, &error);
-  std::string printer = g.printer;
+  std::string pdf;
+  Status st = g.pdf->SaveToMemory(pdf) ? Submit(g.printer, g.title, plat::JobFormat::kPdf, pdf)
+                                       : OutFail(kStDeviceIo, g.printer, kMsgPdfLibrary);
   g.pdf->Free();
   g = PrnGdiState{};
-  return ok ? kOk : ErrIncident(kStDeviceIo, StrOf(printer), true);
+  return st;
+}
+
+Status PrnGdiDiscard() {
+  PrnGdiState& g = Out().gdi;
+  if (g.open) g.pdf->Free();
+  g = PrnGdiState{};
+  return kOk;
 }
 
 }  // namespace eng

@@ -32,6 +32,7 @@
 #include "data/record_buffer.h"
 #include "data/record_layer.h"
 #include "data/record_search.h"
+#include "output/output_messages.h"
 
 namespace eng {
 
@@ -1418,7 +1419,7 @@ Status ReportLoadTemplate(ReportState& st) {
         status = kOk;
         std::vector<std::string> more;
         if (!ReadLines(file, more)) {
-          status = ErrIncident(kStLowFailure, StrOf(file), true);
+          status = OutFail(kStFileNotFound, file, kMsgMissingInclude);
           break;
         }
         if (word == ":DYNAMIC_LINE") {

@@ -218,19 +218,28 @@ TEST_F(TemplateTest, BadTemplatesFailWithAClearStatus) {
   } cases[] = {
       {"missing.pdc", kStFileNotFound, "missing.pdc"},
       {"self.pdc", kStLoopFailure, "self.pdc"},
-      {"ghost.pdc", kStLowFailure, "ghost2.pdc"},
-      {"hollow.pdc", kStLowFailure, "empty.pdc"},
+      {"ghost.pdc", kStFileNotFound, "ghost2.pdc: el fichero incluido no existe o est\xE1 vac\xEDo"},
+      {"hollow.pdc", kStFileNotFound, "empty.pdc"},
       {"kind.pdc", kStSyntax, "AB001what"},
       {"field.pdc", kStFileOutBound, nullptr},
       {"nofit.pdc", kStLoopFailure, "nofit.pdc"},
       {"back.pdc", kStProcedureRun, nullptr},
   };
+  // Each failure leaves the previous output as it was and no other file.
+  const std::string good = "the previous report\r\n";
+  Put("out.txt", good);
+  size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(".")) files += e.is_regular_file() ? 1 : 0;
   for (const Case& c : cases) {
     DynStrSet(sl::kWork, sl::kIncident, StrPair{});
     Status s = ReportPrintFile("out.txt /LP:20", "in.txt", c.tmpl);
     EXPECT_EQ(s, c.want) << c.tmpl;
     if (c.incident) EXPECT_NE(std::string(ErrIncidentText().view()).find(c.incident), std::string::npos) << c.tmpl;
     EXPECT_EQ(DynStrCount(sl::kReportLines), 0) << c.tmpl;
+    EXPECT_EQ(Get("out.txt"), good) << c.tmpl;
+    size_t now = 0;
+    for (const auto& e : std::filesystem::directory_iterator(".")) now += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(now, files) << c.tmpl;
   }
 }
 
