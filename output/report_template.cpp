@@ -1369,10 +1369,11 @@ struct QueuedLine {
 };
 
 // The file named by a directive's expression (the second blank-separated word).
-std::string DirectiveFile(std::string_view line, Status* status) {
+std::string DirectiveFile(std::string_view line, Status* status, std::string* expr_text = nullptr) {
   std::string rest = Trim(line.substr(5));
   size_t blank = rest.find(' ');
   std::string expr = blank == std::string::npos ? std::string() : Trim(rest.substr(blank + 1));
+  if (expr_text) *expr_text = expr;
   ScratchScope scope;
   StrPair v = ExpEvalStr(StrOf(expr));
   if (!v.ok()) {
@@ -1414,12 +1415,14 @@ Status ReportLoadTemplate(ReportState& st) {
     if (line.size() > 5 && line[5] == ':') {
       std::string word = line.substr(5, line.find(' ', 5) == std::string::npos ? std::string::npos : line.find(' ', 5) - 5);
       if (word == ":INCLUDE" || word == ":DYNAMIC_LINE") {
-        std::string file = DirectiveFile(line, &status);
+        std::string expr;
+        std::string file = DirectiveFile(line, &status, &expr);
         if (status >= kStFirstError) break;
         status = kOk;
         std::vector<std::string> more;
         if (!ReadLines(file, more)) {
-          status = OutFail(kStFileNotFound, file, kMsgMissingInclude);
+          // Named by its value, or by the expression when that gives no name.
+          status = OutFail(kStFileNotFound, file.empty() ? expr : file, kMsgMissingInclude);
           break;
         }
         if (word == ":DYNAMIC_LINE") {
