@@ -73,8 +73,9 @@ TEST_F(CupsPrintTest, PelmoraPrintsRawReportsAndDrawnPages) {
 
 TEST_F(CupsPrintTest, TruvescaPrintsOnAPortRedirectedToAPrinter) {
   fs::path work = CopySample("Truvesca", dir_);
-  // LPT1 redirected to the second queue: its printer codes are applied (none
-  // without a codes file: the condensed character is dropped).
+  // LPT1 redirected to the second queue: the sample's printer codes of LPT1
+  // reach the printer (condensed on for the character 0F, condensed off when
+  // the device ends, the "off" codes when it closes).
   Proc(work, "lpt.prx",
        "_SYSCOMPAT=128\r\nLPT1$='Back'\r\nDEVICE 'LPT1'\r\nDPRINT FN$CHRS(15)+'Factura'+FN$CHRS(13)+FN$CHRS(10)\r\n"
        "ENDDEVICE\r\n");
@@ -82,7 +83,8 @@ TEST_F(CupsPrintTest, TruvescaPrintsOnAPortRedirectedToAPrinter) {
   ASSERT_EQ(Run(TRUVESCA_EXE, work, "PrcExec lpt.prx", &err), 0) << err;
   std::vector<std::string> jobs = cups_.AwaitJobs(1);
   ASSERT_EQ(jobs.size(), 1u) << cups_.Log();
-  EXPECT_EQ(jobs[0], "Factura\r\n");
+  const std::string reset = "\x12\x1BW0\x1B-0\x1B" "F\x1B" "5";
+  EXPECT_EQ(jobs[0], "\x0F" "Factura\r\n\x12" + reset);
 }
 
 TEST_F(CupsPrintTest, WithNoDaemonNoPrinterIsAvailableAndNothingHangs) {
