@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/script_io.h"
 #include "core/status.h"
 
 #include "output/pdf_writer.h"
@@ -107,6 +108,12 @@ struct OutputConfig {
   LptFormRunner lpt_forms = nullptr;
   Status (*device_asker)(std::string& text) = nullptr;  // the device dialog    // the accept forms of the Lpt Config editor
   int gdi_horzres = 4960, gdi_vertres = 7016;  // the drawn page: A4 at 600 dpi
+  // The print dialog of WINPRN answers from the INPUT script as the window
+  // layer's dialogs do, and asks no one in a run without a person; the
+  // programs install these (OutputSetDialogServices).
+  ScriptInput (*dialog_answer)(std::string* answer) = nullptr;
+  void (*dialog_journal)(std::string_view value) = nullptr;
+  bool (*attended)() = nullptr;
 };
 
 struct OutputState {

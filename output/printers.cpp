@@ -1,5 +1,6 @@
 #include "output/printers.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/dec_value.h"
@@ -134,19 +135,26 @@ Status PrnGdiOpen(std::string_view device_text, std::string_view document) {
   std::vector<std::string> printers = OutSpooler().Printers();
   if (printers.empty()) return PrnNoPrinter("WINPRN");
   std::string printer;
-  if (o.config.win) {
+  const OutputConfig& c = o.config;
+  const ScriptInput scripted = c.dialog_answer ? c.dialog_answer(&printer) : kScriptNone;
+  if (scripted == kScriptEnd) return kStCancelled;
+  if (scripted == kScriptLine) {
+    if (std::find(printers.begin(), printers.end(), printer) == printers.end())
+      return OutFail(kStDataError, printer, kMsgUnknownPrinter);
+  } else if (c.win && (!c.attended || c.attended())) {
     plat::PrintDlgRequest req;
     req.printers = printers;
-    req.owner = o.config.win->Active();
-    int i = plat::RunPrintDialog(*o.config.win, req);
+    req.owner = c.win->Active();
+    int i = plat::RunPrintDialog(*c.win, req);
     if (i < 0 || static_cast<size_t>(i) >= printers.size()) return kStCancelled;
     printer = printers[static_cast<size_t>(i)];
   } else {
-    // No window to ask in: the default printer, else the only one.
+    // Nobody to ask: the default printer (the dialog's proposal), else the only one.
     printer = OutSpooler().DefaultPrinter();
     if (printer.empty() && printers.size() == 1) printer = printers.front();
     if (printer.empty()) return OutFail(kStInternal, "WINPRN", kMsgNoDefaultPrinter);
   }
+  if (c.dialog_journal) c.dialog_journal(printer);
   g = PrnGdiState{};
   g.printer = printer;
   g.title = std::string(document);
@@ -156,6 +164,14 @@ Status PrnGdiOpen(std::string_view device_text, std::string_view document) {
   if (!g.pdf->Create()) return OutFail(kStDeviceIo, printer, kMsgPdfLibrary);
   g.open = true;
   return kOk;
+}
+
+void OutputSetDialogServices(ScriptInput (*answer)(std::string*), void (*journal)(std::string_view),
+                             bool (*attended)()) {
+  OutputConfig& c = Out().config;
+  c.dialog_answer = answer;
+  c.dialog_journal = journal;
+  c.attended = attended;
 }
 
 Status PrnGdiWrite(std::string_view text) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/script_io.h"
 #include "core/status.h"
 
 namespace eng {
@@ -44,10 +45,16 @@ PrnGdiLayout PrnGdiLayoutOf(int horzres, int vertres);
 // for the default cell width).
 int PrnGdiFontWidth(int width_code, int cell);
 
-// Asks for the printer (the print dialog, or without a window system the
-// default printer, else the only one); 122 when cancelled, 141 when there is
-// no printer to choose. "/LANDSCAPE" in the device text turns the page.
+// Asks for the printer: a line of the INPUT script names it (a blank line
+// nobody will answer cancels), else the print dialog; with nobody to ask (no
+// window system, a run without a person) the default printer, else the only
+// one. 122 when cancelled, 141 when there is no printer to choose, 163 for
+// a scripted name the spooler does not know. "/LANDSCAPE" in the device text
+// turns the page.
 Status PrnGdiOpen(std::string_view device_text, std::string_view document);
+// The script, journal and attendance services of the print dialog.
+void OutputSetDialogServices(ScriptInput (*answer)(std::string*), void (*journal)(std::string_view),
+                             bool (*attended)());
 Status PrnGdiWrite(std::string_view bytes);
 // Ends the page and the document and hands the PDF to the spooler: 172 when refused.
 Status PrnGdiEnd();

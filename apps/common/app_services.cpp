@@ -8,6 +8,7 @@
 #include "core/script_io.h"
 #include "output/com_ports.h"
 #include "output/device_dialog.h"
+#include "output/printers.h"
 #include "output/prn_codes.h"
 #include "output/report_runner.h"
 #include "output/child_programs.h"
@@ -17,6 +18,7 @@
 #include "ui/movs_win.h"
 #include "ui/scanner.h"
 #include "ui/screen_open.h"
+#include "ui/script_io.h"
 #include "ui/screen_table.h"
 #include "ui/ui_state.h"
 #include "ui/win_def.h"
@@ -135,6 +137,7 @@ void AppInstallWindowServices(plat::WinSystem* ws) {
   HelpSetViewer(&ViewHelpFile);
   OutputSetLimitsAsker(&AskReportLimits);
   LptConfigSetFormRunner(&RunLptForm);
+  OutputSetDialogServices(&ScriptDialogAnswer, &ScriptJournalAnswer, &UiAttended);
   OutputSetWindowFieldReader(&CurrentWindowField);
   MovsSetPrinter(&PrintDocument);
   ScanSetPortOps({&OpenScannerPort, &ComClose, &ComReadQuiet, &ComStartPolling});

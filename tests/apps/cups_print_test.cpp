@@ -87,6 +87,23 @@ TEST_F(CupsPrintTest, TruvescaPrintsOnAPortRedirectedToAPrinter) {
   EXPECT_EQ(jobs[0], "\x0F" "Factura\r\n\x12" + reset);
 }
 
+TEST_F(CupsPrintTest, TruvescaDrawsOnThePrinterItsScriptNames) {
+  fs::path work = CopySample("Truvesca", dir_);
+  // The device dialog and then the print dialog answered by the INPUT script.
+  Proc(work, "w.prx", "DEVICE ''\r\nDPRINT 'Albar\xE1n impreso'+FN$CHRS(13)+FN$CHRS(10)\r\nENDDEVICE\r\n");
+  std::ofstream(work / "script.txt", std::ios::binary) << "PrcExec w.prx\nWINPRN\nBack\n";
+  int code = -1;
+  std::string err = Shell("cd '" + work.string() + "' && env " + cups_.ServerEnv() + " '" TRUVESCA_EXE
+                          "' /INPUT:script.txt </dev/null 2>&1",
+                          &code);
+  ASSERT_EQ(code, 0) << err;
+  std::vector<std::string> jobs = cups_.AwaitJobs(1);
+  ASSERT_EQ(jobs.size(), 1u) << cups_.Log();
+  std::ofstream(dir_ / "drawn.pdf", std::ios::binary) << jobs[0];
+  EXPECT_NE(Shell("pdftotext '" + (dir_ / "drawn.pdf").string() + "' -").find("Albar\xC3\xA1n impreso"),
+            std::string::npos);
+}
+
 TEST_F(CupsPrintTest, WithNoDaemonNoPrinterIsAvailableAndNothingHangs) {
   fs::path work = CopySample("Pelmora", dir_);
   Proc(work, "p.prx", "_SYSCOMPAT=128\r\nDEVICE 'Office'\r\nDPRINT 'x'\r\nENDDEVICE\r\n");
