@@ -27,6 +27,8 @@ inline constexpr auto kMsgPdfLibrary = Cp1252("error de la biblioteca PDF");
 inline constexpr auto kMsgNoCodesFile = Cp1252("no está en la carpeta de la aplicación: sin él no hay códigos que editar");
 inline constexpr auto kMsgNotAByte = Cp1252("un código es un número de 0 a 255: ");
 inline constexpr auto kMsgNoEntry = Cp1252("el fichero es más corto que la entrada del puerto");
+inline constexpr auto kMsgTemplateLine = Cp1252("línea");
+inline constexpr auto kMsgNotEvaluated = Cp1252("no se puede evaluar");
 inline constexpr auto kMsgMissingInclude = Cp1252("el fichero incluido no existe o está vacío");
 
 inline constexpr auto kMsgNoViewer = Cp1252("no hay ningún programa para abrir ");

@@ -453,6 +453,14 @@ int LinesPerPage(const ReportState& st) { return st.device.lines ? st.device.lin
 
 // Prepares the current line: 0, 1 to skip it, or an error. Continuation
 // lines print only during an overflow visit.
+// Adds the template, the line and the expression that failed to the
+// message (the procedure's statement names only the report); the status.
+Status FailedAt(const ReportState& st, Status s, std::string_view expr) {
+  if (s < kStFirstError || s == kStLowFailure || expr.empty()) return s;
+  return OutFail(s, st.tmpl + ", " + std::string(kMsgTemplateLine.view()) + " " + std::to_string(st.current - st.first + 1),
+                 std::string(kMsgNotEvaluated.view()) + " " + std::string(expr));
+}
+
 Status LineSetup(ReportState& st, bool overflow_visit = false) {
   st.flags &= kKeepOnSetup;
   // The line's row, column and marker are read from its entry before its
@@ -469,7 +477,7 @@ Status LineSetup(ReportState& st, bool overflow_visit = false) {
     std::string_view rest = line.size() > 5 ? line.substr(5) : std::string_view();
     std::string cond = Trim(rest.substr(0, rest.find('\t')));
     Status c = EvalCond(cond);
-    if (c >= kStFirstError) return c;
+    if (c >= kStFirstError) return FailedAt(st, c, cond);
     if (c != 1) return 1;
   }
   if (mark) {
@@ -914,6 +922,7 @@ Status PrintLineOf(ReportState& st, LineInfo& info, int progress_field, const Li
       have_record = false;
       uint16_t total = base ? static_cast<uint16_t>(base + static_cast<int>(i)) : 0;
       s = PrintField(st, pieces[i], masks[i], src, total, i == 0, line);
+      if (s >= kStFirstError && src.expr) FailedAt(st, s, *src.expr);
     }
     if (s == kOk && i == 0 && progress_field == 1 && ReportShowsProgress(st)) {
       have_record = false;  // the progress service may change the buffers

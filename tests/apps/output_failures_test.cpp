@@ -85,8 +85,8 @@ TEST_P(OutputFailuresTest, AFailedReportKeepsThePreviousFilesByteForByte) {
   const Case cases[] = {
       {"NOPE.PDC", 164, "Error Fichero no encontrado(Devices): NOPE.PDC"},
       {"INC.PDC", 164, "Error Fichero no encontrado(Devices): falta.pdc: el fichero incluido no existe"},
-      {"FLD.PDC", 147, std::string("SINTAXERROR(ExpExec): Field:") + s.bad_field},
-      {"SYN.PDC", 147, "SINTAXERROR(ExpExec): 1+*"},
+      {"FLD.PDC", 147, "no field 'NOEXISTE'"},
+      {"SYN.PDC", 147, "Error SINTAXERROR(ExpExec): SYN.PDC, l\xC3\xADnea 1: no se puede evaluar 1+*"},
   };
   for (const Case& c : cases) {
     for (const char* out : {"good.txt", "good.pdf"}) {

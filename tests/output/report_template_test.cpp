@@ -211,6 +211,8 @@ TEST_F(TemplateTest, BadTemplatesFailWithAClearStatus) {
   PutLines("field.pdc", {"01001\\\\\\" + kBody + "NOSUCH{9}"});
   PutLines("nofit.pdc", {"01001HEAD" + kFix, "02001\\\\" + kBody + "_$() /EXTRASTEP%=30"});
   PutLines("back.pdc", {"01001\\\\" + kBody + "_$() /MAXLINE%=2", "03001MORE" + kCont + " /CONTINUE%='5:3'"});
+  PutLines("expr.pdc", {"01001X", "02001Total|###" + kFix + ",1+*"});
+  PutLines("cond.pdc", {"01001X", "00001 1+*\tNEVER" + kFix});
   struct Case {
     const char* tmpl;
     Status want;
@@ -224,6 +226,8 @@ TEST_F(TemplateTest, BadTemplatesFailWithAClearStatus) {
       {"field.pdc", kStFileOutBound, nullptr},
       {"nofit.pdc", kStLoopFailure, "nofit.pdc"},
       {"back.pdc", kStProcedureRun, nullptr},
+      {"expr.pdc", kStSyntax, "expr.pdc, l\xEDnea 2: no se puede evaluar 1+*"},
+      {"cond.pdc", kStSyntax, "cond.pdc, l\xEDnea 2: no se puede evaluar 1+*"},
   };
   // Each failure leaves the previous output as it was and no other file.
   const std::string good = "the previous report\r\n";
