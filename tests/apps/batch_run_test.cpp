@@ -116,6 +116,35 @@ TEST_F(BatchRunTest, WindowStatementsWorkWithoutATerminal) {
   EXPECT_EQ(r.err.find("Indefinido"), std::string::npos) << r.err;
 }
 
+// A report asked its limits and its device from a script, written to a PDF
+// file: the trial balance of March to May gives the accounts moved then
+// their sums, and the accounts moved only in January none.
+TEST_F(BatchRunTest, AReportWithLimitsToAPdfFileFromAScript) {
+  const fs::path work = CopySample("Pelmora", dir_);
+  RunResult r = RunScript(PELMORA_EXE, work,
+                          "PrcExec cuentas.prx\nPrcExec acumulados.prx\n"
+                          "Report,PLLIS,2\n'20240310','20240520'\nSUMAS.PDF\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_EQ(ReadFile(work / "SUMAS.PDF").rfind("%PDF-", 0), 0u);
+  int code = -1;
+  const std::string text = Shell("pdftotext -layout '" + (work / "SUMAS.PDF").string() + "' -", &code);
+  if (code == 127) GTEST_SKIP() << "pdftotext is not installed";
+  auto row = [&](const std::string& account) {
+    const size_t at = text.find(account);
+    return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+  };
+  // 43000001: sales of 10 March (60) and 20 May (40), the payment of 15 April (40).
+  const std::string customer = row("43000001");
+  EXPECT_NE(customer.find("Clientes nacionales"), std::string::npos) << text;
+  EXPECT_NE(customer.find("100,00"), std::string::npos) << customer;
+  EXPECT_NE(customer.find("60,00"), std::string::npos) << customer;
+  for (const char* january : {"10000000", "60000000"}) {
+    EXPECT_NE(row(january), "") << text;
+    EXPECT_EQ(row(january).find(','), std::string::npos) << "moved in January only:\n" << text;
+  }
+  EXPECT_NE(text.find("Del 10-03-2024 al 20-05-2024"), std::string::npos) << text;
+}
+
 // One journal line of pelmora's sample: its date, entry, debit and credit
 // accounts, amount in cents and description.
 struct JournalLine {
