@@ -242,8 +242,8 @@ TEST_F(BatchRunTest, TheYearEndProcessesRunFromAScript) {
       << "FILESEL('cuentas;2')\nS=FILELOCATE('TOP';cuentas)\nDO_WHILE S==0\nDEBE_ACTUAL{8}=0\n"
          "HABER_ACTUAL{8}=0\nRC_WRITE 'cuentas'\nS=FILELOCATE('NXT';cuentas)\nLOOP\nFILESEL('RESTORE')\n";
   r = RunScript(PELMORA_EXE, work,
-                "PrcExec cero.prx\nAcceptRun PLCIE,3\n'20240101','20241231'\n"
-                "AcceptRun PLCIE,4\n'20240101','20241231','101'\n");
+                "PrcExec cero.prx\nAcceptRun PLCIE,3,60,8\n'20240101','20241231'\n"
+                "AcceptRun PLCIE,4,60,10\n'20240101','20241231','101'\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   std::map<std::string, std::pair<long, long>> totals;  // account: debit and credit of the journal
   for (const JournalLine& l : before) {
@@ -253,10 +253,15 @@ TEST_F(BatchRunTest, TheYearEndProcessesRunFromAScript) {
   size_t accounts = 0;
   // CODIGO 8, NOMBRE 40, DEBE_ACTUAL 14, HABER_ACTUAL 14.
   for (const std::string& c : trsample::Records(work / "cuentas.FD", {8, 40, 14, 14})) {
-    const std::string code = c.substr(0, c.find('|'));
-    const size_t last = c.rfind('|'), middle = c.rfind('|', last - 1);
-    const long debit = std::lround(std::atof(c.substr(middle + 1, last - middle - 1).c_str()) * 100);
-    const long credit = std::lround(std::atof(c.substr(last + 1).c_str()) * 100);
+    // A total of 0 is stored blank, and the trailing blank fields are left out.
+    std::vector<std::string> f;
+    size_t at = 0;
+    for (size_t bar; (bar = c.find('|', at)) != std::string::npos; at = bar + 1) f.push_back(c.substr(at, bar - at));
+    f.push_back(c.substr(at));
+    f.resize(4);
+    const std::string code = f[0];
+    const long debit = std::lround(std::atof(f[2].c_str()) * 100);
+    const long credit = std::lround(std::atof(f[3].c_str()) * 100);
     EXPECT_EQ(debit, totals[code].first) << c;
     EXPECT_EQ(credit, totals[code].second) << c;
     ++accounts;
