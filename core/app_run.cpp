@@ -122,12 +122,16 @@ Status AppMainWinAction(uint16_t action) {
   const uint16_t cls = action & 0xFF;
   const uint16_t sub = action >> 8;
   Status status;
+  bool stopped_procedure = false;
   switch (cls) {
     case kActMenuItem: {
       ScratchScope scope;
       const std::string command(DynStrGet(sl::kMenuCommands, sub).view());
       status = AppCallMenuCommand(StrOf(command));
-      if (status == kStNotAvailable) status = AppRunCommand(StrOf(command), AppVerbDispatch);
+      if (status == kStNotAvailable) {
+        status = AppRunCommand(StrOf(command), AppVerbDispatch);
+        stopped_procedure = AppVerbOf(AppParseVerb(StrOf(command)).verb_and_status) == kVerbPrcExec;
+      }
       break;
     }
     case kActCloseRequest: {
@@ -142,7 +146,12 @@ Status AppMainWinAction(uint16_t action) {
     default:
       return kStDataError;
   }
-  if (status >= kStFirstWarning) MsgStopBox(status);
+  // A procedure that stopped short (at a statement that answered a status,
+  // such as 6 for an add beside an existing key) is told as well, with the
+  // place it stopped at; and whatever place a command left behind does not
+  // turn up in the text of a later, unrelated error.
+  if (status >= kStFirstWarning || (status && stopped_procedure)) MsgStopBox(status);
+  else ErrIncident(kOk, StrOf(""), false);
   return status;
 }
 

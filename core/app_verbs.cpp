@@ -122,7 +122,11 @@ Status AppRunCommand(StrPair command, AppActionCallback default_callback) {
   ScratchScope scope;
   AppCommand parsed = AppParseVerb(command);
   if (!callback) return AppVerbNotServed();
-  return callback(parsed.verb_and_status, parsed.rest);
+  const Status status = callback(parsed.verb_and_status, parsed.rest);
+  // The filter a command's forms left for its reports ends with the command:
+  // the next command's reports start without it.
+  DynStrSet(sl::kWork, sl::kAcceptCondition, StrOf(""));
+  return status;
 }
 
 Status AppVerbDispatch(uint32_t verb_and_status, StrPair rest) {

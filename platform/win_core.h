@@ -189,6 +189,8 @@ class WinSystem {
   bool Pump();
   // Drops posted messages and queued input.
   void DiscardPending();
+  // Drops posted quit messages that no loop has taken yet.
+  void DropQuit();
   // The modifier bits of the key event being processed.
   uint8_t CurrentMods() const { return mods_; }
   bool KeyIsDown(uint8_t vk) const;

@@ -371,6 +371,10 @@ void WinSystem::DiscardPending() {
   input_.clear();
 }
 
+void WinSystem::DropQuit() {
+  std::erase_if(posted_, [](const Msg& m) { return m.msg == kWmQuit; });
+}
+
 bool WinSystem::KeyIsDown(uint8_t vk) const {
   switch (vk) {
     case kVkShift: return (mods_ & kModShift) != 0;

@@ -80,13 +80,7 @@ AcceptResult RunCore(StrPair title, StrPair definition, bool force_collect) {
   const plat::Hwnd top = WinTop();
   const int16_t cured = SysVarGet(kVarCurEdFld);
   std::string line;
-  ScriptInput script;
-  {
-    ScratchScope scope;
-    StrPair l;
-    script = ScriptInputNext(&l);
-    line = l.ok() ? l.str() : std::string();
-  }
+  const ScriptInput script = ScriptWindowAnswer(&line);
   auto done = [&](AcceptResult r) {
     SysVarSet(kVarCurEdFld, cured);
     return r;
@@ -102,7 +96,7 @@ AcceptResult RunCore(StrPair title, StrPair definition, bool force_collect) {
   const int record = ScreenCounterGet(kCurWin);
   const plat::Hwnd form = WinTop();
   bool answered = false;
-  if (script == kScriptLine && !StrTrim(StrOf(line), 3).empty()) {
+  if (script == kScriptLine) {
     s = ScriptStoreLine(StrOf(line));
     if (s != kOk) {
       // A line that does not fit the form: nothing is kept.

@@ -2,13 +2,14 @@
 // (ui/accept_def.h) that hand back the typed values and a filter.
 //
 // AcceptWinRun (title, definition): runs the form and collects it. When an
-// INPUT script is being read, the form first takes the script's next line:
-// a non-blank line is the typed values of the form (items unquoted, in field
-// order), stored without showing the window, confirmed and collected as
-// usual; a line with more values than the form has fields, or a value longer
-// than its field, is refused with 163 and nothing is stored; a blank line
-// leaves the form to the user; a script with no line left cancels the form
-// (122), since nobody is there to answer it.
+// INPUT script is being read, the form first takes the script's next line
+// (ui/script_io.h, ScriptWindowAnswer): a non-blank line is the typed values
+// of the form (items unquoted, in field order), stored without showing the
+// window, confirmed and collected as usual; a line with more values than the
+// form has fields, or a value longer than its field, is refused with 163 and
+// nothing is stored; a blank line leaves the form to the user, or cancels it
+// (122) in a run without a person, as a script with no line left does,
+// since nobody is there to answer it.
 // AcceptWinRunThen (title, definition, callback): collects at once only when
 // the exit key is not 0; with status 0 or 122 and a callback, pushes the
 // definition on list 32 and answers the callback's status (the callback

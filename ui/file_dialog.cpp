@@ -12,6 +12,7 @@
 #include "core/str_items.h"
 #include "platform/dlg_file.h"
 #include "platform/dlg_folder.h"
+#include "ui/script_io.h"
 #include "ui/ui_state.h"
 #include "ui/win_stack.h"
 
@@ -86,9 +87,12 @@ StrPair FileDlgSelect(bool save, uint16_t flags) {
                     StrPair{});
 }
 
-StrPair FileDlgRun(bool save, StrPair default_ext, StrPair initial, uint16_t flags, StrPair filter, StrPair title) {
+namespace {
+
+// The platform's dialog; the chosen path, empty when cancelled.
+std::string Ask(bool save, StrPair default_ext, StrPair initial, uint16_t flags, StrPair filter, StrPair title) {
   plat::WinSystem* ws = UiWs();
-  if (!ws) return ScratchText("");
+  if (!ws) return {};
   plat::FileDlgRequest r;
   r.save = save;
   r.title = title.str();
@@ -111,19 +115,41 @@ StrPair FileDlgRun(bool save, StrPair default_ext, StrPair initial, uint16_t fla
     ScratchScope scope;
     SysChangeDir(StrOf(here));
   }
+  return chosen;
+}
+
+}  // namespace
+
+StrPair FileDlgRun(bool save, StrPair default_ext, StrPair initial, uint16_t flags, StrPair filter, StrPair title) {
+  std::string chosen;
+  const ScriptInput scripted = ScriptDialogAnswer(&chosen);
+  if (scripted == kScriptEnd) return ScratchText("");
+  if (scripted == kScriptNone) chosen = Ask(save, default_ext, initial, flags, filter, title);
   // The name buffer holds 383 characters: a longer path cannot be returned.
   if (chosen.size() >= kFileDlgBuffer) chosen.clear();
+  if (!chosen.empty()) ScriptJournalAnswer(chosen);
   return ScratchText(chosen);
 }
 
 StrPair FileDlgChooseFolder(StrPair start, StrPair title) {
-  plat::WinSystem* ws = UiWs();
-  if (!ws) return ScratchText("");
-  plat::FolderDlgRequest r;
-  r.title = title.str();
-  r.start = start.str();
-  r.owner = WinTop();
-  return ScratchText(plat::RunFolderDialog(*ws, r));
+  std::string chosen;
+  const ScriptInput scripted = ScriptDialogAnswer(&chosen);
+  if (scripted == kScriptEnd) return ScratchText("");
+  if (scripted == kScriptNone) {
+    plat::WinSystem* ws = UiWs();
+    if (!UiAttended()) {
+      // Nobody to ask: the folder proposed, as its Ok would take it.
+      chosen = start.str();
+    } else if (ws) {
+      plat::FolderDlgRequest r;
+      r.title = title.str();
+      r.start = start.str();
+      r.owner = WinTop();
+      chosen = plat::RunFolderDialog(*ws, r);
+    }
+  }
+  if (!chosen.empty()) ScriptJournalAnswer(chosen);
+  return ScratchText(chosen);
 }
 
 }  // namespace eng

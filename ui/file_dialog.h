@@ -20,7 +20,11 @@
 // FileDlgFilterBytes (filter): the filter as the dialog record holds it:
 //   every "," a NUL and one more NUL at the end.
 // FileDlgChooseFolder (start, title): the folder browser; the chosen folder,
-//   or the empty text when cancelled.
+//   or the empty text when cancelled. In a run without a person (no
+//   terminal) it takes the start folder, as its Ok would.
+// Both take their answer from the INPUT script first (ui/script_io.h,
+//   ScriptDialogAnswer: a line is the path, the script's end cancels) and
+//   write what was chosen to the OUTPUT journal.
 // Results are new scratch entries.
 #pragma once
 

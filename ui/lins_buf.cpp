@@ -83,6 +83,7 @@ Status LinsReset(LinsBuf& b) {
   LinsSetCurrent(b, 0);
   SetUsed(b, 0);
   b.fresh_line = 0;
+  b.fresh_typed = false;
   b.flags |= kLinsRedraw | kLinsChanged;
   SysVarSet(kVarScrStat, static_cast<int16_t>(SysVarBits(kVarScrStat) & ~kScrStatLinesLoaded));
   return kOk;
@@ -169,13 +170,14 @@ void LinsTrimBlank(LinsBuf& b) {
   LinsSetCurrent(b, b.used);
 }
 
-void LinsDropUntouched(LinsBuf& b) {
-  if (b.fresh_line == 0 || b.fresh_line != b.used) return;
+bool LinsDropUntouched(LinsBuf& b) {
+  if (b.fresh_line == 0 || b.fresh_line != b.used) return false;
   b.fresh_line = 0;
   BlankLine(b, b.used);
   SetUsed(b, static_cast<uint16_t>(b.used - 1));
   if (b.current > b.used) LinsSetCurrent(b, b.used);
   b.flags |= kLinsRedraw;
+  return true;
 }
 
 Status LinsTrimToMax(LinsBuf& b, uint16_t count, StrPair text) {

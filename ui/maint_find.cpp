@@ -1,10 +1,12 @@
 #include "ui/maint_find.h"
 
+#include "core/dyn_strings.h"
 #include "core/msg_box.h"
 #include "core/msg_catalog.h"
 #include "core/scratch_arena.h"
 #include "core/str_case.h"
 #include "core/str_items.h"
+#include "core/string_lists.h"
 #include "data/dict_query.h"
 #include "data/record_layer.h"
 #include "data/record_search.h"
@@ -41,7 +43,12 @@ Status MantFindByFields() {
   if (file == 0 || !DictFileDefined(file)) return kStDataOutBound;
   const int record = ScreenCounterGet(kCurWin);
   ScratchScope scope;
+  // The form's filter is the search's own: the reports of the window do not
+  // take it up.
+  StrPair kept = DynStrGet(sl::kWork, sl::kAcceptCondition);
+  const std::string filter_before = kept.ok() ? kept.str() : std::string();
   AcceptResult r = AcceptWinRun(MsgText("0096"), StrOf(MantFindDefinition(file)));
+  DynStrSet(sl::kWork, sl::kAcceptCondition, StrOf(filter_before));
   // The form was a window record of its own: this window's comes back.
   if (record >= 0) ScreenWinSelect(record);
   if (r.status != kOk) return r.status;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/dyn_strings.h"
 #include "core/err_names.h"
 #include "core/exp_eval.h"
 #include "core/hooks.h"
@@ -12,6 +13,7 @@
 #include "core/msg_catalog.h"
 #include "core/scratch_arena.h"
 #include "core/str_items.h"
+#include "core/string_lists.h"
 #include "core/sys_vars.h"
 #include "data/dict_query.h"
 #include "data/doc_store.h"
@@ -44,6 +46,8 @@ constexpr uint16_t kMsgChangedCancelled = 7;
 constexpr uint16_t kMsgAlarmLinsCheck = 2;
 
 MovsPrintFn g_printer = nullptr;
+
+constexpr const char* kSavedNotPrinted = "Datos grabados. No se han impreso: ";
 
 // The header add of the save in progress; null outside a save.
 const DocAddFn* g_header_add = nullptr;
@@ -99,6 +103,20 @@ void SetCurrentField(ScreenWin* window, int n) {
 void RecordWarning(Status n) {
   ScratchScope scope;
   MsgBox(StrItem(MsgText("0023"), ',', static_cast<uint16_t>(n)), StrOf(""), 1);
+}
+
+// A saved document whose print failed: one box with the print's cause (a
+// print the user cancelled says nothing).
+void NotPrinted(Status print) {
+  if (print < kStFirstWarning || print == kStCancelled) return;
+  {
+    ScratchScope scope;
+    std::string text(kSavedNotPrinted);
+    const StrPair cause = ErrText(print);
+    if (cause.ok()) text.append(cause.view());
+    MsgBox(StrOf(text), StrOf(""), 1);
+  }
+  DynStrSet(sl::kWork, sl::kIncident, StrPair{});
 }
 
 }  // namespace
@@ -414,7 +432,10 @@ Status MovsSave(const ScreenDesc& screen, ScreenWin* window, LinsBuf* buffer) {
   buffer = MovsLines();
   if (!window || !buffer) return kStScreenStruct;
   if (s < kStFirstWarning) s = kOk;
-  if (s == kOk && buffer->mode != kLinsNavigation) LinsDropUntouched(*buffer);
+  // The untouched new row goes, and the fields show the last line again, so
+  // that what the row filled in reaches no record (the header included).
+  if (s == kOk && buffer->mode != kLinsNavigation && LinsDropUntouched(*buffer) && buffer->used)
+    s = MovsLineFields(0, buffer);
   if (s == kOk) {
     if (buffer->used == 0) {
       ScratchScope scope;
@@ -438,7 +459,9 @@ Status MovsSave(const ScreenDesc& screen, ScreenWin* window, LinsBuf* buffer) {
     }
     if (s < kStFirstWarning) {
       s = MovsEvent(kMovsEvSave);
-      if (s == kOk) s = MovsPrint(screen.data_file);
+      // The document is saved whatever its print answers: a print that fails
+      // says so with its cause, and the window goes on to a new document.
+      if (s == kOk) NotPrinted(MovsPrint(screen.data_file));
     }
   }
   if (s < kStFirstWarning) {

@@ -26,6 +26,7 @@
 #include "ui/screen_dispatch.h"
 #include "ui/screen_parms.h"
 #include "ui/screen_table.h"
+#include "ui/ui_state.h"
 
 namespace eng {
 
@@ -73,6 +74,14 @@ bool SavedBlank(uint16_t file) {
   if (!r.ok()) return true;
   const std::string_view v = r.view();
   return v.empty() || v[0] == '\x1b' || v.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// Whether the window's current line is the new line the user left untouched,
+// after the last used one, in a document or navigation window (a grid pad
+// of its own is walked row by row, empty rows included).
+bool UntouchedLast(const ScreenWin* w) {
+  LinsBuf* b = w ? LevelLines(w->list_level) : nullptr;
+  return b && b->mode != kLinsAlone && b->fresh_line && b->current == b->fresh_line && b->current == b->used;
 }
 
 // The text of the line's screen fields, to tell whether the user changed any.
@@ -224,8 +233,11 @@ Status MovsLineCommit(const ScreenDesc& screen, int level) {
   if (!ListFieldCtrlExists(first)) return kOk;
   Status s = MovsLineRowRefresh(level);
   LinsBuf* b = LevelLines(level);
-  // The new line keeps its mark while it holds what it was shown with.
-  if (b && b->current == b->fresh_line && LineFieldsText(screen) != b->fresh_text) b->fresh_line = 0;
+  // The new line keeps its mark until the user types on it something other
+  // than what it was shown with (defaults a field fills in as the cursor
+  // passes, a date becoming today, are not the user's).
+  if (b && b->current == b->fresh_line && b->fresh_typed && LineFieldsText(screen) != b->fresh_text)
+    b->fresh_line = 0;
   const bool untouched = b && b->fresh_line != 0 && b->current == b->fresh_line;
   if (s == kOk && b && Navigation(*b) && !untouched) {
     const uint16_t file = screen.data_file;
@@ -314,8 +326,28 @@ Status MovsLineChange(const ScreenDesc& screen, uint16_t code, ScreenWin* window
   if (s == kOk && fresh) {
     b->fresh_line = line;
     b->fresh_text = LineFieldsText(screen);
+    b->fresh_typed = false;
   }
   return s;
+}
+
+void MovsLineTyped(plat::Hwnd control) {
+  plat::WinSystem* ws = UiWs();
+  const ScreenWin* w = ScreenWinGet(-1);
+  if (!ws || !w || w->window != ws->TopLevelOf(control)) return;
+  MovsLineFieldTyped(ws->Id(control) - kIdFieldBase);
+}
+
+void MovsLineFieldTyped(int field) {
+  plat::WinSystem* ws = UiWs();
+  const ScreenWin* w = ScreenWinGet(-1);
+  if (!ws || !w) return;
+  ListLevel* lv = ListLevelGet(w->list_level);
+  if (!lv || lv->grid == kListNone || ws->TopLevelOf(GridWindow(lv->grid)) != w->window) return;
+  LinsBuf& b = lv->lines;
+  if (!b.fresh_line || b.current != b.fresh_line) return;
+  const ScreenDesc s = ScreenCurrent();
+  if (field >= MovsLineFirst(s) && field <= MovsLineLast(s)) b.fresh_typed = true;
 }
 
 Status MovsLinsControlLine(const ScreenDesc& screen, uint16_t code) {
@@ -330,7 +362,10 @@ Status MovsLinsControlLine(const ScreenDesc& screen, uint16_t code) {
       w->flags &= static_cast<uint16_t>(~kMovsInserting);
     }
   }
-  if (s == kOk && (code == 31 || code == 32)) s = MovsLineStep(code, ScreenWinGet(-1));
+  // Down from the new line the user did not type on stays there: it is not
+  // a line, so no other new line opens below it.
+  if (s == kOk && (code == 31 || code == 32) && !(code == 31 && UntouchedLast(ScreenWinGet(-1))))
+    s = MovsLineStep(code, ScreenWinGet(-1));
   if (s < kStFirstError) s = std::max(s, MovsLineChange(screen, code, ScreenWinGet(-1)));
   return s;
 }

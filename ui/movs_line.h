@@ -20,6 +20,11 @@
 //   and the line blanked); then the line's controls go.
 // MovsLineInsert / MovsLineDelete: INS and DEL in state 4 only (else 127),
 //   LNINS$/LNDEL$ decide; the line under the cursor is shown again.
+// MovsLineTyped (control), MovsLineFieldTyped (field of the current screen):
+//   the user changed a field's text (typed, scanned); a line field of the new
+//   line being edited makes that line the user's (a new line nobody typed on
+//   is neither written nor saved, whatever its fields show). Down from such
+//   a line keeps the cursor on it.
 // MovsRunFldUpdate (list): an item naming a screen field refreshes it (116),
 //   any other item is executed; the first failure stops.
 #pragma once
@@ -28,6 +33,7 @@
 
 #include "core/status.h"
 #include "core/str_pair.h"
+#include "platform/win_core.h"
 #include "ui/lins_buf.h"
 #include "ui/screen_records.h"
 
@@ -49,6 +55,8 @@ Status MovsLineFields(int direction, LinsBuf* buffer);
 Status MovsLineInsert(const ScreenDesc& screen, ScreenWin* window, LinsBuf* buffer);
 Status MovsLineDelete(const ScreenDesc& screen, LinsBuf* buffer, bool keep);
 Status MovsRunFldUpdate(StrPair list);
+void MovsLineTyped(plat::Hwnd control);
+void MovsLineFieldTyped(int field);
 
 // The line fields of a screen: the bounded range, or every field without one.
 uint16_t MovsLineFirst(const ScreenDesc& screen);

@@ -16,6 +16,7 @@
 #include "ui/action_codes.h"
 #include "ui/field_controls.h"
 #include "ui/field_values.h"
+#include "ui/movs_line.h"
 #include "ui/screen_dispatch.h"
 #include "ui/screen_parms.h"
 #include "ui/screen_table.h"
@@ -116,6 +117,7 @@ Status ScanDispatch(StrPair code) {
       s = StrError(value);
     } else if (!value.empty()) {
       s = ScreenFieldStore(kStoreInput, field, value);
+      if (s == kOk) MovsLineFieldTyped(field);
       if (s == kOk) s = ScreenActionDispatch(plat::kNoWindow, kAcNextField);
     }
   }

@@ -44,21 +44,34 @@ Status ScriptStoreLine(StrPair line) {
   return kOk;
 }
 
-Status ScriptReplayInput(plat::Hwnd window) {
-  ScratchScope scope;
-  StrPair line;
-  if (ScriptInputNext(&line) != kScriptLine || Blank(line)) return kOk;
-  if (Status s = ScriptStoreLine(line)) return s;
-  Status s = AcceptWinExit(kActionOk);
-  if (s >= kStFirstWarning) return s;
-  // The answered window closes now: the script's next command must not find
-  // it still open (its record current, its close still to come).
+namespace {
+
+// The answered window closes now: the script's next command must not find
+// it still open (its record current, its close still to come).
+void CloseAnswered(plat::Hwnd window) {
   plat::WinSystem* ws = UiWs();
   if (ws && ws->IsWindow(window)) {
     ws->Send(window, plat::kWmClose);
   } else {
     ScreenActionDispatch(plat::kNoWindow, kAcCloseWindow);
   }
+}
+
+}  // namespace
+
+Status ScriptReplayInput(plat::Hwnd window) {
+  std::string line;
+  const ScriptInput got = ScriptWindowAnswer(&line);
+  if (got == kScriptNone) return kOk;
+  if (got == kScriptEnd) {
+    CloseAnswered(window);
+    return kStCancelled;
+  }
+  ScratchScope scope;
+  if (Status s = ScriptStoreLine(StrOf(line))) return s;
+  Status s = AcceptWinExit(kActionOk);
+  if (s >= kStFirstWarning) return s;
+  CloseAnswered(window);
   return kOk;
 }
 
@@ -74,6 +87,32 @@ void ScriptJournalFields() {
     values.push_back(v);
   }
   StrPair line = ScriptQuoteValues(values);
+  if (line.ok()) ScriptJournalLine(line);
+}
+
+ScriptInput ScriptWindowAnswer(std::string* line) {
+  ScratchScope scope;
+  StrPair read;
+  line->clear();
+  const ScriptInput got = ScriptInputNext(&read);
+  if (got != kScriptLine) return got;
+  if (Blank(read)) return UiAttended() ? kScriptNone : kScriptEnd;
+  *line = read.str();
+  return kScriptLine;
+}
+
+ScriptInput ScriptDialogAnswer(std::string* answer) {
+  const ScriptInput got = ScriptWindowAnswer(answer);
+  if (got == kScriptLine) {
+    ScratchScope scope;
+    *answer = StrUnquote(StrTrim(StrOf(*answer), 3)).str();
+  }
+  return got;
+}
+
+void ScriptJournalAnswer(std::string_view value) {
+  ScratchScope scope;
+  StrPair line = ScriptQuoteValues({std::string(value)});
   if (line.ok()) ScriptJournalLine(line);
 }
 

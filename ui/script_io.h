@@ -12,15 +12,30 @@
 // ScriptReplayInput (window): while a script is read, its next line answers
 // the form: stored, confirmed as its Ok would (AcceptWinExit with the Ok
 // action) and then closed at once through its close request (action 29 when
-// the window is not given), so that the script's next command finds it gone. A blank line, or a script with no
-// line left, leaves the window to the user; without a script nothing
-// happens; 0 then. A refused value or a confirmation that fails is the
-// result and the window stays.
+// the window is not given), so that the script's next command finds it
+// gone. When nobody will answer (ScriptWindowAnswer's kScriptEnd) the window
+// is closed the same way unconfirmed and the result is 122; a window a
+// person answers is left to them; without a script nothing happens; 0 then.
+// A refused value or a confirmation that fails is the result and the window
+// stays.
 // ScriptJournalFields (): the raw texts of the current screen's fields,
 // right-trimmed and quoted, as one journal line (nothing without fields or
 // without the OUTPUT option).
+// ScriptWindowAnswer (line): what the INPUT script says to a window that
+// asks: kScriptLine with a non-blank line; kScriptEnd when nobody will answer
+// it (the script has ended, or a blank line in a run without a person), so
+// that the window is cancelled without showing; kScriptNone when a person
+// is asked (no script, or a blank line with a person there).
+// ScriptDialogAnswer (answer): the same for a dialog that asks for one value
+// (the chooser, the file dialogs, the folder browser), the line trimmed and
+// unquoted.
+// ScriptJournalAnswer (value): the value, quoted, as one journal line.
 #pragma once
 
+#include <string>
+#include <string_view>
+
+#include "core/script_io.h"
 #include "core/status.h"
 #include "core/str_pair.h"
 #include "platform/win_types.h"
@@ -30,5 +45,8 @@ namespace eng {
 Status ScriptStoreLine(StrPair line);
 Status ScriptReplayInput(plat::Hwnd window);
 void ScriptJournalFields();
+ScriptInput ScriptWindowAnswer(std::string* line);
+ScriptInput ScriptDialogAnswer(std::string* answer);
+void ScriptJournalAnswer(std::string_view value);
 
 }  // namespace eng

@@ -55,6 +55,11 @@ plat::Hwnd WinStackPush(plat::Hwnd window, int value) {
     s.slots[slot] = WinStackSlot{window, 0xFFFF, 0};
   }
   s.slots[slot].value = static_cast<uint16_t>(value);
+  // The quit that the last window's going posted ended the run of windows
+  // then; a new first window starts another, which that quit must not end.
+  if (s.count == 0) {
+    if (plat::WinSystem* ws = UiWs()) ws->DropQuit();
+  }
   s.z[s.count++] = static_cast<uint16_t>(slot);
   return window;
 }

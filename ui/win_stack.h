@@ -7,7 +7,8 @@
 //
 // WinStackPush: a window already on the stack moves to the top and takes the
 // new value; otherwise the first free slot takes it; with 32 windows nothing
-// happens and the result is null.
+// happens and the result is null. The first window of an empty stack drops
+// the quit that the last one's going posted and no loop has taken yet.
 // WinStackPop: removes the window's own slot and z-order entry (a window that
 // is not on the stack changes nothing), then activates the new top; true
 // when the stack became empty.

@@ -14,6 +14,7 @@
 #include "ui/action_codes.h"
 #include "ui/ctl_dialog.h"
 #include "ui/fonts.h"
+#include "ui/movs_line.h"
 #include "ui/screen_dispatch.h"
 #include "ui/screen_open.h"
 #include "ui/screen_table.h"
@@ -85,7 +86,13 @@ int64_t EditProc(const std::shared_ptr<plat::WndProc>& prev, plat::WinSystem& ws
     default:
       break;
   }
-  return Chain(prev, ws, h, msg, w, l);
+  if (msg != plat::kWmChar && msg != plat::kWmKeyDown) return Chain(prev, ws, h, msg, w, l);
+  // A key the control takes itself: when it changed the text, the user typed
+  // on the field.
+  const std::string before = ws.GetText(h);
+  const int64_t r = Chain(prev, ws, h, msg, w, l);
+  if (ws.IsWindow(h) && ws.GetText(h) != before) MovsLineTyped(h);
+  return r;
 }
 
 int64_t CheckBoxProc(const std::shared_ptr<plat::WndProc>& prev, plat::WinSystem& ws, plat::Hwnd h, uint32_t msg,

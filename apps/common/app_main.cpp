@@ -1,10 +1,7 @@
 // The entry sequence both programs share (apps/common/app_head.h).
 #include "apps/common/app_head.h"
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -19,13 +16,12 @@
 #include "core/scratch_arena.h"
 #include "data/app_start.h"
 #include "data/session_state.h"
-#include "platform/ctl_msgbox.h"
-#include "platform/msgbox_headless.h"
-#include "platform/term_frontend.h"
+#include "platform/run_windows.h"
 #include "platform/win_core.h"
 #include "apps/common/app_services.h"
 #include "ui/popup_install.h"
 #include "ui/ui_install.h"
+#include "ui/ui_state.h"
 
 namespace eng::apphead {
 
@@ -41,39 +37,23 @@ std::string ProgramName(int argc, const char* const* argv) {
   return std::string(name);
 }
 
-// The window system on the terminal, when the program runs in one: the
-// window layer and the on-screen message box are installed on it, so that
-// every question (the recovery question included) is asked of the user.
-// The terminal is given back as it was when the session ends.
-class TermSession {
- public:
-  bool Start() {
-    if (!isatty(STDIN_FILENO)) return false;
-    std::string error;
-    if (!term_.Open(error)) return false;
-    ws_ = std::make_unique<plat::WinSystem>(&term_);
-    term_.Attach(ws_.get());
-    // A terminal that goes away ends every loop; the run then ends normally.
-    ws_->SetStallHandler([this](plat::WinSystem&, const std::string& report) { report_ = report; });
-    box_ = std::make_unique<plat::WinMsgBox>(*ws_);
-    MsgBoxSetService(box_.get());
-    UiInstallServices(ws_.get());
-    UiInstallPopupServices(ws_.get());
-    AppInstallWindowServices(ws_.get());
-    return true;
+// The window layer over the run's window system: in a terminal, or over the
+// headless front end when there is none, so that windows, forms and window
+// statements work in both; only the main window is left out of a batch run,
+// which ends with the status of its commands.
+void InstallWindowLayer(plat::RunWindows& windows) {
+  plat::WinSystem* ws = &windows.ws();
+  MsgBoxSetService(&windows.msgbox());
+  UiInstallServices(ws);
+  UiInstallPopupServices(ws);
+  AppInstallWindowServices(ws);
+  if (windows.batch()) {
+    UiSetAttended(false);
+    AppRunServices run = Core().run.services;
+    run.main_window = nullptr;
+    AppRunServicesSet(run);
   }
-  ~TermSession() {
-    if (!ws_) return;
-    term_.Close();
-    if (!report_.empty()) std::fwrite(report_.data(), 1, report_.size(), stderr);
-  }
-
- private:
-  plat::TermFrontEnd term_;
-  std::unique_ptr<plat::WinSystem> ws_;
-  std::unique_ptr<plat::WinMsgBox> box_;
-  std::string report_;
-};
+}
 
 }  // namespace
 
@@ -91,13 +71,13 @@ int AppHeadMain(const AppHeadDesc& head, int argc, const char* const* argv) {
   // the window layer's; the grid's 12 x 24 cell is its default.
   //
   // Without a terminal every box is written to standard error and answered
-  // with its safe default; the window layer puts its on-screen box in place
-  // when it runs on a terminal.
-  static plat::HeadlessMsgBox batch(plat::HeadlessMsgBox::Mode::kBatch, stderr, program);
-  MsgBoxSetService(&batch);
+  // with its safe default, and a window that waits cancels the run; in a
+  // terminal the window system shows both. It lives to the end of the
+  // process: the engine's tables keep its windows until then.
+  static plat::RunWindows windows(program);
+  windows.Open();
   AppInstallScriptServices();
-  TermSession terminal;
-  terminal.Start();
+  InstallWindowLayer(windows);
   AppFunctionsSet(head.functions);
 
   Status s = AppStartArgv(nullptr, argc, argv, StrFromC(head.identity), StrFromC(head.title), kStartFlags,
@@ -114,6 +94,9 @@ int AppHeadMain(const AppHeadDesc& head, int argc, const char* const* argv) {
   // status (a procedure stopped at a statement, a cancel) did not end
   // normally either, and its exit code says so.
   Status end = AppShutdown(head.phase, run);
+  // A window that waited in a batch run cancelled it, whatever came after.
+  if (windows.cancelled() && run == kOk) run = kStCancelled;
+  windows.Close();
   return ExitCode(end ? end : run);
 }
 

@@ -13,13 +13,16 @@
 
 #include <cstdint>
 
+#include "core/cp1252.h"
+
 namespace eng::paydates {
 
-// Grid columns of the window and the question fields.
-inline constexpr const char* kDefaultGridColumns = "'Pay Date':'D8','Amount':'29'";
-inline constexpr const char* kDefaultQuestions =
-    "'1st Date:':'D8':IDATE$,'Pays#:':'N2':VNE:VNE,'Days Range:':'N2':VCD:VCD,"
-    "'Mounths Range:':'N2':VCM:VCM";
+// Grid columns of the window and the question fields, in the user's
+// language (the program's texts are Spanish).
+inline constexpr auto kDefaultGridColumns = Cp1252("'Vencimiento':'D8','Importe':'29'");
+inline constexpr auto kDefaultQuestions = Cp1252(
+    "'Primer vencimiento:':'D8':IDATE$,'Número de pagos:':'N2':VNE:VNE,'Días entre pagos:':'N2':VCD:VCD,"
+    "'Meses entre pagos:':'N2':VCM:VCM");
 // The computing loop: its condition for asking again, its start, its stop
 // condition (true ends it) and the expressions of one line (column 1 the
 // due date, column 2 the amount).

@@ -50,11 +50,11 @@ constexpr uint16_t kShowLine = 35;
 void SetAux(uint16_t n) { SysVarSet(kVarAux, static_cast<int16_t>(n)); }
 
 // A parameter of the definition in effect, or its built-in text when empty.
-std::string Parm(uint16_t n, const char* fallback = nullptr) {
+std::string Parm(uint16_t n, std::string_view fallback = {}) {
   ScratchScope scope;
   StrPair v = ParmGet(n);
   std::string text = v.ok() ? v.str() : std::string();
-  if (text.empty() && fallback) text = fallback;
+  if (text.empty()) text = fallback;
   return text;
 }
 

@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "core/block_file.h"
+#include "core/cp1252.h"
+#include "core/err_register.h"
 #include "core/module_parms.h"
 #include "core/scratch_arena.h"
 #include "core/str_case.h"
 #include "core/sys_vars.h"
 #include "data/dict_query.h"
 #include "data/doc_journal.h"
+#include "data/file_ctrl.h"
 #include "data/hooked_write.h"
 #include "data/record_buffer.h"
 #include "data/record_layer.h"
@@ -24,7 +27,8 @@ const char* const kInvStepNames = "BEGIN,DELNOTES,CUSTOMER,INVOICE,FOOT,REG,PAY,
 
 namespace {
 
-constexpr char kJournalMark[] = "INVRUN1";
+constexpr char kJournalMark[] = "INVRUN2";
+constexpr auto kReversedRange = Cp1252("el primer albarán va después del último: ");
 
 std::string Trim(const std::string& v) {
   ScratchScope scope;
@@ -130,17 +134,23 @@ std::string InvoiceKey(const InvRunFiles& f, const InvRunWindow& w, const std::s
          Pad(number, DictFieldLength(f.invoices, f.inv_number));
 }
 
+// The journal names the files and the notes' invoice field, so that a start
+// can take the invoice back without the run's window.
 struct InvJournal {
+  InvRunFiles files;
   std::string key;
   std::vector<std::string> notes;
 };
 
-Status JournalWrite(uint16_t invoices, const InvJournal& j) {
-  std::string out = std::string(kJournalMark) + "\n" + j.key + "\n";
+Status JournalWrite(const InvJournal& j) {
+  const InvRunFiles& f = j.files;
+  std::string out = std::string(kJournalMark) + "\n";
+  for (uint16_t n : {f.notes, f.invoices, f.registry, f.payments, f.note_invoice}) out += std::to_string(n) + " ";
+  out += "\n" + j.key + "\n";
   for (const std::string& n : j.notes) out += n + "\n";
   out += "END\n";
-  return BlockFileReplace(InvRunJournalPath(invoices), out.data(), out.size(), true) ? Status{kStFileIo}
-                                                                                     : Status{kOk};
+  return BlockFileReplace(InvRunJournalPath(f.invoices), out.data(), out.size(), true) ? Status{kStFileIo}
+                                                                                       : Status{kOk};
 }
 
 // 0 read, 164 no journal, 131 a journal that is not whole.
@@ -148,8 +158,22 @@ Status JournalRead(uint16_t invoices, InvJournal* j) {
   const std::string path = InvRunJournalPath(invoices);
   if (!BlockFileExists(path)) return kStFileNotFound;
   std::ifstream in(path, std::ios::binary);
-  std::string line;
-  if (!std::getline(in, line) || line != kJournalMark || !std::getline(in, j->key)) return kStFileIo;
+  std::string line, files;
+  if (!std::getline(in, line) || line != kJournalMark || !std::getline(in, files) || !std::getline(in, j->key))
+    return kStFileIo;
+  std::istringstream numbers(files);
+  unsigned v[5] = {};
+  for (unsigned& n : v)
+    if (!(numbers >> n) || n > 0xFFFF) return kStFileIo;
+  j->files.notes = uint16_t(v[0]);
+  j->files.invoices = uint16_t(v[1]);
+  j->files.registry = uint16_t(v[2]);
+  j->files.payments = uint16_t(v[3]);
+  j->files.note_invoice = uint16_t(v[4]);
+  if (j->files.invoices != invoices) return kStFileIo;
+  for (uint16_t file : {j->files.notes, j->files.registry, j->files.payments})
+    if (file > DictFileCount()) return kStFileIo;
+  if (!j->files.notes) return kStFileIo;
   while (std::getline(in, line)) {
     if (line == "END") return kOk;
     j->notes.push_back(line);
@@ -197,9 +221,9 @@ Status WriteInvoice(const InvRunFiles& f, const InvRunWindow& w, const std::vect
   if (taken.empty()) return kOk;
 
   const std::string key = InvoiceKey(f, w, *number);
-  InvJournal journal{key, {}};
+  InvJournal journal{f, key, {}};
   for (const Note* n : taken) journal.notes.push_back(n->key);
-  if (Status s = JournalWrite(f.invoices, journal)) return s;
+  if (Status s = JournalWrite(journal)) return s;
   // A failure from here on takes back what this invoice wrote, so that its
   // notes are open again and its number is free.
   if (Status s = WriteTaken(f, w, taken, key, *number)) {
@@ -293,11 +317,12 @@ Status CustomerLoop(const InvRunFiles& f, const InvRunWindow& w, std::string* nu
   return kOk;
 }
 
-Status Rollback(const InvRunFiles& f, uint16_t extra_flags) {
+Status Rollback(const InvRunFiles& run, uint16_t extra_flags) {
   InvJournal j;
-  Status s = JournalRead(f.invoices, &j);
+  Status s = JournalRead(run.invoices, &j);
   if (s == kStFileNotFound) return kOk;
   if (s) return s;
+  const InvRunFiles& f = j.files;
   for (uint16_t file : {f.invoices, f.registry, f.payments})
     if (file)
       if ((s = DocDeleteKeyRecords(file, j.key, extra_flags, StrOf(""), StrOf("")))) return s;
@@ -359,6 +384,12 @@ Status InvRun(const InvRunFiles& f, const InvRunWindow& w, InvRunResult* result)
       (f.payments && !DictRecordLength(f.payments)))
     return kStDataError;
   ScratchScope scope;
+  // A range whose start lies after its end holds nothing: refused, with why.
+  const std::string from = BoundKey(f.notes, w.from), to = BoundKey(f.notes, w.to);
+  if (!from.empty() && !to.empty() && from > to) {
+    const std::string why = std::string(kReversedRange.view()) + Trim(w.from) + " > " + Trim(w.to);
+    return ErrIncident(kStBadData, StrOf(why), false);
+  }
   StrPair saved = ParmCtxSave();
   const std::string saved_ctx(saved.ok() ? saved.view() : std::string_view());
   Status s = ParmCtxSet(0, StrOf(kInvStepNames));
@@ -374,5 +405,24 @@ Status InvRun(const InvRunFiles& f, const InvRunWindow& w, InvRunResult* result)
 }
 
 Status InvRunRecover(const InvRunFiles& f) { return Rollback(f, kWriteNoRules); }
+
+Status InvRunRecoverAtStart(uint16_t invoice_file) {
+  InvJournal j;
+  Status s = JournalRead(invoice_file, &j);
+  if (s == kStFileNotFound) return kOk;
+  if (s) return s;
+  const InvRunFiles& f = j.files;
+  std::vector<uint16_t> opened;
+  for (uint16_t file : {f.notes, f.invoices, f.registry, f.payments}) {
+    if (!file || DataFileCtrl(file).data_stream != 0xFFFF) continue;
+    s = DataFileOpen(file, 0);
+    if (s >= kStFirstWarning) break;
+    s = kOk;
+    opened.push_back(file);
+  }
+  if (!s) s = Rollback(f, kWriteNoRules);
+  for (auto it = opened.rbegin(); it != opened.rend(); ++it) DataFileClose(*it);
+  return s;
+}
 
 }  // namespace eng::truvesca

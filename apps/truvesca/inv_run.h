@@ -36,8 +36,9 @@
 // the document store), its registry and payment records are written, the
 // notes marked, every file reopened so that its writes reach the disk, and
 // only then is the journal removed. A failure while writing an invoice
-// takes it back at once; InvRunRecover (at start, and by InvRun after BEGIN)
-// rolls back an invoice whose journal a killed run left: its invoice, registry and payment records are deleted and
+// takes it back at once; InvRunRecoverAtStart (truvesca's start, after its
+// session check) and InvRunRecover (InvRun after BEGIN) roll back an
+// invoice whose journal a killed run left: its invoice, registry and payment records are deleted and
 // the notes it had marked are open again. So every note is either in
 // exactly one invoice or open, and the numbers have no gap: the rolled-back
 // number is the next one taken.
@@ -117,6 +118,9 @@ Status InvRunNextNumber(const InvRunFiles& files, const InvRunWindow& window, st
 
 // Rolls back an invoice left half-written (see above); 0 when none was.
 Status InvRunRecover(const InvRunFiles& files);
+// The same at start-up, from the journal alone (it names the files): the
+// files it needs are opened for it when they are not open and closed again.
+Status InvRunRecoverAtStart(uint16_t invoice_file);
 std::string InvRunJournalPath(uint16_t invoice_file);
 
 }  // namespace eng::truvesca

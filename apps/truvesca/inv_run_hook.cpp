@@ -5,7 +5,10 @@
 #include "apps/truvesca/inv_parms.h"
 #include "apps/truvesca/inv_run.h"
 #include "apps/truvesca/truvesca_head.h"
+#include "core/cp1252.h"
 #include "core/dyn_strings.h"
+#include "core/err_names.h"
+#include "core/err_register.h"
 #include "core/exp_eval.h"
 #include "core/macros.h"
 #include "core/module_parms.h"
@@ -40,6 +43,10 @@ constexpr uint16_t kProgressWidth = 40;
 // The stack the run keeps its field names on (FD$, macro-expanded) from
 // BEGIN to END, so that the steps' statements can read them with _$(36).
 constexpr uint16_t kRunFieldsStack = 36;
+// What the end of a run says beside the status's own text.
+inline constexpr auto kNothingToInvoice = Cp1252("ningún albarán abierto que facturar en el intervalo");
+inline constexpr auto kNoteWord = Cp1252(" albarán");
+inline constexpr auto kNotesWord = Cp1252(" albaranes");
 
 // Selects the step's parameter context (0: the plain names).
 void Step(uint16_t step) {
@@ -188,7 +195,7 @@ Status ConfirmNote(const RunDefinition& d) {
 
 }  // namespace
 
-Status InvRunFromWindow() {
+Status InvRunFromWindow(InvRunResult* result) {
   std::string context;
   {
     ScratchScope scope;
@@ -298,10 +305,11 @@ Status InvRunFromWindow() {
     ScratchScope scope;
     s = DynStrPush(kRunFieldsStack, StrOf(Expanded(0, kParmFd)));
   }
+  InvRunResult made;
+  if (!result) result = &made;
   if (!s) {
     if (progress_window) ProgOpen(kProgressWidth, 0);
-    InvRunResult result;
-    s = InvRun(f, w, &result);
+    s = InvRun(f, w, result);
     ProgClose();
   }
   DynStrPopTo(kRunFieldsStack, stacked);
@@ -313,12 +321,33 @@ Status InvRunFromWindow() {
   return s;
 }
 
+void InvRunTell(Status s, const InvRunResult& result) {
+  if (s == kOk && result.invoices == 0) {
+    ErrIncident(kStNoData, kNothingToInvoice.pair(), false);
+    MsgStopBox(kStNoData);
+    return;
+  }
+  if (s != kOk) {
+    // The run's own refusals (a reversed range) carry their reason.
+    if (s < kStFirstWarning) MsgStopBox(s);
+    else MsgErrorBox(s);
+    return;
+  }
+  ScratchScope scope;
+  std::string text(ErrText(kOk).view());
+  text += ": " + std::to_string(result.invoices) + (result.invoices == 1 ? " factura, " : " facturas, ") +
+          std::to_string(result.notes);
+  text += result.notes == 1 ? kNoteWord.view() : kNotesWord.view();
+  MsgBox(StrOf(text), StrPair{}, 1);
+}
+
 Status InvRunHook(uint16_t action) {
   const uint16_t cls = action & 0xFF;
   Status s = kOk;
   if (cls == kClassConfirm) {
-    s = InvRunFromWindow();
-    MsgErrorBox(s);
+    InvRunResult result;
+    s = InvRunFromWindow(&result);
+    InvRunTell(s, result);
   }
   return ScreenCloseOnExit(cls, s, 0x10);
 }

@@ -4,8 +4,7 @@
 // range, the first invoice number, the confirmation switch) and confirms.
 //
 // InvRunHook (action): on a confirmation (class 25) runs InvRunFromWindow and
-// shows its status in the status box (also 0, so that the user sees the run
-// end); it answers through ScreenCloseOnExit with flag 0x10: after a
+// tells how it ended (InvRunTell); it answers through ScreenCloseOnExit with flag 0x10: after a
 // confirmation the window stays open, a close request restores the open
 // files and closes the window record, other classes answer 24.
 //
@@ -46,11 +45,16 @@
 
 #include <cstdint>
 
+#include "apps/truvesca/inv_run.h"
 #include "core/status.h"
 
 namespace eng::truvesca {
 
 Status InvRunHook(uint16_t action);
-Status InvRunFromWindow();
+Status InvRunFromWindow(InvRunResult* result = nullptr);
+// The end of a run in a box: a success says how many invoices it made from
+// how many notes; a run that made none says "No hay datos" and why; the
+// run's refusals (a reversed range) their reason; failures their error.
+void InvRunTell(Status s, const InvRunResult& result);
 
 }  // namespace eng::truvesca

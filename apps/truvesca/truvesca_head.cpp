@@ -5,6 +5,7 @@
 #include "apps/truvesca/amount_words.h"
 #include "apps/truvesca/iban_digits.h"
 #include "apps/truvesca/inv_doc.h"
+#include "apps/truvesca/inv_run.h"
 #include "apps/truvesca/inv_run_hook.h"
 #include "apps/truvesca/ln_man_win.h"
 #include "apps/truvesca/inv_functions.h"
@@ -73,7 +74,13 @@ Status InvPhaseCallback(uint16_t phase) {
       TxtnRegister();
       paydates::PayDateRegister();
       IbanRegister();
-      return apphead::AppHeadPhaseLoad();
+      {
+        // An invoice that a killed invoicing run left half-written is taken
+        // back once the session is settled, before any command writes.
+        Status s = apphead::AppHeadPhaseLoad();
+        if (!s) s = InvRunRecoverAtStart(AppModuleFile(1));
+        return s;
+      }
     case 3:
       // Shut-down: the main window is gone, its logo image goes too.
       return LogoImageDelete();

@@ -25,6 +25,15 @@ using trterm::Shows;
 
 class EditPlaceTermTest : public TempFolderTest {};
 
+// A pane row with one character per cell: a letter the terminal shows in
+// several UTF-8 bytes ("í" of a heading) counts once.
+std::string Cells(const std::string& utf8) {
+  std::string out;
+  for (unsigned char c : utf8)
+    if ((c & 0xC0) != 0x80) out += c < 0x80 ? static_cast<char>(c) : '?';
+  return out;
+}
+
 TEST_F(EditPlaceTermTest, TruvescaNoteDateShowsWholeAndLineEditsStandOnTheirCells) {
   const fs::path work = CopySample("Truvesca", dir_);
   TmuxPane pane("edit-place-tr");
@@ -84,9 +93,9 @@ TEST_F(EditPlaceTermTest, PelmoraJournalDateShowsWholeOnItsCell) {
   EXPECT_EQ(RowWith(pane, "01-06-24|").find("01-06-24|"), 0u) << pane.Pane();
   // The line's edits cover their columns only: each column's "|" shows on
   // the edited line where it shows on the headings above it.
-  const std::string headings = RowWith(pane, "Fecha   |");
+  const std::string headings = Cells(RowWith(pane, "Fecha   |"));
   ASSERT_FALSE(headings.empty()) << pane.Pane();
-  const std::string edited = RowWith(pane, "01-06-24|");
+  const std::string edited = Cells(RowWith(pane, "01-06-24|"));
   for (size_t at = headings.find('|'); at != std::string::npos; at = headings.find('|', at + 1))
     EXPECT_EQ(edited.substr(at, 1), "|") << "column end at " << at << "\n" << pane.Pane();
 }

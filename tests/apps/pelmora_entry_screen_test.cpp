@@ -106,11 +106,11 @@ TEST_F(PelmoraEntryScreenTest, AnEntryEndsOnlyWhenItBalancesAndF2FillsTheImbalan
   ASSERT_NE(w, nullptr);
   w->current_field = ScreenCurrent().bounded_last;
   EXPECT_EQ(AcEntryAction(20), kOk);
-  EXPECT_EQ(AcTrim(ScreenFieldRaw(w->current_field).view()), "20");
+  EXPECT_EQ(AcTrim(ScreenFieldRaw(w->current_field).view()), "20.00") << "the amount keeps its cents";
   // On a debit line: minus DSC1#.
   ASSERT_EQ(AcSetFieldText(books_.journal, books_.j_debit, "57200001"), kOk);
   EXPECT_EQ(AcEntryAction(20), kOk);
-  EXPECT_EQ(AcTrim(ScreenFieldRaw(w->current_field).view()), "-20");
+  EXPECT_EQ(AcTrim(ScreenFieldRaw(w->current_field).view()), "-20.00");
   EXPECT_EQ(Boxes().size(), 1u);
 }
 

@@ -12,6 +12,7 @@
 #include "apps/pelmora/ac_entry_screen.h"
 #include "apps/pelmora/ac_oper_post.h"
 #include "apps/pelmora/ac_text.h"
+#include "core/streams.h"
 #include "core/sys_vars.h"
 #include "ui/action_codes.h"
 #include "tests/apps/pelmora_entry_fixture.h"
@@ -334,6 +335,39 @@ TEST_F(PelmoraOperScheduleTest, AnOperationWindowClosedDuringItsScheduleIsNotPos
   // Ok in the schedule, and the close at once.
   RunUntilGone(operation, TypedOk("50", "20240601", "8", "1") + "click id=" + std::to_string(kOkButton) + "\nclose\n");
   ExpectJournalAsBefore();
+}
+
+// A new operation with a schedule: 300.00 in 7 monthly payments from
+// 15-02-25 shows six payments of 42.86 and a last one of 42.84; the
+// registry lines keep exactly those dates and amounts, which sum to the
+// operation's amount.
+TEST_F(PelmoraOperPostTest, AComputedScheduleIsStoredAsShownAndSumsToTheAmount) {
+  OpenJournalAt("");
+  ASSERT_EQ(MantAcceptRun(StrOf(kOperation), kMantHookFlags, kAcceptHookSelector), kOk);
+  // The schedule's questions answered as a person would type them.
+  std::ofstream(work_ / "preguntas.txt", std::ios::binary) << "'20250215','7','0','1'\r\n";
+  {
+    ScratchScope scope;
+    const uint16_t stream = StrmOpen(StrOf("preguntas.txt"), kStrmNoUpdate | kStrmQuiet);
+    ASSERT_LT(stream, kStreams);
+    SysVarSet(kVarInHnd, static_cast<int16_t>(stream));
+  }
+  RunUntilGone(WinTop(), TypedOk("300", "20250215", "5", "1") + "click id=" + std::to_string(kOkButton) + "\n");
+  EXPECT_EQ(Boxes(), std::vector<std::string>{});
+  const uint16_t payments = AppModuleFile(2);
+  ASSERT_LT(DataFileOpen(payments, 0), kStFirstWarning);
+  const uint16_t due = 5, amount = 6;  // VENCE, IMPORTE of the registry lines
+  std::vector<std::string> stored;
+  DecValue sum = 0;
+  AcWalk(payments, 1, "", "\xff", [&]() -> Status {
+    stored.push_back(AcFieldText(payments, due) + " " + AcFieldText(payments, amount));
+    sum += AcFieldAmount(payments, amount);
+    return kOk;
+  });
+  EXPECT_EQ(stored, (std::vector<std::string>{"20250215 42.86", "20250315 42.86", "20250415 42.86", "20250515 42.86",
+                                              "20250615 42.86", "20250715 42.86", "20250815 42.84"}));
+  EXPECT_EQ(sum, DecFromInt(300));
+  EXPECT_EQ(Lines(Prefix("20250215", 5)), (std::vector<std::string>{"1 43000001  300.00 P", "2  70000000 300.00 P"}));
 }
 
 // Forms without a data file: definition 1 confirmed opens definition 2

@@ -139,7 +139,7 @@ TEST_F(ReportSampleTest, PelmoraJournalTrialBalanceAndProfitAndLoss) {
 
   // The balance document of the last run, its lines found by name: with no
   // expenses line the others keep their own values.
-  EXPECT_EQ(ReadFile(work / "BALANCE.TXT"), "PERDIDAS Y GANANCIAS\r\nGastos     0\r\nIngresos   100\r\nResultado  100\r\n");
+  EXPECT_EQ(ReadFile(work / "BALANCE.TXT"), "P\xC9RDIDAS Y GANANCIAS\r\nGastos     0\r\nIngresos   100\r\nResultado  100\r\n");
   EXPECT_EQ(ReadFile(work / ".." / "apps" / "BALANCE.TXT").find("100"), std::string::npos)
       << "the template in the application folder is left alone";
 
@@ -147,7 +147,7 @@ TEST_F(ReportSampleTest, PelmoraJournalTrialBalanceAndProfitAndLoss) {
   ASSERT_TRUE(fs::exists(work / "PYG.PDF"));
   if (std::system("command -v pdftotext >/dev/null 2>&1") == 0) {
     std::string pdf = Shell("pdftotext -layout '" + (work / "PYG.PDF").string() + "' -");
-    EXPECT_NE(pdf.find("PERDIDAS Y GANANCIAS"), std::string::npos) << pdf;
+    EXPECT_NE(pdf.find("PÉRDIDAS Y GANANCIAS"), std::string::npos) << pdf;
     EXPECT_NE(pdf.find("Resultado                             87,00"), std::string::npos) << pdf;
   }
 }

@@ -105,7 +105,7 @@ TEST_F(ReportTermTest, ProfitAndLossFromTheMenuIntoTheViewer) {
   pane.Keys("Enter");
   ASSERT_TRUE(pane.WaitFor("Selecci\xC3\xB3n de Dispositivo")) << pane.Pane();
   pane.Keys("Enter");
-  ASSERT_TRUE(pane.WaitFor("PERDIDAS Y GANANCIAS")) << pane.Pane();
+  ASSERT_TRUE(pane.WaitFor("PÉRDIDAS Y GANANCIAS")) << pane.Pane();
   const std::string shown = pane.Pane();
   EXPECT_NE(shown.find("Del 01-01-2024 al 31-12-2024"), std::string::npos) << shown;
   EXPECT_NE(shown.find("Gastos                               -20,00"), std::string::npos) << shown;
@@ -114,7 +114,7 @@ TEST_F(ReportTermTest, ProfitAndLossFromTheMenuIntoTheViewer) {
 
   // Esc closes the viewer; the limits form comes back and Esc drops it.
   pane.Keys("Escape");
-  ASSERT_TRUE(pane.WaitGone("PERDIDAS Y GANANCIAS")) << pane.Pane();
+  ASSERT_TRUE(pane.WaitGone("PÉRDIDAS Y GANANCIAS")) << pane.Pane();
   ASSERT_TRUE(pane.WaitFor("Desde la fecha")) << pane.Pane();
   pane.Keys("Escape");
   ASSERT_TRUE(pane.WaitGone("Desde la fecha")) << pane.Pane();

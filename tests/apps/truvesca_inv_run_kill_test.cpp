@@ -3,7 +3,8 @@
 // each start. After each kill the next start's recovery runs, and then every
 // note is either open or in exactly one invoice that names it, every
 // invoice is whole (header, lines, registry record, payments), and the
-// invoice numbers run from 1 without a gap.
+// invoice numbers run from 1 without a gap. The start takes a half-written
+// invoice back from its journal alone, as truvesca's start does.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -27,6 +28,7 @@
 #include "data/data_file_store.h"
 #include "data/dict_load.h"
 #include "data/field_ref.h"
+#include "data/file_ctrl.h"
 #include "data/session_state.h"
 #include "platform/msgbox_headless.h"
 #include "tests/apps/truvesca_inv_run_fixture.h"
@@ -194,10 +196,11 @@ TEST_F(InvRunKillTest, EveryNoteIsInOneInvoiceOrOpenAfterAKill) {
 
     // The next start: recovery, then the check.
     if (BlockFileExists(truvesca::InvRunJournalPath(kFacturas))) ++cut_off;
+    // As truvesca's start does it: the session settled, then the invoice
+    // taken back from its journal alone, the files opened for it and closed.
     ASSERT_EQ(SessionStateCheck(1), kOk);
-    Open();
-    ASSERT_EQ(truvesca::InvRunRecover(kFiles), kOk);
-    Close();
+    ASSERT_EQ(truvesca::InvRunRecoverAtStart(kFacturas), kOk);
+    for (uint16_t f : {kNotas, kFacturas, kRegistro, kCobros}) EXPECT_EQ(DataFileCtrl(f).data_stream, 0xFFFF) << f;
     ASSERT_EQ(SessionStateCheck(0), kOk);
     EXPECT_FALSE(BlockFileExists(truvesca::InvRunJournalPath(kFacturas)));
     CheckConsistent();

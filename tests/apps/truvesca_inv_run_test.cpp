@@ -15,6 +15,7 @@
 
 #include "core/block_file.h"
 #include "core/dyn_strings.h"
+#include "core/err_register.h"
 #include "core/field_access.h"
 #include "core/module_parms.h"
 #include "core/string_lists.h"
@@ -104,6 +105,26 @@ TEST_F(InvRunTest, SampleMonthMatchesGoldenAndSecondRunAddsNothing) {
   EXPECT_EQ(result.invoices, 0u);
   EXPECT_EQ(DumpFiles(), dump);
   EXPECT_FALSE(BlockFileExists(truvesca::InvRunJournalPath(kFacturas)));
+}
+
+TEST_F(InvRunTest, ARangeWhoseStartLiesAfterItsEndIsRefusedWithWhy) {
+  const std::string before = DumpFiles();
+  window_.from = "N0005";
+  window_.to = "N0002";
+  int steps = 0;
+  window_.step = [&](InvStep) { return ++steps, Status{kOk}; };
+  InvRunResult result;
+  EXPECT_EQ(Run(&result), kStBadData);
+  EXPECT_EQ(steps, 0) << "no step runs";
+  EXPECT_EQ(result.invoices, 0u);
+  ScratchScope scope;
+  EXPECT_NE(ErrIncidentText().str().find("N0005 > N0002"), std::string::npos) << ErrIncidentText().str();
+  EXPECT_EQ(DumpFiles(), before);
+  // The same bounds the right way round make invoices.
+  window_.from = "N0002";
+  window_.to = "N0005";
+  EXPECT_EQ(Run(&result), kOk);
+  EXPECT_GT(result.invoices, 0u);
 }
 
 TEST_F(InvRunTest, StepsRunInOrderWithAuxAndContext) {

@@ -53,6 +53,8 @@ TEST_F(TruvescaInvTermTest, TheInvoicingRunFromItsMenuInvoicesTheMonth) {
   const std::vector<std::string> old_invoices = Records(work / "facturas.FD", trsample::kInvoices);
   ASSERT_EQ(old_invoices.size(), 5u);
   Fill(pane, "0");
+  // The end says how many invoices the run made, from how many notes.
+  ASSERT_TRUE(Shows(pane, "Proceso Completado Satisfactoriamente: 3 facturas, 4 albaranes"));
   ASSERT_TRUE(RunCompleted(pane));
 
   // Customer 21: one invoice for its two notes; customer 22: one per pay
@@ -86,11 +88,14 @@ TEST_F(TruvescaInvTermTest, TheInvoicingRunFromItsMenuInvoicesTheMonth) {
   // The window shows the last number taken.
   EXPECT_NE(pane.Pane().find("Primera factura        8"), std::string::npos) << pane.Pane();
 
-  // The same run again: every note of the month is invoiced already.
+  // The same run again: every note of the month is invoiced already, which
+  // the run says instead of a success.
   const std::string before = ReadFile(work / "facturas.FD") + ReadFile(work / "albara_ventas.FD") +
                              ReadFile(work / "registro.FD") + ReadFile(work / "vencimientos.FD");
   pane.Keys("C-End");
-  ASSERT_TRUE(RunCompleted(pane));
+  ASSERT_TRUE(Shows(pane, "No hay datos (127)"));
+  pane.Keys("Enter");
+  ASSERT_TRUE(Gone(pane, "No hay datos"));
   EXPECT_EQ(ReadFile(work / "facturas.FD") + ReadFile(work / "albara_ventas.FD") + ReadFile(work / "registro.FD") +
                 ReadFile(work / "vencimientos.FD"),
             before);

@@ -10,6 +10,8 @@
 #include "core/app_verbs.h"
 #include "core/cmd_line.h"
 #include "core/dyn_strings.h"
+#include "core/err_register.h"
+#include "core/exec_handlers.h"
 #include "core/hooks.h"
 #include "core/msg_box.h"
 #include "core/obj_table.h"
@@ -269,6 +271,34 @@ TEST_F(AppRunTest, MainWindowActions) {
   EXPECT_EQ(AppMainWinAction(kActMenuItem | (3 << 8)), 5);
   EXPECT_EQ(Var("A"), "9");
   EXPECT_TRUE(box_.log().empty());
+  // A procedure that stopped below the warnings (at an add beside an
+  // existing key) is shown with where it stopped, and that place is not left
+  // for the next error's text; another command's low status is not shown,
+  // and what it left in the incident text goes too.
+  // RC_INSERT answers 6 here, as the record layer does for an add beside an
+  // existing key.
+  ExecHandlerSet(6, [](uint16_t, const ExecArgs&) -> Status { return 6; });
+  ASSERT_LT(Eval("X=0").status, kStFirstError);
+  Put("stop.prx", "X=1\r\nRC_INSERT 'clientes'\r\nX=2\r\n");
+  g_menu_answer = kStNotAvailable;
+  ASSERT_EQ(DynStrSet(sl::kMenuCommands, 5, StrOf("PrcExec stop.prx")), kOk);
+  box_.Queue(MsgAnswer::kOk);
+  const Status stopped = AppMainWinAction(kActMenuItem | (5 << 8));
+  EXPECT_EQ(stopped, 6);
+  EXPECT_EQ(Var("X"), "1");
+  ASSERT_EQ(box_.log().size(), 1u) << stopped;
+  EXPECT_NE(box_.log()[0].text.find("Clave Repetida (6)"), std::string::npos) << box_.log()[0].text;
+  EXPECT_NE(box_.log()[0].text.find("RC_INSERT 'clientes'"), std::string::npos) << box_.log()[0].text;
+  ExecHandlerSet(6, nullptr);
+  box_.ClearLog();
+  g_menu_answer = 1;
+  ErrIncident(1, StrOf("TaskClose"), false);
+  EXPECT_EQ(AppMainWinAction(kActMenuItem | (3 << 8)), 1);
+  EXPECT_TRUE(box_.log().empty());
+  {
+    ScratchScope scope;
+    EXPECT_EQ(ErrIncidentText().str(), "");
+  }
   // A failing command is shown.
   g_menu_answer = kStNotAvailable;
   box_.Queue(MsgAnswer::kOk);

@@ -215,6 +215,15 @@ TEST_F(AppVerbsTest, RunCommandInstallsTheDefaultOnlyWhenNoCallbackIs) {
   EXPECT_EQ(g_callback, (std::vector<std::string>{"11/0/a", "0/163/"}));
 }
 
+TEST_F(AppVerbsTest, AFilterLeftByACommandEndsWithIt) {
+  // A form of the command (here an assignment in its place) leaves a filter
+  // for the command's reports; the next command starts without it.
+  ASSERT_EQ(DynStrSet(sl::kWork, sl::kAcceptCondition, StrOf("NOMBRE{}=='X'")), kOk);
+  EXPECT_EQ(AppRunCommand(StrOf("ExpEval A=3"), &AppVerbDispatch), kOk);
+  ScratchScope scope;
+  EXPECT_EQ(DynStrGet(sl::kWork, sl::kAcceptCondition).str(), "");
+}
+
 TEST_F(AppVerbsTest, AddDefaultVerb) {
   ScratchScope scope;
   EXPECT_EQ(S(AppAddDefaultVerb(StrOf("PrcExec x.prx"), kVerbAcceptRun)), "PrcExec x.prx");

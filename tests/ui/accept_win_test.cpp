@@ -371,6 +371,26 @@ TEST_F(AcceptTest, ScriptReplaysIntoAHookWindowAndJournalsIt) {
   EXPECT_EQ(Get("out.txt"), "\"O'Neil\",'5'\r\n");
 }
 
+// A run without a person (no terminal): a blank line, like the script's
+// end, cancels the form and closes the hook window without waiting.
+TEST_F(AcceptTest, WithNobodyThereABlankLineCancelsFormsAndHookWindows) {
+  UiSetAttended(false);
+  g_hook_calls.clear();
+  Script("\r\n  \r\n");
+  Run blank = Accept(kForm);
+  EXPECT_EQ(blank.r.status, kStCancelled);
+  ExpectNoFormLeft();
+  ASSERT_EQ(AcceptWinCreate(StrOf("H"), StrOf("'N:':'A10'"), kAcceptFit, plat::kNoWindow, nullptr), kOk);
+  ScreenActionSet(&AcceptWinAction, nullptr, &HookWindowHandler);
+  EXPECT_EQ(ScriptReplayInput(WinTop()), kStCancelled);
+  EXPECT_EQ(g_hook_calls, (std::vector<uint16_t>{28})) << "closed, never confirmed";
+  WinPumpMessages();  // the close asked for
+  EXPECT_EQ(WinStackCount(), 0);
+  // The test's handler leaves its record (a real hook closes it on 28).
+  if (ScreenCounterGet(kWinCount) > 0) ScreenClose(-1);
+  EXPECT_EQ(stall, "");
+}
+
 TEST_F(AcceptTest, FieldMenuCalculatorWritesItsTotalBackIntoTheField) {
   {
     ScratchScope scope;

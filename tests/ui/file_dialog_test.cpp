@@ -7,8 +7,11 @@
 
 #include <filesystem>
 
+#include "core/cmd_line.h"
 #include "core/dyn_strings.h"
+#include "core/streams.h"
 #include "core/string_lists.h"
+#include "core/sys_vars.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace eng::test {
@@ -126,6 +129,51 @@ TEST_F(FileDialogTest, TheFolderBrowserAnswersTheFolderShownOrNothing) {
   d.Run(plat::Script().Key("Esc"));
   ScratchScope scope;
   EXPECT_EQ(FileDlgChooseFolder(StrOf(At("copias")), StrOf("Escoja")).str(), "");
+  EXPECT_EQ(stall, "");
+}
+
+// The INPUT script answers the dialogs; what was chosen, from the script
+// or by a person, goes to the OUTPUT journal; a run without a person takes
+// the folder proposed and cancels a blank line.
+TEST_F(FileDialogTest, ScriptLinesAnswerTheDialogsAndTheJournalKeepsTheAnswers) {
+  ASSERT_EQ(CmdLineStore(StrOf("\"/opt/app/pelmora\" /OUTPUT:'out.txt'")), kOk);
+  fs::create_directories("copias");
+  Put("in.txt", "'copias/PLDICC.DAT'\r\n  copias \r\n\r\n");
+  const uint16_t stream = StrmOpen(StrOf("in.txt"), kStrmNoUpdate | kStrmQuiet);
+  ASSERT_LT(stream, kStreams);
+  SysVarSet(kVarInHnd, static_cast<int16_t>(stream));
+  // No key script: a dialog that showed would stall.
+  EXPECT_EQ(Select(false, 0x41), "copias/PLDICC.DAT");
+  {
+    ScratchScope scope;
+    EXPECT_EQ(FileDlgChooseFolder(StrOf(At("otra")), StrOf("Escoja")).str(), "copias");
+  }
+  // A blank line: a person is asked (here the Esc of the key script).
+  d.Run(plat::Script().Key("Esc"));
+  EXPECT_EQ(Select(true, 7), "");
+  // The script's end cancels without showing anything.
+  EXPECT_EQ(Select(false, 7), "");
+  {
+    ScratchScope scope;
+    EXPECT_EQ(FileDlgChooseFolder(StrOf(At("otra")), StrOf("Escoja")).str(), "");
+  }
+  StrmClose(stream);
+  SysVarSet(kVarInHnd, 0);
+  EXPECT_EQ(stall, "");
+  EXPECT_EQ(Get("out.txt"), "'copias/PLDICC.DAT'\r\n'copias'\r\n");
+
+  // Nobody there: the folder proposed is taken; a file is not made up.
+  UiSetAttended(false);
+  {
+    ScratchScope scope;
+    EXPECT_EQ(FileDlgChooseFolder(StrOf(At("copias")), StrOf("Escoja")).str(), At("copias"));
+  }
+  Put("in2.txt", "\r\n");
+  const uint16_t again = StrmOpen(StrOf("in2.txt"), kStrmNoUpdate | kStrmQuiet);
+  SysVarSet(kVarInHnd, static_cast<int16_t>(again));
+  EXPECT_EQ(Select(false, 7), "") << "a blank line with nobody there cancels";
+  StrmClose(again);
+  SysVarSet(kVarInHnd, 0);
   EXPECT_EQ(stall, "");
 }
 

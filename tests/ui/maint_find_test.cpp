@@ -2,7 +2,9 @@
 // here from the INPUT script); the first record from the current one on
 // whose fields equal the filled ones is shown; a search that finds nothing
 // says so and the window stays in search; a cancelled form moves nothing.
+#include "core/dyn_strings.h"
 #include "core/script_io.h"
+#include "core/string_lists.h"
 #include "core/streams.h"
 #include "core/sys_vars.h"
 #include "tests/ui/maint_win_fixture.h"
@@ -55,6 +57,17 @@ TEST_F(MaintFindTest, F6FindsTheFirstRecordWithTheFilledFields) {
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"Fin de fichero", "Cancelado por el usuario"}));
   Drive("close\n");
   EXPECT_FALSE(WindowOpen());
+}
+
+TEST_F(MaintFindTest, TheFindLeavesNoFilterForTheReportsThatFollow) {
+  Seed({kC001, kC002});
+  ASSERT_EQ(DynStrSet(sl::kWork, sl::kAcceptCondition, StrOf("CODE{}>'C'")), kOk);
+  ASSERT_EQ(Open("CLI,1,60,12,1"), kOk);
+  Script("'','BETA','',''\r\n");
+  Drive("key F6\nexpect text id=2000 \"C002\"\n");
+  ScratchScope scope;
+  EXPECT_EQ(DynStrGet(sl::kWork, sl::kAcceptCondition).str(), "CODE{}>'C'") << "the filter before the find";
+  Drive("close\n");
 }
 
 }  // namespace

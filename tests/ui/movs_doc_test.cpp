@@ -44,6 +44,36 @@ TEST_F(MovsDocTest, ANewLineLeftWithItsDefaultsIsNotSaved) {
   EXPECT_EQ(OnDisk(), Sorted({FacRec("000001", 0, "ACME", "TORN", 4, 150), FacRec("000001", 1, "ACME", "TORN", 4, 150)}));
 }
 
+TEST_F(MovsDocTest, ARowTheUserDidNotTypeOnIsNotSavedWhateverItFillsIn) {
+  // PRICE is a date here: left empty it becomes today as the cursor leaves
+  // it, so the new row looks changed although nobody typed on it.
+  Screen(1, {"TYPES$:=\",,,,,68\""});
+  ASSERT_EQ(Open(), kOk);
+  Drive("type \"A\"\nkey Tab\ntype \"000001\"\nkey Tab\ntype \"ACME\"\nkey Tab\n");
+  Drive("type \"TORN\"\nkey Tab\ntype \"4\"\nkey Tab\ntype \"010224\"\nkey Tab\n");
+  ASSERT_EQ(Lines()->current, 2) << "Tab past the line opens the row below";
+  // Through the new row's fields, Down (which stays on it), then save.
+  Drive("key Tab\nkey Tab\nkey Tab\n");
+  EXPECT_EQ(Lines()->current, 2);
+  Drive("key Down\n");
+  EXPECT_EQ(Lines()->current, 2) << "no second new row under an untouched one";
+  Drive("key Ctrl+End\n");
+  EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
+  EXPECT_EQ(OnDisk(), Sorted({FacRec("000001", 0, "ACME", "TORN", 4, 20240201),
+                              FacRec("000001", 1, "ACME", "TORN", 4, 20240201)}));
+
+  // A row typed on is the user's, the date it filled in with it.
+  Drive("type \"A\"\nkey Tab\ntype \"000002\"\nkey Tab\ntype \"ACME\"\nkey Tab\n");
+  Drive("type \"TORN\"\nkey Tab\ntype \"4\"\nkey Tab\ntype \"010224\"\nkey Tab\n");
+  Drive("type \"BOLT\"\nkey Ctrl+End\n");
+  std::vector<std::string> second;
+  for (const std::string& r : OnDisk())
+    if (r.substr(2, 6) == "000002") second.push_back(r);
+  ASSERT_EQ(second.size(), 3u) << ::testing::PrintToString(second);
+  EXPECT_EQ(second[2].substr(11 + 20, 10), docs::Pad("BOLT", 10));
+  EXPECT_NE(second[2].substr(46, 8), std::string(8, ' ')) << "its date filled in";
+}
+
 TEST_F(MovsDocTest, ALineIsTypedOnItsCellsAndAFullFieldShowsWhole) {
   // On screen: a field typed to its full length shows every character while
   // the cursor is still in it; the second line's edits start on the column

@@ -57,5 +57,33 @@ TEST_F(MovsLineTest, ANewLineLeftAsItWasShownIsNotWritten) {
   EXPECT_EQ(disk[2].substr(31, 10), docs::Pad("BOLT", 10));
 }
 
+// PRICE as a date: passing through the new line's fields fills it in with
+// today, which is no reason to write the line.
+class MovsLineDateTest : public MovsWinTest {
+ protected:
+  void SetUp() override {
+    MovsWinTest::SetUp();
+    Seed({FacRec("000001", 0, "ACME"), FacRec("000001", 1, "ACME", "TORN", 4, 20240201)});
+    Screen(1, {"MODE$:=\"NAVIGATION\"", "LNASSIGN$:=\"N_LINE{1}\"", "WRITELINS$:=\"N_LINE{1}=_LNUM\"",
+               "TYPES$:=\",,,,,68\""});
+    ASSERT_EQ(Open(), kOk);
+    Drive("type \"A\"\nkey Tab\ntype \"000001\"\nkey Tab\nkey Tab\n");
+  }
+};
+
+TEST_F(MovsLineDateTest, ANewLineWhoseFieldsFillInAsTheCursorPassesIsNotWritten) {
+  ASSERT_EQ(State(), kStateEdit);
+  Drive("key Down\nkey Tab\nkey Tab\nkey Tab\n");
+  EXPECT_EQ(OnDisk().size(), 2u) << "nothing typed: no record";
+  Drive("key Down\n");
+  EXPECT_EQ(Lines()->current, 2) << "Down keeps the cursor on the untouched line";
+  Drive("key Up\n");
+  EXPECT_EQ(OnDisk().size(), 2u) << ::testing::PrintToString(OnDisk());
+  Drive("key Down\ntype \"BOLT\"\nkey Up\n");
+  const std::vector<std::string> disk = OnDisk();
+  ASSERT_EQ(disk.size(), 3u) << "a line typed on is written";
+  EXPECT_EQ(disk[2].substr(31, 10), docs::Pad("BOLT", 10));
+}
+
 }  // namespace
 }  // namespace eng::test

@@ -102,6 +102,24 @@ TEST_F(MovsParmsTest, EventsAndPrintingAfterTheSave) {
   EXPECT_TRUE(ScreenWinCurrent().flags & kMovsPrint);
 }
 
+Status FailPrint(StrPair, StrPair, StrPair, StrPair) {
+  return ErrIncident(kStSyntax, StrOf("NOMBRE{}=='X'"), false);
+}
+
+TEST_F(MovsParmsTest, APrintThatFailsAfterTheSaveSaysTheDocumentIsSavedAndWhy) {
+  Seed({FacRec("000001", 0, "ACME"), FacRec("000001", 1, "ACME", "TORN", 4, 150)});
+  Screen(1, {"DOC$:=\"LPT1,FACTURA\"", "DOCSETS$:=\"1\""});
+  MovsSetPrinter(&FailPrint);
+  ASSERT_EQ(Open(), kOk);
+  Drive("type \"A\"\nkey Tab\ntype \"000001\"\nkey Tab\nkey Tab\nkey F5\n");
+  Drive("key Tab\ntype \"5\"\nkey Ctrl+End\nanswer OK\n");
+  ASSERT_EQ(Boxes().size(), 1u) << ::testing::PrintToString(Boxes());
+  EXPECT_EQ(Boxes()[0].rfind("Datos grabados. No se han impreso: Error ", 0), 0u) << Boxes()[0];
+  EXPECT_NE(Boxes()[0].find("NOMBRE{}=='X'"), std::string::npos) << "the cause: " << Boxes()[0];
+  EXPECT_EQ(OnDisk(), Sorted({FacRec("000001", 0, "ACME", "TORN", 5, 150), FacRec("000001", 1, "ACME", "TORN", 5, 150)}));
+  EXPECT_EQ(State(), kMantSearch) << "on to a new document";
+}
+
 TEST_F(MovsParmsTest, SummaryFieldAfterTheLinesSavesTheLineBeingEdited) {
   // TOTAL editable: Ctrl+End goes to it, so Grabar is how the user saves
   // while a line is still being edited.

@@ -232,7 +232,7 @@ TEST_F(SampleScreensTest, PelmoraLineGridsShowTheirHeadings) {
   Sample("pelmora", "PL");
   WinCreateKind(0, 0, StrOf("Pelmora"), 0, 80, 24, {});
   WinShowTop(-1);
-  EXPECT_EQ(ShownGridHeadings("PLDIA,1,80,22,9"), "Fecha,Asto.,Lin,Debe,Haber,Concepto,Importe") << d.Snapshot();
+  EXPECT_EQ(ShownGridHeadings("PLDIA,1,80,22,9"), "Fecha,Asto.,L\xEDn,Debe,Haber,Concepto,Importe") << d.Snapshot();
   EXPECT_EQ(ShownGridHeadings("CTALINEAS,1,60,16,8"), "Cuenta,Nombre") << d.Snapshot();
 }
 

@@ -175,6 +175,22 @@ TEST_F(WinManagerTest, DestroyingTheLastWindowEndsEveryLoop) {
   EXPECT_EQ(WinPumpMessages(), 1);
 }
 
+// The quit that the last window's going posted belongs to that run of
+// windows: a window opened before any loop took it (a script's command
+// after another's form, the main window after an INPUT script) runs its
+// own loop until it is closed.
+TEST_F(WinManagerTest, AFirstWindowAfterTheLastOneWentIsNotEndedByItsQuit) {
+  Hwnd form = Make(5);
+  d.ws().Destroy(form);
+  ASSERT_EQ(WinTop(), plat::kNoWindow);
+  Hwnd main = Make(0, 80, 24);
+  d.Run(plat::Script().Wait(10).Close());
+  WinModalLoop(main);
+  EXPECT_EQ(stall, "");
+  EXPECT_EQ(d.input().remaining(), 0u) << "the loop ran until the script closed its window";
+  EXPECT_FALSE(d.ws().IsWindow(main));
+}
+
 TEST_F(WinManagerTest, AWaitingLoopWithNoInputFailsFastHeadless) {
   Hwnd main = Make(0, 80, 24);
   WinModalLoop(main);

@@ -1,0 +1,246 @@
+// Both programs without a terminal, as a scheduled job runs them: the
+// window layer works over the headless front end, so the year-end close and
+// its undo, and a month's invoicing run, take their forms from an INPUT
+// script and leave their records on disk; a window that nobody can answer
+// cancels the run with 122 and one line naming it; a run without RUN ends
+// after its INPUT lines with their status, no main window waiting.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/apps/program_run.h"
+#include "tests/apps/sample_copy.h"
+#include "tests/apps/truvesca_sample_records.h"
+#include "tests/support/temp_folder.h"
+
+namespace eng::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BatchRunTest : public TempFolderTest {
+ protected:
+  // Runs the program in the work folder with `script` as its INPUT file.
+  static RunResult RunScript(const std::string& exe, const fs::path& work, const std::string& script) {
+    std::ofstream(work / "script.txt", std::ios::binary) << script;
+    return RunProgram(exe, work, {"/INPUT:script.txt"});
+  }
+};
+
+TEST_F(BatchRunTest, AWindowNobodyCanAnswerCancelsTheRunAndIsNamed) {
+  struct Case {
+    const char* what;
+    const char* exe;
+    const char* title;
+    const char* run;
+    const char* window;
+  };
+  const Case cases[] = {
+      {"a year-end form", PELMORA_EXE, "Pelmora", "/RUN:'AcceptRun PLCIE,1'", "Cierre del ejercicio"},
+      {"the table chooser", PELMORA_EXE, "Pelmora", "/RUN:'Reorg'", "Selecci\xC3\xB3n de Tabla"},
+      {"the limits of a report", PELMORA_EXE, "Pelmora", "/RUN:'Report,PLLIS,1'", "Captura de Limites de Informe"},
+      {"a maintenance window", TRUVESCA_EXE, "Truvesca", "/RUN:'MantMain CLIENTES,1,64,12,2'", " Clientes  |"},
+      {"the invoicing run's window", TRUVESCA_EXE, "Truvesca", "/RUN:'AcceptRun TRFAC,1,60,14'",
+       " Facturacion de albaranes  |"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_ / "case");
+    const fs::path work = CopySample(c.title, dir_ / "case");
+    RunResult r = RunProgram(c.exe, work, {c.run});
+    EXPECT_EQ(r.exit_code, 122) << r.err;
+    const std::string line = LowerName(c.title) + ": window \"" + c.window;
+    EXPECT_EQ(r.err.rfind(line, 0), 0u) << r.err;
+    const size_t end = r.err.find('\n');
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_NE(r.err.substr(0, end).find("waits for input, and no terminal or script can answer it: cancelled"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadFile(work / (c.title[0] == 'P' ? "PLFSTAT.DAT" : "TRFSTAT.DAT")), "0") << "the session closed";
+  }
+}
+
+TEST_F(BatchRunTest, WithoutRunTheScriptsStatusEndsTheRunAndNoMainWindowWaits) {
+  const fs::path work = CopySample("Truvesca", dir_);
+  RunResult r = RunScript(TRUVESCA_EXE, work, "PrcExec albaranes.prx\nPrcExec resumen.prx\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "truvesca: Clientes: 2\n") << "three added, one deleted";
+  r = RunScript(TRUVESCA_EXE, work, "PrcExec nada.prx\n");
+  EXPECT_EQ(r.exit_code, 164) << r.err;
+}
+
+// One journal line of pelmora's sample: its date, entry, debit and credit
+// accounts, amount in cents and description.
+struct JournalLine {
+  std::string date;
+  int entry = 0;
+  std::string debit, credit;
+  long cents = 0;
+  std::string text;
+};
+
+std::vector<JournalLine> Journal(const fs::path& work) {
+  std::vector<JournalLine> out;
+  // FECHA 8, ASIENTO 6, N_LINE 3, TIPO 1, CTA_DEBE 8, CTA_HABER 8, IMPORTE 14, CONCEPTO 40.
+  for (const std::string& r : trsample::Records(work / "diario.FD", {8, 6, 3, 1, 8, 8, 14, 40})) {
+    std::vector<std::string> f;
+    size_t at = 0;
+    for (size_t bar; (bar = r.find('|', at)) != std::string::npos; at = bar + 1) f.push_back(r.substr(at, bar - at));
+    f.push_back(r.substr(at));
+    f.resize(8);
+    JournalLine l;
+    l.date = f[0];
+    l.entry = std::atoi(f[1].c_str());
+    l.debit = f[4];
+    l.credit = f[5];
+    l.cents = std::lround(std::atof(f[6].c_str()) * 100);
+    l.text = f[7];
+    out.push_back(l);
+  }
+  return out;
+}
+
+// Each account's balance (debit less credit, cents) over the lines up to a date.
+std::map<std::string, long> Balances(const std::vector<JournalLine>& lines, const std::string& until) {
+  std::map<std::string, long> out;
+  for (const JournalLine& l : lines) {
+    if (l.date > until) continue;
+    if (!l.debit.empty()) out[l.debit] += l.cents;
+    if (!l.credit.empty()) out[l.credit] -= l.cents;
+  }
+  std::erase_if(out, [](const auto& kv) { return kv.second == 0; });
+  return out;
+}
+
+// The year-end close of the sample's demo year from a script, then its undo:
+// every entry the close wrote balances; after it each account's 2024
+// balance is nothing, the profit and loss accounts went to the result
+// account, the opening entry of 2025 gives the balance sheet back, and the
+// year moves on; the undo leaves the journal and the year as they were.
+TEST_F(BatchRunTest, TheYearEndCloseAndItsUndoRunFromAScript) {
+  const fs::path work = CopySample("Pelmora", dir_);
+  RunResult r = RunScript(PELMORA_EXE, work, "PrcExec cuentas.prx\nPrcExec acumulados.prx\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::vector<JournalLine> before = Journal(work);
+  ASSERT_EQ(before.size(), 14u);
+  const std::map<std::string, long> year = Balances(before, "20241231");
+
+  r = RunScript(PELMORA_EXE, work, "AcceptRun PLCIE,1\n'20241231','20250101','1','1','1'\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("pelmora: Proceso Completado Satisfactoriamente", 0), 0u) << r.err;
+  const std::vector<JournalLine> after = Journal(work);
+  ASSERT_GT(after.size(), before.size());
+  std::map<std::pair<std::string, int>, long> entries;  // (date, entry): debit less credit
+  for (size_t i = before.size(); i < after.size(); ++i) {
+    const JournalLine& l = after[i];
+    EXPECT_TRUE(l.date == "20241231" || l.date == "20250101") << l.date;
+    entries[{l.date, l.entry}] += (l.debit.empty() ? 0 : l.cents) - (l.credit.empty() ? 0 : l.cents);
+  }
+  EXPECT_EQ(entries.size(), 3u) << "regularisation, closing, opening";
+  for (const auto& [entry, difference] : entries) EXPECT_EQ(difference, 0) << entry.first << " " << entry.second;
+  EXPECT_TRUE(Balances(after, "20241231").empty()) << "every balance of the year is closed";
+
+  std::map<std::string, long> opening;  // the balance sheet, the year's result on the result account
+  for (const auto& [account, cents] : year) {
+    const bool result = account[0] == '6' || account[0] == '7';
+    opening[result ? "12900000" : account] += cents;
+  }
+  std::vector<JournalLine> next;
+  for (const JournalLine& l : after)
+    if (l.date == "20250101") next.push_back(l);
+  EXPECT_EQ(Balances(next, "20250101"), opening);
+  EXPECT_NE(ReadFile(work / ".." / "data" / "PLPARINI.DAT").find("FAPE$='20250101'"), std::string::npos);
+
+  r = RunScript(PELMORA_EXE, work, "AcceptRun PLCIE,2\n'20241231'\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::vector<JournalLine> undone = Journal(work);
+  ASSERT_EQ(undone.size(), before.size());
+  EXPECT_EQ(Balances(undone, "20251231"), Balances(before, "20251231"));
+  EXPECT_NE(ReadFile(work / ".." / "data" / "PLPARINI.DAT").find("FAPE$='20240101'"), std::string::npos);
+  EXPECT_EQ(ReadFile(work / "PLFSTAT.DAT"), "0");
+}
+
+// A month's invoicing run of truvesca's sample from a script: every note
+// with a pay method goes into one invoice of its customer and pay method,
+// numbered on from the invoices that exist; each invoice's header totals
+// its lines, and has one registry record and one payment of its total.
+TEST_F(BatchRunTest, AMonthsInvoicingRunFromAScript) {
+  const fs::path work = CopySample("Truvesca", dir_);
+  RunResult r = RunScript(TRUVESCA_EXE, work, "PrcExec mes.prx\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const size_t old_invoices = trsample::Records(work / "facturas.FD", trsample::kInvoices).size();
+  r = RunScript(TRUVESCA_EXE, work, "AcceptRun TRFAC,1,60,14\n'20240201','20240229','1','','','0'\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("truvesca: Proceso Completado Satisfactoriamente", 0), 0u) << r.err;
+
+  auto fields = [](const std::string& record) {
+    std::vector<std::string> f;
+    size_t at = 0;
+    for (size_t bar; (bar = record.find('|', at)) != std::string::npos; at = bar + 1)
+      f.push_back(record.substr(at, bar - at));
+    f.push_back(record.substr(at));
+    f.resize(11);
+    return f;
+  };
+  auto cents = [](const std::string& amount) { return std::lround(std::atof(amount.c_str()) * 100); };
+  // Notes: number, date, customer, pay method, base, VAT %, invoice.
+  std::map<std::string, std::vector<std::string>> invoiced;  // invoice -> its notes
+  int open = 0;
+  for (const std::string& n : trsample::Records(work / "albara_ventas.FD", trsample::kNotes)) {
+    const std::vector<std::string> f = fields(n);
+    if (f[1] < "20240201" || f[1] > "20240229") continue;
+    if (f[3].empty()) {
+      EXPECT_EQ(f[6], "") << "a note without a pay method stays open: " << n;
+      ++open;
+      continue;
+    }
+    ASSERT_FALSE(f[6].empty()) << n;
+    invoiced[f[6]].push_back(n);
+  }
+  EXPECT_EQ(open, 1);
+  ASSERT_EQ(invoiced.size(), 3u);
+
+  // Invoices: series, number, line, customer, note, date, base, VAT, total.
+  std::map<std::string, long> line_totals, header_totals;
+  size_t headers = 0;
+  for (const std::string& i : trsample::Records(work / "facturas.FD", trsample::kInvoices)) {
+    const std::vector<std::string> f = fields(i);
+    const std::string invoice = f[0] + f[1];
+    if (!invoiced.count(invoice)) continue;
+    EXPECT_EQ(cents(f[6]) + cents(f[7]), cents(f[8])) << i;
+    if (f[2].empty()) {
+      header_totals[invoice] = cents(f[8]);
+      ++headers;
+    } else {
+      line_totals[invoice] += cents(f[8]);
+    }
+  }
+  EXPECT_EQ(headers, invoiced.size());
+  EXPECT_EQ(trsample::Records(work / "facturas.FD", trsample::kInvoices).size(),
+            old_invoices + headers + 4) << "a line per note";
+  for (const auto& [invoice, total] : header_totals)
+    EXPECT_LE(std::labs(line_totals[invoice] - total), 1) << invoice << ": the lines' rounding";
+  std::map<std::string, long> registry, payments;
+  for (const std::string& g : trsample::Records(work / "registro.FD", trsample::kRegistry)) {
+    const std::vector<std::string> f = fields(g);
+    registry[f[0] + f[1]] = cents(f[4]);
+  }
+  for (const std::string& p : trsample::Records(work / "vencimientos.FD", trsample::kPayments)) {
+    const std::vector<std::string> f = fields(p);
+    payments[f[0] + f[1]] += cents(f[4]);
+  }
+  for (const auto& [invoice, total] : header_totals) {
+    EXPECT_EQ(registry[invoice], total) << invoice;
+    EXPECT_EQ(payments[invoice], total) << invoice;
+  }
+  EXPECT_EQ(ReadFile(work / "TRFSTAT.DAT"), "0");
+}
+
+}  // namespace
+}  // namespace eng::test
