@@ -1,5 +1,7 @@
 #include "core/exec_compile.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "core/def_lines.h"
 #include "core/dyn_strings.h"
 #include "core/err_register.h"
+#include "core/exec_failure.h"
 #include "core/exec_keywords.h"
 #include "core/exec_run.h"
 #include "core/exp_code.h"
@@ -14,6 +17,7 @@
 #include "core/hooks.h"
 #include "core/obj_table.h"
 #include "core/os_services.h"
+#include "core/path_resolve.h"
 #include "core/runtime.h"
 #include "core/scratch_arena.h"
 #include "core/string_lists.h"
@@ -65,10 +69,10 @@ struct KeywordMatcher {
   }
 };
 
-Status CompileFailure(Status s, const std::string& incident) {
-  ErrSetLast(1, kModExecCompiler, s, s);
-  if (!incident.empty()) ErrIncident(s, StrOf(incident), true);
-  return s;
+// A failure at statement i of the body (its file, line and text).
+Status StatementFailure(Status s, const ExecProcBody& body, uint16_t i, const std::string& cause) {
+  return ExecFrameCompileFailure(s, body.file, body.lines[i], ExecShownStatement(body.entries[i].code, body.texts[i]),
+                                 cause);
 }
 
 // Resolves the jumps of the stored statements.
@@ -77,7 +81,7 @@ Status ResolveJumps(ExecProcBody& body, const std::string& labels, const std::ve
   const uint16_t count = static_cast<uint16_t>(body.entries.size());
   for (uint16_t i = 0; i < count; ++i) {
     ExecStatementEntry& e = body.entries[i];
-    const uint16_t n = static_cast<uint16_t>(i + 1);  // the statement's number, and the index after it
+    const uint16_t n = static_cast<uint16_t>(i + 1);  // the index after the statement
     if (e.code == kExecGoto || e.code == kExecGosub) {
       std::string_view name = Trim(body.texts[i]);
       bool found = false;
@@ -92,21 +96,21 @@ Status ResolveJumps(ExecProcBody& body, const std::string& labels, const std::ve
         }
         start = end + 1;
       }
-      if (!found)
-        return CompileFailure(kStSyntax, "\r\nLabel '" + std::string(name) + "' in line " + std::to_string(n) +
-                                             " (+ remmarks) not found");
+      if (!found) return StatementFailure(kStSyntax, body, i, "no label is named '" + std::string(name) + "'");
     }
     if (e.code >= kExecEndif && e.code <= kExecElse) {
       if (openers.empty())
-        return CompileFailure(kStSyntax, "\r\nFinal of Conditional or loop without \r\nBegin (Loop, Endif...) in line " +
-                                             std::to_string(n) + " (+ remmarks)");
+        return StatementFailure(kStSyntax, body, i,
+                                std::string(ExecKeywordName(e.code)) + " closes nothing: no IF, ELSE, DO or DO_WHILE is open");
       uint16_t opener = openers.back();
       openers.pop_back();
       body.entries[opener].target = n;
       e.target = opener;
     }
     if (e.code >= kExecElse && e.code <= kExecDo) {
-      if (openers.size() >= kExecMaxNesting) return CompileFailure(kStOutOfMemory, "");
+      if (openers.size() >= kExecMaxNesting)
+        return StatementFailure(kStOutOfMemory, body, i,
+                                "more than " + std::to_string(kExecMaxNesting) + " blocks (IF, DO...) inside each other");
       openers.push_back(i);
     }
   }
@@ -122,26 +126,10 @@ void CompileExpressions(ExecProcBody& body) {
   body.calls.resize(body.entries.size());
   body.locals.resize(body.entries.size());
   for (size_t i = 0; i < body.entries.size(); ++i) {
-    switch (body.entries[i].code) {
-      case kExecCall:
-        body.calls[i] = ExecCallPrepare(StrOf(body.texts[i]));
-        break;
-      case kExecLocalVars:
-        body.locals[i] = ExecLocalVarsPrepare(StrOf(body.texts[i]));
-        break;
-      case kExecExpression:
-      case kExecLoopWhile:
-      case kExecLoopUntil:
-      case kExecIf:
-      case kExecIfTrue:
-      case kExecDoWhile:
-      case kExecIfFalse:
-      case kExecDoUntil:
-        body.codes[i] = ExpCompile(StrOf(body.texts[i]));
-        break;
-      default:
-        break;
-    }
+    const uint16_t code = body.entries[i].code;
+    if (code == kExecCall) body.calls[i] = ExecCallPrepare(StrOf(body.texts[i]));
+    else if (code == kExecLocalVars) body.locals[i] = ExecLocalVarsPrepare(StrOf(body.texts[i]));
+    else if (ExecTextIsExpression(code)) body.codes[i] = ExpCompile(StrOf(body.texts[i]));
   }
   body.ops.resize(body.entries.size());
   for (size_t i = 0; i < body.entries.size(); ++i) {
@@ -167,6 +155,20 @@ void SplitEntryNames(ExecProcBody& body) {
   }
 }
 
+// A procedure file's name for messages: as it lies on disk, and from the
+// current folder when it lies in it or beside it ("../apps/x.prx").
+std::string ShownName(const std::string& path) {
+  ResolvedPath rp = PathResolve(path);
+  std::filesystem::path real(rp.status ? path : rp.path);
+  real = real.lexically_normal();
+  ScratchScope scope;
+  std::string cwd(SysCurrentDir().view());
+  if (cwd.empty() || !real.is_absolute()) return real.generic_string();
+  std::string rel = real.lexically_relative(cwd).generic_string();
+  if (rel.empty() || rel.rfind("../../", 0) == 0) return real.generic_string();
+  return rel;
+}
+
 }  // namespace
 
 Status ExecAddName(std::string& list, std::vector<uint16_t>& indexes, StrPair name, uint16_t statement,
@@ -178,9 +180,10 @@ Status ExecAddName(std::string& list, std::vector<uint16_t>& indexes, StrPair na
   return kOk;
 }
 
-Status ExecCompileProc(StrPair keywords, uint16_t lines, ExecProc* record) {
+Status ExecCompileProc(StrPair keywords, uint16_t lines, ExecProc* record, StrPair file) {
   KeywordMatcher matcher(keywords);
   auto body = std::make_shared<ExecProcBody>();
+  body->file.assign(file.view());
   std::string labels;
   std::vector<uint16_t> label_at;
   Status status = kOk;
@@ -189,6 +192,7 @@ Status ExecCompileProc(StrPair keywords, uint16_t lines, ExecProc* record) {
     std::string line(DynStrTop(sl::kLineQueue).view());
     DynStrPop(sl::kLineQueue);
     if (status) continue;  // the rest of the file's lines are still taken off the queue
+    const uint32_t line_number = uint32_t(k) + 1u;  // the queue holds every line of the file
     std::string_view t = Trim(line);
     if (t.empty()) continue;
     size_t blank = 0;
@@ -199,19 +203,26 @@ Status ExecCompileProc(StrPair keywords, uint16_t lines, ExecProc* record) {
     const uint16_t next = static_cast<uint16_t>(body->entries.size());
     if (word[0] == ':') {
       if (ExecAddName(labels, label_at, StrOf(word.substr(1)), next, kExecMaxLabels))
-        status = CompileFailure(kStOutOfMemory, std::string(word));
+        status = ExecFrameCompileFailure(kStOutOfMemory, body->file, line_number, t,
+                                         "more than " + std::to_string(kExecMaxLabels) + " labels");
       continue;
     }
     uint16_t code = matcher.Code(word);
     if (code == kExecDefFn) {
       if (ExecAddName(body->entry_names, body->entry_indexes, StrOf(rest), next, kExecMaxEntries))
-        status = CompileFailure(kStOutOfMemory, "DEF_FN " + std::string(rest));
+        status = ExecFrameCompileFailure(kStOutOfMemory, body->file, line_number, t,
+                                         "more than " + std::to_string(kExecMaxEntries) + " entry points (DEF_FN)");
       continue;
     }
     if (body->entries.size() >= 0xFFFE) {
-      status = CompileFailure(kStOutOfMemory, "");
+      status = ExecFrameCompileFailure(kStOutOfMemory, body->file, line_number, t, "too many statements");
       continue;
     }
+    // Where the statement's text begins in the line, for messages.
+    const size_t text_at = code == kExecNoKeyword ? size_t(t.data() - line.data())
+                                                  : rest.empty() ? line.size() : size_t(rest.data() - line.data());
+    body->lines.push_back(line_number);
+    body->columns.push_back(static_cast<uint16_t>(std::min<size_t>(text_at, 0xFFFF)));
     if (code == kExecNoKeyword) {
       body->entries.push_back({kExecExpression, 0});
       body->texts.emplace_back(t);
@@ -272,10 +283,8 @@ uint16_t ExecLoadProc(StrPair file) {
     lines = 0;  // an empty procedure
   }
   ExecProc rec;
-  Status s = ExecCompileProc(StrPair{}, lines, &rec);
+  Status s = ExecCompileProc(StrPair{}, lines, &rec, StrOf(ShownName(path)));
   if (s) return scope.Release(s);
-  X().bodies[rec.body]->file = path;
-  X().procs_generation = ExecNewGeneration();
   if (!ObjTableSet(kObjProcedures, index, rec)) {
     X().bodies.erase(rec.body);
     return scope.Release(ErrRecord(kModExecCompiler, kStInternal));

@@ -1,13 +1,15 @@
 // Compiling procedures: a procedure file is read as definition lines (all of
 // them) onto the line queue, list 37, and compiled into statement entries
-// with resolved jumps, stored as an element of object table 10.
+// with resolved jumps, stored as an element of object table 10. A compile
+// failure names the file, the line of the file and the cause
+// (core/exec_failure.h).
 //
 // Lines: trimmed of blanks and tabs; empty lines and lines whose first word
 // begins with ";", "#" or "/" are dropped; ":name" marks the next stored
 // statement with a label; "DEF_FN name" marks it as an entry point; a first
 // word that is a keyword makes a keyword statement (its text the rest of the
 // line, trimmed); anything else is an expression statement (code 0, the
-// whole line). Statement numbers in messages count stored statements only.
+// whole line).
 //
 // Jumps: GOTO and GOSUB go to a label (exact name; unknown: 147). Closers
 // (ENDIF, LOOP, LOOP_WHILE, LOOP_UNTIL, ELSE) pop the opener stack (empty:
@@ -30,8 +32,9 @@ namespace eng {
 // Compiles the `lines` lines at the head of the line queue (each removed as
 // it is taken; all of them also on failure) with the NUL-separated keyword
 // list, into a new body whose id goes into the record. Installs
-// ExecRunFunction as hook 1.
-Status ExecCompileProc(StrPair keywords, uint16_t lines, ExecProc* record);
+// ExecRunFunction as hook 1. `file`: the file the lines were read from (all
+// of them, so that the k-th line taken is the file's line k), for messages.
+Status ExecCompileProc(StrPair keywords, uint16_t lines, ExecProc* record, StrPair file = StrPair{});
 
 // Loads a procedure file (as given, else along the application folders):
 // the index in table 10, or a status of 122 and above: 164 with the name as

@@ -43,6 +43,14 @@ inline constexpr std::array<std::string_view, kExecKeywordCount + 1> ExecKeyword
     "RC_WRITE",  "FILESTRUCT", "FILESCAN",  "STATSTEPS", "SYSTEM",
 };
 
+// Whether a statement's text is one expression: the expression statement
+// and the conditions of IF, IF_TRUE, IF_FALSE, DO_WHILE, DO_UNTIL,
+// LOOP_WHILE and LOOP_UNTIL.
+constexpr bool ExecTextIsExpression(uint16_t code) {
+  return code == kExecExpression || code == kExecLoopWhile || code == kExecLoopUntil ||
+         (code >= kExecIf && code <= kExecDoUntil);
+}
+
 // The code of a word (1-53), or kExecNoKeyword.
 uint16_t ExecKeywordCode(std::string_view word);
 // The keyword of a code; empty for 0 and for codes outside 1-53.

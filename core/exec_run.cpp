@@ -12,6 +12,7 @@
 #include "core/err_register.h"
 #include "core/exec_args.h"
 #include "core/exec_compile.h"
+#include "core/exec_failure.h"
 #include "core/exec_handlers.h"
 #include "core/exec_keywords.h"
 #include "core/exp_code.h"
@@ -95,10 +96,14 @@ Status RunHandler(ExecRun& run) {
   StrPair text = ExecExpandText(TextOf(run, i));
   if (!text.ok()) return StrError(text);
   ExecArgs args;
-  if (Status s = ExecEvalArgs(text, &args)) return s;
-  ExecHandler h = ExecHandlerFrom(0);
-  if (!h) return kStNotAvailable;
-  return h(code, args);
+  Status s = ExecEvalArgs(text, &args);
+  if (!s) {
+    ExecHandler h = ExecHandlerFrom(0);
+    s = h ? h(code, args) : Status{kStNotAvailable};
+  }
+  // A failure's message shows the text as it was evaluated.
+  if (s) ExecNoteEvaluated(text.view());
+  return s;
 }
 
 // The GOSUBs pending below the running call's own (none for the run itself).
@@ -109,6 +114,14 @@ uint16_t GosubBase(const ExecRun& run) { return run.frames.empty() ? 0 : run.fra
 bool RunsInside(const ExecRun& run, const ExecCallTarget& call) {
   return call.fixed && call.file.empty() && call.restore.empty() && !call.name.empty() &&
          call.found_generation == X().procs_generation && call.found_body == run.body;
+}
+
+// A procedure run nested deeper than kExecMaxCallDepth.
+Status CallTooDeep(std::string_view name) {
+  return ErrIncident(kStProcStack,
+                     StrOf("procedures nested more than " + std::to_string(kExecMaxCallDepth) +
+                           " deep (CALL or EXEC$ of '" + std::string(name) + "'): a call that never ends?"),
+                     true);
 }
 
 Status PushCallArgs(std::string_view arglist, const ExpCode* code, uint16_t depth);
@@ -161,7 +174,7 @@ Status EnterFrame(ExecRun& run, const ExecCallTarget& call, uint16_t at) {
                   : n >= 0  ? PushNumbers(values, n, depth)
                             : PushWalked(call.arglist, call.args.get(), depth);
   uint16_t& calls = X().call_depth;
-  if (!status && calls >= kExecMaxCallDepth) status = ErrIncident(kStProcStack, StrOf(call.name), true);
+  if (!status && calls >= kExecMaxCallDepth) status = CallTooDeep(call.name);
   ExecProc* rec = status ? nullptr : ExecProcGet(call.found_proc);
   if (!status && !rec) status = kStStructMem;
   if (status) return EndCallArgs(depth, status);
@@ -289,7 +302,8 @@ Status ExecRunFlow(ExecRun& run) {
         pos = op->target;
         break;
       case kExecGosub:
-        if (run.gosub_depth - GosubBase(run) >= kExecGosubDepth) return kStProcStack;
+        if (run.gosub_depth - GosubBase(run) >= kExecGosubDepth)
+          return ErrIncident(kStProcStack, StrOf("more than 64 GOSUBs pending: a subroutine that never RETURNs?"), true);
         if (run.gosub.size() <= run.gosub_depth) run.gosub.resize(run.gosub_depth + 1u);
         run.gosub[run.gosub_depth++] = pos;
         pos = op->target;
@@ -387,20 +401,10 @@ Status ExecRestoreContext(const ExecContextMark& mark) {
 
 namespace {
 
-// Records a run's failure at its last statement.
-void RecordFailure(const ExecRun& run, Status status) {
-  ErrSetLast(1, kModMemAcums, status, status);
-  const ExecProcBody& b = *run.body;
-  uint16_t i = run.last;
-  std::string incident = "Line: " + std::to_string(static_cast<uint32_t>(i) + 1) + " (+ remmarks):\r\n";
-  if (i < b.entries.size()) {
-    incident += ExecKeywordName(b.entries[i].code);
-    incident += ' ';
-    incident += b.texts[i];
-  } else {
-    incident += ' ';
-  }
-  ErrIncident(status, StrOf(incident), true);
+// Records a run's failure at its last statement; `mark`: the incident
+// text's length when the statement's round began.
+void RecordFailure(const ExecRun& run, Status status, size_t mark) {
+  ExecFrameFailure(status, *run.body, run.last, mark);
 }
 
 // Runs a loaded procedure's body from `position` (ExecRunStatements with the
@@ -418,8 +422,11 @@ Status RunBody(const ExecProcBody& body, std::shared_ptr<const ExecProcBody> own
   const uint16_t scratch = ScratchMark(-1);
 
   Status status = kOk;
+  size_t incident_mark = 0;
   for (;;) {
     ErrSetLast(2, 0, 0, 0);
+    ExecFailureRound();
+    incident_mark = ExecIncidentMark();
     status = ExecRunFlow(run);
     if (status || run.ended) break;
     ++run.position;
@@ -430,14 +437,14 @@ Status RunBody(const ExecProcBody& body, std::shared_ptr<const ExecProcBody> own
   // Calls running inside fail as runs of their own would: each records its
   // statement, then its CALL records again.
   while (status && !run.frames.empty()) {
-    RecordFailure(run, status);
+    RecordFailure(run, status, incident_mark);
     status = LeaveFrame(run, status);
   }
   if (status <= kStFirstError && restore) {
     Status r = ExecRestoreContext(mark);
     if (!status) status = r;
   }
-  if (status) RecordFailure(run, status);
+  if (status) RecordFailure(run, status, incident_mark);
   return status;
 }
 
@@ -468,7 +475,7 @@ Status RunFunctionNested(StrPair name, StrPair file, uint16_t flags, const ExecC
                          const ExecProcBody* caller) {
   // A procedure that calls itself without end stops here, not on the stack.
   uint16_t& depth = X().call_depth;
-  if (depth >= kExecMaxCallDepth) return ErrIncident(kStProcStack, name, true);
+  if (depth >= kExecMaxCallDepth) return CallTooDeep(name.view());
   ++depth;
   Status status = RunFunction(name, file, flags, target, caller);
   --depth;
@@ -524,7 +531,7 @@ Status RunFunction(StrPair name, StrPair file, uint16_t flags, const ExecCallTar
     if (r >= kExecMaxProcs) status = r;
     else loaded = r;
   } else if (entry.empty()) {
-    status = kStSyntax;
+    status = ErrIncident(kStSyntax, StrOf("no entry point or procedure file is named"), true);
   }
 
   if (!status) {
@@ -548,7 +555,8 @@ Status RunFunction(StrPair name, StrPair file, uint16_t flags, const ExecCallTar
       }
     }
     if (!f.found) {
-      status = ErrIncident(kStSyntax, StrOf(entry), true);
+      std::string where = has_file ? " in " + std::string(Trim(file.view())) : std::string(" in the procedures loaded");
+      status = ErrIncident(kStSyntax, StrOf("no entry point '" + std::string(entry) + "'" + where + " (DEF_FN)"), true);
     } else {
       ExecProc* rec = ExecProcGet(f.proc);
       rec->position = f.start;
@@ -746,7 +754,8 @@ Status PushWalked(std::string_view arglist, const ExpCode* code, uint16_t depth)
 Status EndCallArgs(uint16_t depth, Status status) {
   CoreRuntime& core = Core();
   const std::vector<std::string>& args = core.strings.lists[sl::kProcArgs];
-  if (!status && args.size() != depth) status = ErrIncident(kStSyntax, StrOf("LOCALVARS"), true);
+  if (!status && args.size() != depth)
+    status = ErrIncident(kStSyntax, StrOf("the called procedure did not take all its arguments with LOCALVARS"), true);
   if (args.size() > depth) DynStrPopTo(sl::kProcArgs, depth);
   std::vector<uint16_t>& kinds = core.exec.arg_kinds;
   if (kinds.size() > depth) kinds.resize(depth);
@@ -791,8 +800,11 @@ Status ExecLocalVars(const ExecLocalNames& local, ExecFrame* handed) {
     }
     StrPair name = StrOf(local.names[n]);
     const uint16_t type = local.types[n];
-    if (name.empty() || type == kVarArray || type == kVarNoValue) return kStIncompatibleTypes;
-    if (args.empty()) return ErrIncident(kStSyntax, StrOf("LOCALVARS"), true);
+    if (name.empty() || type == kVarArray || type == kVarNoValue)
+      return ErrIncident(kStIncompatibleTypes,
+                         StrOf("LOCALVARS takes plain variables: '" + std::string(name.view()) + "' is none"), true);
+    if (args.empty())
+      return ErrIncident(kStSyntax, StrOf("LOCALVARS names more variables than the CALL gave arguments"), true);
     const uint16_t top = static_cast<uint16_t>(args.size() - 1);
     const bool noted = top < kinds.size() && kinds[top] != kExecNoArgKind;
     uint16_t kind = noted ? kinds[top] : uint16_t{kFnArgText};

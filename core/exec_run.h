@@ -7,8 +7,8 @@
 // statuses are ignored); a condition failing with 122 or more; any non-zero
 // status of a handler statement; 122 from the progress pump; 133 for a 65th
 // nested GOSUB, and for a procedure run (CALL, EXEC$, menu procedure) nested
-// deeper than kExecMaxCallDepth. A run's non-zero status is recorded under module 8 with the
-// incident "Line: n (+ remmarks):\r\nKEYWORD text".
+// deeper than kExecMaxCallDepth. A run's non-zero status is framed with the
+// procedure file, the line and the statement (core/exec_failure.h).
 //
 // Run flags: 1 restore the context afterwards (open states, structure
 // scopes, progress window, WINOPEN windows); 2 the procedure is a function:

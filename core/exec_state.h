@@ -105,6 +105,10 @@ struct ExecProcBody {
   std::vector<uint16_t> entry_indexes; // their statement indexes
   std::vector<std::string> entry_list; // the entry names one by one, trimmed
   std::string file;                    // the file it was compiled from
+  // Where each statement stands in its file, for messages: the line (from
+  // 1, every line counted) and the column where its text begins (from 0).
+  std::vector<uint32_t> lines;
+  std::vector<uint16_t> columns;
 };
 
 // An element of object table 10.
@@ -183,6 +187,12 @@ struct ExecState {
   // Changes whenever a procedure is loaded or freed (a number never given
   // before in this process), so that a call can keep where it found its entry.
   uint32_t procs_generation = ExecNewGeneration();
+  // The incident text as the last failure's frame left it, while that
+  // failure is on its way out (core/exec_failure.h); empty otherwise.
+  std::string last_frame;
+  // The text a failed handler statement was evaluated as (macros expanded).
+  std::string failed_text;
+  bool has_failed_text = false;
 };
 
 }  // namespace eng

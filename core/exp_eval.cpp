@@ -96,10 +96,7 @@ bool TextEquals(std::string_view a, std::string_view b) {
   return Upper(a).find(Upper(part)) != std::string::npos;
 }
 
-Status Record(Status s, StrPair incident) {
-  if (s >= kStFirstError) ErrIncident(s, incident, true);
-  return s;
-}
+Status Record(Status s, StrPair incident) { return ExpRecordPiece(s, incident); }
 
 Status EvalExpr(Cur& c, int minprec, Value& out);
 
@@ -377,7 +374,7 @@ Status EvalTextTyped(StrPair text, bool* is_text) {
 Status FinishResult(Status s, Value& v, StrPair failed, uint16_t mark, bool* is_text, bool hand_number) {
   if (s >= kStFirstWarning) {
     ErrSetLast(1, kModExpExec, s, s);
-    if (s >= kStFirstError && failed.ok()) ErrIncident(s, failed, true);
+    if (failed.ok()) ExpRecordPiece(s, failed);
     ScratchMark(mark);
     return s;
   }
@@ -407,6 +404,20 @@ Status FinishResult(Status s, Value& v, StrPair failed, uint16_t mark, bool* is_
 }  // namespace exp_detail
 
 using namespace exp_detail;
+
+Status ExpRecordPiece(Status s, StrPair piece) {
+  if (s < kStFirstError || !piece.ok()) return s;
+  ErrIncident(s, piece, true);
+  std::vector<std::string>& pieces = Core().exp.pieces;
+  if (pieces.size() >= kExpPiecesKept) pieces.erase(pieces.begin());
+  pieces.emplace_back(piece.view());
+  return s;
+}
+
+void ExpForgetPieces() {
+  std::vector<std::string>& pieces = Core().exp.pieces;
+  if (!pieces.empty()) pieces.clear();
+}
 
 Status ExpEvalText(StrPair text) {
   bool is_text;

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/dec_value.h"
 #include "core/str_pair.h"
@@ -29,13 +30,23 @@ namespace eng {
 inline constexpr uint16_t kExpMaxDepth = 200;
 struct ExpState {
   uint16_t depth = 0;
+  // The pieces of texts whose evaluation failed, as they were added to the
+  // incident text, newest last (at most kExpPiecesKept): they tell a
+  // failure's own words from the failing text (core/exp_diagnose.h).
+  std::vector<std::string> pieces;
 };
+inline constexpr size_t kExpPiecesKept = 16;
 
 struct ExpCursor {
   StrPair text;
   uint16_t pos = 0;
   bool AtEnd() const { return pos >= text.len; }
 };
+
+// Appends a failing piece of an evaluated text to the incident text (for
+// statuses of 128 and above) and notes it as a piece; returns the status.
+Status ExpRecordPiece(Status s, StrPair piece);
+void ExpForgetPieces();
 
 Status ExpEvalText(StrPair text);
 // For the effect: statuses below 128 become 0.

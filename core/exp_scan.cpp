@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/err_register.h"
+#include "core/exp_eval.h"
 #include "core/fn_call.h"
 #include "core/scratch_arena.h"
 #include "core/str_search.h"
@@ -130,7 +131,7 @@ StrPair ExpPrepare(StrPair text, bool record) {
       close += c == ')';
     }
   }
-  if (open != close) return StrFail(record ? ErrIncident(kStLoopFailure, text, true) : Status{kStLoopFailure});
+  if (open != close) return StrFail(record ? ExpRecordPiece(kStLoopFailure, text) : Status{kStLoopFailure});
   std::string out;
   out.reserve(t.size());
   for (size_t i = 0; i < t.size(); ++i) {
@@ -153,13 +154,13 @@ StrPair ExpPrepare(StrPair text, bool record) {
     bool after = j == t.size() || ExpIsOperatorChar(t[j]);
     if (!before && !after) {
       // The incident is the rest of the text after the run.
-      return StrFail(record ? ErrIncident(kStSyntax, StrOf(t.substr(j)), true) : Status{kStSyntax});
+      return StrFail(record ? ExpRecordPiece(kStSyntax, StrOf(t.substr(j))) : Status{kStSyntax});
     }
     i = j - 1;
   }
   if (!RewriteShorthand(out, "_ACCEPT#(", "FN#VALN(FN$TRIM(FN$PARM(_$(.envvar;.dialog);%s);'FIT'))") ||
       !RewriteShorthand(out, "_ACCEPT$(", "FN$TRIM(FN$PARM(_$(.envvar;.dialog);%s);'FIT')")) {
-    return StrFail(record ? ErrIncident(kStLoopFailure, text, true) : Status{kStLoopFailure});
+    return StrFail(record ? ExpRecordPiece(kStLoopFailure, text) : Status{kStLoopFailure});
   }
   return ScratchText(out);
 }

@@ -287,7 +287,8 @@ TEST_F(ProgramRunTest, ASecondProgramInTheSameFolderIsRefused) {
 // The sample's procedure adds its accounts again on a second run: the first
 // RC_INSERT of an existing key adds the record beside the old one (the file
 // allows it) and answers 6, which stops the procedure. The stop names the
-// status and the statements (the one that stopped and the CALL above it),
+// status and the statements, each with its file and line (the one that
+// stopped and the CALL above it),
 // and the exit code is not that of a success.
 TEST_F(ProgramRunTest, ADuplicateInsertStopsTheRunWithAMessageThatSaysWhere) {
   fs::path work = CopySample("Pelmora", dir_);
@@ -296,10 +297,8 @@ TEST_F(ProgramRunTest, ADuplicateInsertStopsTheRunWithAMessageThatSaysWhere) {
   EXPECT_EQ(r.exit_code, 6) << r.err;
   // Standard error is UTF-8, as this source is.
   EXPECT_EQ(r.err,
-            "pelmora: Precaución: Clave Repetida (6): Line: 12 (+ remmarks):\n"
-            "  RC_INSERT 'cuentas'\n"
-            "  Line: 19 (+ remmarks):\n"
-            "  CALL CUENTAS,cuentas.prx\n");
+            "pelmora: Precaución: Clave Repetida (6): ../apps/cuentas.prx, line 16: RC_INSERT 'cuentas'\n"
+            "  called from ../apps/demo.prx, line 22: CALL CUENTAS,cuentas.prx\n");
   EXPECT_EQ(ReadFile(work / "PLFSTAT.DAT"), "0") << "the session is closed";
 }
 

@@ -34,6 +34,14 @@ class ExecCompiledTest : public TempFolderTest {
     Put(name, source);
     return ExecRunMenuProc(StrOf(name), nullptr);
   }
+  // A run's state with the procedure files' names of a run over two files
+  // (u.prx calling into l.prx) written as the one file t.prx of the same
+  // statements: the two agree in all else, down to the caret's place.
+  static std::string AsOneFile(std::string state) {
+    for (const char* name : {"u.prx", "l.prx"})
+      for (size_t at = state.find(name); at != std::string::npos; at = state.find(name, at)) state.replace(at, 5, "t.prx");
+    return state;
+  }
   static std::string Var(const std::string& name) {
     ScratchScope scope;
     Status s = VarRead(StrOf(name));
@@ -209,8 +217,12 @@ TEST_F(ExecCompiledTest, AFailureInsideACalleeUnwindsTheCall) {
   EXPECT_EQ(ExecRunMenuProc(StrOf("u.prx;lib.prx"), nullptr), kStIncompatibleTypes);
   EXPECT_EQ(Var("R"), "6");
   const std::string incident = S(ErrIncidentText());
-  EXPECT_NE(incident.find("Line: 4 (+ remmarks):\r\n X=1+'a'"), std::string::npos) << incident;
-  EXPECT_NE(incident.find("Line: 1 (+ remmarks):\r\nCALL f 6"), std::string::npos) << incident;
+  EXPECT_EQ(incident,
+            "a text and a number cannot be combined\r\n"
+            "lib.prx, line 5, column 3: X=1+'a'\r\n"
+            "                             ^\r\n"
+            "called from u.prx, line 1: CALL f 6")
+      << incident;
   for (const char* local : {"V", "W", "X"}) EXPECT_FALSE(VarLookup(StrOf(local)).declared()) << local;
   EXPECT_EQ(DynStrCount(sl::kProcArgs), 0);
   EXPECT_EQ(Core().exec.call_depth, 0);
@@ -259,14 +271,14 @@ TEST_F(ExecCompiledTest, ACallIntoItsOwnProcedureGoesAsACallIntoAnother) {
         s = Run(std::string(c.caller) + c.entries);
       } else {
         Put("u.prx", c.caller);
-        Put("lib.prx", std::string(c.caller) + c.entries);
-        s = ExecRunMenuProc(StrOf("u.prx;lib.prx"), nullptr);
+        Put("l.prx", std::string(c.caller) + c.entries);
+        s = ExecRunMenuProc(StrOf("u.prx;l.prx"), nullptr);
       }
       return std::to_string(s) + "|" + Var("R") + "|" + Var("S$") + "|" + std::to_string(DynStrCount(sl::kProcArgs)) +
              "|" + std::to_string(Core().exec.call_depth) + "|" + S(ErrIncidentText());
     };
     const std::string inside = run(true);
-    EXPECT_EQ(inside, run(false)) << c.what;
+    EXPECT_EQ(inside, AsOneFile(run(false))) << c.what;
     for (const char* local : {"V", "V#", "W", "X", "Y"})
       EXPECT_FALSE(VarLookup(StrOf(local)).declared()) << c.what << ": " << local;
   }
@@ -331,7 +343,7 @@ TEST_F(ExecCompiledTest, ArgumentsHandedToTheCalleesLocalVarsGoAsThroughList35) 
           ErrIncident(0, StrPair{}, false);
           Put("PrcLog.txt", "");
           Put("u.prx", caller);
-          Put("lib.prx", caller + c.entries);
+          Put("l.prx", caller + c.entries);
           Put("t.prx", caller + c.entries);
           // Room left for some 240 bytes: the rounds run out of it.
           EXPECT_EQ(DynStrSet(25, 0, StrPair{}), kOk);
@@ -342,7 +354,7 @@ TEST_F(ExecCompiledTest, ArgumentsHandedToTheCalleesLocalVarsGoAsThroughList35) 
           if (mode == kTraced) EXPECT_LT(Eval("_TRACE=8").status, kStFirstError);
           g_pump_seen = &seen;
           const Status s = one_file ? ExecRunMenuProc(StrOf("t.prx"), nullptr)
-                                    : ExecRunMenuProc(StrOf("u.prx;lib.prx"), nullptr);
+                                    : ExecRunMenuProc(StrOf("u.prx;l.prx"), nullptr);
           g_pump_seen = nullptr;
           EXPECT_LT(Eval("_TRACE=0").status, kStFirstError);
           sv.progress_pump = nullptr;
@@ -356,7 +368,7 @@ TEST_F(ExecCompiledTest, ArgumentsHandedToTheCalleesLocalVarsGoAsThroughList35) 
           return state + "|" + seen + "|" + Get("PrcLog.txt");
         };
         const std::string inside = run(true);
-        EXPECT_EQ(inside, run(false)) << c.what << ", mode " << mode << ", fill " << fill;
+        EXPECT_EQ(inside, AsOneFile(run(false))) << c.what << ", mode " << mode << ", fill " << fill;
         if (getenv("SHOW")) std::cerr << c.what << " " << mode << " " << fill << ": " << inside.substr(0, 160) << "\n";
       }
     }

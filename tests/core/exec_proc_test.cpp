@@ -104,7 +104,7 @@ struct BadCase {
   const char* what;
   std::string source;
   Status status;
-  std::string incident;  // expected inside the incident text
+  std::string incident;  // the whole incident text
 };
 
 std::string Repeat(const std::string& line, int n) {
@@ -126,18 +126,21 @@ std::string Entries(int n) {
 }
 
 TEST_F(ExecProcTest, MalformedProceduresFailToCompile) {
+  // Each names the cause, the file and the line of the file, every line counted.
+  const std::string unclosed = " closes nothing: no IF, ELSE, DO or DO_WHILE is open\r\nbad.prx, line ";
   const BadCase cases[] = {
-      {"unknown label, remarks not counted", "; c\n:top\nX=1\nY=2\nGOTO NOPE\n", kStSyntax,
-       "\r\nLabel 'NOPE' in line 3 (+ remmarks) not found"},
-      {"GOSUB to an unknown label", "GOSUB nowhere\n", kStSyntax, "Label 'nowhere' in line 1 (+ remmarks)"},
-      {"labels match exactly", ":Top\nGOTO top\n", kStSyntax, "Label 'top' in line 1"},
-      {"ENDIF without IF", "X=1\n\n; note\nENDIF\n", kStSyntax,
-       "\r\nFinal of Conditional or loop without \r\nBegin (Loop, Endif...) in line 2 (+ remmarks)"},
-      {"LOOP first", "LOOP\n", kStSyntax, "in line 1 (+ remmarks)"},
-      {"ELSE without IF", "X=1\nELSE\n", kStSyntax, "in line 2 (+ remmarks)"},
-      {"17 nested openers", Repeat("IF 1", 17) + Repeat("ENDIF", 17), kStOutOfMemory, ""},
-      {"129 labels", Labels(129), kStOutOfMemory, ""},
-      {"129 entry points", Entries(129), kStOutOfMemory, ""},
+      {"unknown label, remarks counted", "; c\n:top\nX=1\nY=2\nGOTO NOPE\n", kStSyntax,
+       "no label is named 'NOPE'\r\nbad.prx, line 5: GOTO NOPE"},
+      {"GOSUB to an unknown label", "GOSUB nowhere\n", kStSyntax, "no label is named 'nowhere'\r\nbad.prx, line 1: GOSUB nowhere"},
+      {"labels match exactly", ":Top\nGOTO top\n", kStSyntax, "no label is named 'top'\r\nbad.prx, line 2: GOTO top"},
+      {"ENDIF without IF", "X=1\n\n; note\nENDIF\n", kStSyntax, "ENDIF" + unclosed + "4: ENDIF"},
+      {"LOOP first", "LOOP\n", kStSyntax, "LOOP" + unclosed + "1: LOOP"},
+      {"ELSE without IF, indented", "X=1\n  else\n", kStSyntax, "ELSE" + unclosed + "2: ELSE"},
+      {"17 nested openers", Repeat("IF 1", 17) + Repeat("ENDIF", 17), kStOutOfMemory,
+       "more than 16 blocks (IF, DO...) inside each other\r\nbad.prx, line 17: IF 1"},
+      {"129 labels", Labels(129), kStOutOfMemory, "more than 128 labels\r\nbad.prx, line 129: :L128"},
+      {"129 entry points", Entries(129), kStOutOfMemory,
+       "more than 128 entry points (DEF_FN)\r\nbad.prx, line 257: DEF_FN F128"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -147,7 +150,7 @@ TEST_F(ExecProcTest, MalformedProceduresFailToCompile) {
     uint16_t r = ExecLoadProc(StrOf("bad.prx"));
     EXPECT_EQ(r, c.status);
     EXPECT_EQ(ErrLastModule(), kModExecCompiler);
-    EXPECT_NE(S(ErrIncidentText()).find(c.incident), std::string::npos) << S(ErrIncidentText());
+    EXPECT_EQ(S(ErrIncidentText()), c.incident);
     EXPECT_EQ(ExecProcCount(), 0);
     EXPECT_EQ(DynStrCount(sl::kLineQueue), 0) << "every line is taken off the queue";
   }
@@ -166,6 +169,28 @@ TEST_F(ExecProcTest, MissingFileIs164WithItsName) {
   EXPECT_EQ(ExecLoadProc(StrOf("gone.prx")), kStFileNotFound);
   EXPECT_NE(S(ErrIncidentText()).find("gone.prx"), std::string::npos);
   EXPECT_EQ(Run("", "empty.prx"), kOk) << "an empty file is an empty procedure";
+}
+
+TEST_F(ExecProcTest, AFailuresMessageHoldsItsOwnCauseAndPlace) {
+  // The incident left by something answered before the run is no part of the
+  // message; a tab before the statement counts as one column.
+  ErrIncident(0, StrOf("an older incident"), false);
+  EXPECT_EQ(Run("; c\n\tR=(1+2\n"), kStLoopFailure);
+  EXPECT_EQ(S(ErrIncidentText()),
+            "missing ')': the '(' here is not closed\r\n"
+            "t.prx, line 2, column 4: R=(1+2\r\n"
+            "                           ^");
+  EXPECT_EQ(ErrLastModule(), kModExpExec);
+
+  // A procedure calling itself without end names its CALL once, with a count.
+  ErrIncident(0, StrPair{}, false);
+  EXPECT_EQ(Run("CALL A\nEND\nDEF_FN A\nCALL A\n"), kStProcStack);
+  EXPECT_EQ(S(ErrIncidentText()),
+            "procedures nested more than 128 deep (CALL or EXEC$ of 'A'): a call that never ends?\r\n"
+            "t.prx, line 4: CALL A\r\n"
+            "called from t.prx, line 4: CALL A (126 times)\r\n"
+            "called from t.prx, line 1: CALL A");
+  EXPECT_EQ(ErrLastModule(), kModExecRunTime);
 }
 
 TEST_F(ExecProcTest, FoundAlongTheApplicationFolders) {
@@ -301,8 +326,8 @@ TEST_F(ExecChainTest, NoHandlerAtAllIs148) {
   Globals("R=0");
   EXPECT_EQ(Run("R=1\nFILESCAN 'a'\nR=2"), kStNotAvailable);
   EXPECT_EQ(Var("R"), "1");
-  EXPECT_EQ(ErrLastModule(), kModMemAcums);
-  EXPECT_NE(S(ErrIncidentText()).find("Line: 2 (+ remmarks):\r\nFILESCAN 'a'"), std::string::npos);
+  EXPECT_EQ(ErrLastModule(), kModDataFile) << "the module of the statement's family";
+  EXPECT_EQ(S(ErrIncidentText()), "t.prx, line 2: FILESCAN 'a'");
 }
 
 TEST_F(ExecChainTest, HandlerArguments) {
