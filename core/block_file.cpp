@@ -2,17 +2,22 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <dirent.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/uio.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <fstream>
 #include <mutex>
 #include <vector>
 
+#include "core/clock.h"
 #include "core/path_resolve.h"
 
 namespace eng {
@@ -148,6 +153,7 @@ void BlockFile::Close() {
   keep_map_ = false;
   DropRewriteMap();
   Unmap();
+  ForgetLock(this);
   if (fd_ >= 0) ::close(fd_);  // also drops the record locks of this open
   fd_ = -1;
   writable_ = map_writable_ = false;
@@ -330,9 +336,112 @@ Status LockByte(int fd, BlockLock kind, off_t at, bool wait) {
   return kOk;
 }
 
+// The open locks this process holds, so that a refused lock can tell an
+// open of this process (which cannot let go while the caller waits) from
+// one of another process.
+struct HeldLock {
+  const BlockFile* owner;
+  uint64_t device, inode;
+  bool exclusive;
+};
+std::mutex g_held_mutex;
+std::vector<HeldLock> g_held;
+
+void NoteLock(const BlockFile* owner, uint64_t device, uint64_t inode, BlockLock kind) {
+  std::lock_guard<std::mutex> lock(g_held_mutex);
+  auto it = std::find_if(g_held.begin(), g_held.end(), [&](const HeldLock& h) { return h.owner == owner; });
+  if (kind == BlockLock::kUnlock) {
+    if (it != g_held.end()) g_held.erase(it);
+  } else if (it != g_held.end()) {
+    *it = HeldLock{owner, device, inode, kind == BlockLock::kExclusive};
+  } else {
+    g_held.push_back(HeldLock{owner, device, inode, kind == BlockLock::kExclusive});
+  }
+}
+
+// Whether another open of this process holds a lock of the file that
+// conflicts with `kind`.
+bool ConflictHere(const BlockFile* owner, uint64_t device, uint64_t inode, BlockLock kind) {
+  std::lock_guard<std::mutex> lock(g_held_mutex);
+  for (const HeldLock& h : g_held)
+    if (h.owner != owner && h.device == device && h.inode == inode && (h.exclusive || kind == BlockLock::kExclusive))
+      return true;
+  return false;
+}
+
+// Whether a line of /proc/<pid>/fdinfo/<fd> is a lock of the file
+// ("lock:\t1: OFDLCK ADVISORY  READ -1 fe:00:1234 ...").
+bool LockLineOf(const std::string& line, const std::string& id) {
+  return line.rfind("lock:", 0) == 0 && line.find(id) != std::string::npos;
+}
+
 }  // namespace
 
-Status BlockFile::Lock(BlockLock kind) { return LockByte(fd_, kind, kOpenLockByte, false); }
+void BlockFile::ForgetLock(const BlockFile* f) { NoteLock(f, 0, 0, BlockLock::kUnlock); }
+
+Status BlockFile::Lock(BlockLock kind) {
+  Status s = LockByte(fd_, kind, kOpenLockByte, false);
+  if (s == kOk) NoteLock(this, device_, inode_, kind);
+  return s;
+}
+
+Status BlockFile::LockWaiting(BlockLock kind, uint32_t wait_ms) {
+  const uint64_t start = ClockMonotonicMs();
+  for (uint32_t pause = 2;; pause = std::min<uint32_t>(pause * 2, 50)) {
+    Status s = Lock(kind);
+    if (s != kStPermission || kind == BlockLock::kUnlock || fd_ < 0) return s;
+    if (ConflictHere(this, device_, inode_, kind)) return s;
+    const uint64_t spent = ClockMonotonicMs() - start;
+    if (spent >= wait_ms) return s;
+    ClockSleepMs(uint32_t(std::min<uint64_t>(pause, wait_ms - spent)));
+  }
+}
+
+bool BlockFile::OthersHold() const {
+  if (fd_ < 0) return false;
+  struct flock fl = {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kOpenLockByte;
+  fl.l_len = 1;
+  while (::fcntl(fd_, F_OFD_GETLK, &fl) != 0) {
+    if (errno != EINTR) return true;  // cannot tell: as if others held it
+  }
+  return fl.l_type != F_UNLCK;
+}
+
+std::string BlockFile::Holders() const {
+  if (fd_ < 0) return {};
+  char id[64];
+  std::snprintf(id, sizeof id, " %02x:%02x:%llu ", unsigned(major(dev_t(device_))), unsigned(minor(dev_t(device_))),
+                static_cast<unsigned long long>(inode_));
+  std::string out;
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return out;
+  while (dirent* p = ::readdir(proc)) {
+    const std::string pid = p->d_name;
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string fdinfo = "/proc/" + pid + "/fdinfo";
+    DIR* fds = ::opendir(fdinfo.c_str());
+    if (!fds) continue;
+    bool holds = false;
+    while (dirent* f = ::readdir(fds)) {
+      if (f->d_name[0] == '.') continue;
+      std::ifstream in(fdinfo + "/" + f->d_name);
+      for (std::string line; !holds && std::getline(in, line);) holds = LockLineOf(line, id);
+      if (holds) break;
+    }
+    ::closedir(fds);
+    if (!holds) continue;
+    std::ifstream comm("/proc/" + pid + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    if (!out.empty()) out += ", ";
+    out += (name.empty() ? std::string("?") : name) + " (process " + pid + ")";
+  }
+  ::closedir(proc);
+  return out;
+}
 
 Status BlockFile::Hold(BlockLock kind) { return LockByte(fd_, kind, kChangeLockByte, true); }
 

@@ -99,6 +99,17 @@ class BlockFile {
 
   // The open lock; 175 when another open holds it in a conflicting way.
   Status Lock(BlockLock kind);
+  // The open lock, waiting up to wait_ms while an open of another process
+  // holds it in a conflicting way (retried every few ms on the monotonic
+  // clock); 175 at once when the conflicting lock is another open of this
+  // process, which cannot let go while this one waits.
+  Status LockWaiting(BlockLock kind, uint32_t wait_ms);
+  // Whether another open (of this or another process) holds the open lock,
+  // asked without taking it, so that nobody is kept off by the asking.
+  bool OthersHold() const;
+  // The programs that hold locks of this file now, as "name (process n)"
+  // joined by ", "; empty when none can be seen (another user's programs).
+  std::string Holders() const;
   // Keeps the mapping of this file when it closes, for the next open of the
   // same file (the same device and inode) in this process, which takes it
   // up here (call after Open): a file opened again and again is then not
@@ -134,6 +145,7 @@ class BlockFile {
  private:
   bool Remap(int64_t need);
   void Unmap();
+  static void ForgetLock(const BlockFile* f);
   void DropRewriteMap();
 
   int fd_ = -1;

@@ -54,7 +54,7 @@ class Rebuild {
   // The old record file (made when missing), locked exclusively, and the marker.
   Status Hold() {
     if (Status s = old_.Open(names_.records, true, true)) return ErrIncident(s, StrOf(names_.records), false);
-    if (old_.Lock(BlockLock::kExclusive)) return ErrIncident(kStPermission, StrOf(names_.records), false);
+    if (Status s = DataLockFile(old_, BlockLock::kExclusive)) return s;
     // A partial record at the end moves to a side file: the rebuild keeps
     // whole records only, and no byte of the tail is destroyed.
     std::string side;

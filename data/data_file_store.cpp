@@ -8,6 +8,14 @@
 
 namespace eng {
 
+Status DataLockFile(BlockFile& records, BlockLock kind) {
+  Status s = records.LockWaiting(kind, DataLockWaitMs());
+  if (s != kStPermission) return s;
+  std::string text = records.Path() + ": in use by another program";
+  if (std::string who = records.Holders(); !who.empty()) text += ": " + who;
+  return ErrIncident(kStPermission, StrOf(text), false);
+}
+
 Status DataFileStore::Open(const DataFileNames& names, const DataFileLayout& layout, uint8_t flags) {
   Close();
   if (!layout.Valid()) return kStDataOutBound;
@@ -31,13 +39,14 @@ Status DataFileStore::Open(const DataFileNames& names, const DataFileLayout& lay
     ErrRecord(kModStreams, kStFileNotFound);
     return kStLowFailure;
   }
-  if (records_.File().Lock(exclusive ? BlockLock::kExclusive : BlockLock::kShared) != kOk) {
+  if (Status l = DataLockFile(records_.File(), exclusive ? BlockLock::kExclusive : BlockLock::kShared)) {
     records_.Close();
-    return kStPermission;
+    return l;
   }
-  if (RecordTailBytes(records_.File().Size(), layout_.record_length) != 0) {
+  if (RecordTailBytes(records_.File().Size(), layout_.record_length) != 0 && !records_.File().OthersHold()) {
     // A partial record at the end: refused until a rebuild moves it aside
-    // (record_tail.h), so that no add writes over it.
+    // (record_tail.h), so that no add writes over it. While another open
+    // holds the file, the bytes are the record it is appending, under way.
     records_.Close();
     ErrIncident(kStDiskIo, StrOf(names.records), false);
     return ErrRecord(kModDataFile, kStDiskIo);
@@ -78,10 +87,11 @@ Status DataFileStore::Close() {
       BlockFile& ix = index_.IndexFile();
       if (ix.Hold(BlockLock::kExclusive) != kOk) ix.Hold(BlockLock::kShared);
       s = index_.SyncShared();
-      // Alone when no other open holds the file; the lock is lowered again
-      // at once, so that an open coming meanwhile is not refused.
-      const bool alone = records_.File().Lock(BlockLock::kExclusive) == kOk;
-      if (alone) records_.File().Lock(BlockLock::kShared);
+      // Alone when no other open holds the file. This open lets go of its
+      // own open lock before the change lock, so that of two opens closing
+      // at once the second finds itself alone and leaves the whole index.
+      const bool alone = !records_.File().OthersHold();
+      records_.File().Lock(BlockLock::kUnlock);
       Status c = index_.CloseShared(alone);  // also lets go of the change lock
       if (!s) s = c;
     } else {
@@ -110,9 +120,7 @@ Status DataFileStore::Shared(Change change) {
   if (ix.Hold(BlockLock::kExclusive) != kOk) return kStPermission;  // an index that cannot be written
   Status s = index_.SyncShared();
   if (!s) {
-    const bool alone = records_.File().Lock(BlockLock::kExclusive) == kOk;
-    if (alone) records_.File().Lock(BlockLock::kShared);
-    index_.SetLogging(!alone);
+    index_.SetLogging(records_.File().OthersHold());
     s = change();
   }
   ix.Hold(BlockLock::kUnlock);

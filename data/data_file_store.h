@@ -12,11 +12,15 @@
 //     (unless `marker` is empty); a failed open removes the marker it wrote;
 //   - otherwise a shared advisory lock: 175 while another open holds the
 //     file exclusively;
+//   - a lock held by another program is waited for (DataLockWaitMs), one
+//     held by another open of this program is not; the refusal names the
+//     file and the programs holding it;
 //   - a read-only open creates a missing record file first, and reads
 //     without write access; writes then fail with 137 and change nothing;
-//   - a record file whose size is not a whole number of records: 130 with
-//     its name as incident, recorded under module 18 (record_tail.h repairs
-//     it);
+//   - a record file whose size is not a whole number of records, while no
+//     other open holds it: 130 with its name as incident, recorded under
+//     module 18 (record_tail.h repairs it); with others, the partial record
+//     is one being appended, and the records count up to it;
 //   - the index is opened, checked against the record file and rebuilt from
 //     it when it does not match (see key_index.h).
 //   0xFFFF when the record file cannot be opened (164 recorded under module
@@ -34,7 +38,11 @@
 // released (see key_index.h). A locate first takes up the others' changes,
 // so it finds what they added; moves go on in the index as last taken up.
 // While one open has the file to itself, the locks are all its changes
-// cost.
+// cost. Whether others hold the file is asked without taking a lock, so
+// the asking never refuses an open; the last to close (the one that finds
+// no other open left) leaves the whole index as a file held alone would,
+// and an open closing while others go on leaves the whole index too (its
+// log folded in).
 //
 // Add, Rewrite and Delete refuse, changing nothing: a record that is not
 // exactly the record length (168); a record whose first byte is ESC (163),
@@ -54,6 +62,17 @@
 #include "data/record_file.h"
 
 namespace eng {
+
+// How long an open (and a copy, restore, rebuild or import that takes a
+// file alone) waits while another program holds the file in a conflicting
+// way, before it is refused with 175 naming the file and that program. A
+// setting of the runtime; the default suits people and batch runs alike.
+inline constexpr uint32_t kDataLockWaitDefaultMs = 5000;
+uint32_t DataLockWaitMs();
+void DataSetLockWaitMs(uint32_t ms);
+// Takes a record file's open lock, waiting as above; 175 with the file and
+// the programs holding it as incident text when it cannot be had.
+Status DataLockFile(BlockFile& records, BlockLock kind);
 
 enum DataOpenFlags : uint8_t {
   kOpenReadOnly = 1,

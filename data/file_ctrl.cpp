@@ -13,6 +13,7 @@ namespace {
 
 struct DataLayerState {
   std::array<DataFileSlot, kDictMaxFiles> files;
+  uint32_t lock_wait_ms = kDataLockWaitDefaultMs;
 };
 
 DataLayerState& State() {
@@ -22,6 +23,9 @@ DataLayerState& State() {
 }
 
 }  // namespace
+
+uint32_t DataLockWaitMs() { return State().lock_wait_ms; }
+void DataSetLockWaitMs(uint32_t ms) { State().lock_wait_ms = ms; }
 
 DataFileSlot& DataFileSlotOf(uint16_t n) {
   ErrAssert(n >= 1 && n <= DictFileCount() && n <= kDictMaxFiles, "DataFileCtrl");

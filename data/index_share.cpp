@@ -248,11 +248,13 @@ Status DataFileIndex::Logged(LogOp op, int32_t r, const char* old) {
 Status DataFileIndex::CloseShared(bool alone) {
   Status s = kOk;
   if (alone) {
-    if (seen_.entries > 0 || unlogged_) changed_ = true;
+    if (seen_.generation != 0 || unlogged_) changed_ = true;  // no log left behind
     shared_ = false;  // the last open: saved whole, as when held exclusively
     return Close();
   }
-  if (unlogged_) s = WriteBaseShared(true);
+  // The others go on: the file keeps the whole index (what its log held
+  // folded in), with a fresh log that tells them it was rewritten.
+  if (unlogged_ || seen_.entries > 0) s = WriteBaseShared(true);
   file_.Close();
   return s;
 }

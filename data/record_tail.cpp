@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "data/data_file_store.h"
+
 namespace eng {
 
 Status RecordTailMove(BlockFile& records, uint16_t record_length, std::string* side) {
@@ -35,7 +37,7 @@ Status RecordTailMoveAt(std::string_view records_path, uint16_t record_length, s
   side->clear();
   BlockFile f;
   if (Status s = f.Open(records_path, true, false)) return s == kStFileNotFound ? s : Status{kStLowFailure};
-  if (f.Lock(BlockLock::kExclusive) != kOk) return kStPermission;
+  if (Status s = DataLockFile(f, BlockLock::kExclusive)) return s;
   return RecordTailMove(f, record_length, side);
 }
 

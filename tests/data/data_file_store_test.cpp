@@ -410,6 +410,7 @@ TEST_F(DataFileStoreTest, LockMarkerInThisProcess) {
 // nothing.
 TEST_F(DataFileStoreTest, FileOpenedExclusivelyByAnotherProcess) {
   Build(20);
+  DataSetLockWaitMs(20);  // the other program does not let go meanwhile
   const std::string recs = Get("clientes.FD"), index = Get("clientes.DIR");
   for (uint8_t child_flags : {uint8_t(kOpenExclusive), uint8_t(0)}) {
     SCOPED_TRACE(int(child_flags));

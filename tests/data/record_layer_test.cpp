@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "core/clock.h"
 #include "core/dyn_strings.h"
 #include "core/err_register.h"
+#include "core/scratch_arena.h"
+#include "core/string_lists.h"
 #include "core/sys_vars.h"
 #include "data/dict_query.h"
 #include "data/file_command.h"
@@ -389,6 +392,8 @@ TEST_F(RecordLayerTest, ExclusiveOpenAndTheLockMarker) {
   EXPECT_TRUE(Has("clientes.lock"));
 }
 
+// Another program holds the file exclusively: opens wait for it a while,
+// then are refused with 175 naming the file and the program.
 TEST_F(RecordLayerTest, AFileHeldExclusivelyByAnotherProcessGives175) {
   OpenClientes();
   ASSERT_EQ(DataFileClose(kClientes), kOk);
@@ -407,17 +412,31 @@ TEST_F(RecordLayerTest, AFileHeldExclusivelyByAnotherProcessGives175) {
   char c = 0;
   ASSERT_EQ(read(ready[0], &c, 1), 1);
   EXPECT_EQ(c, 'y');
+  // The other program holds the file past the wait: refused, and the
+  // refusal names the file and the program holding it.
+  DataSetLockWaitMs(100);
   EXPECT_EQ(DataFileOpen(kClientes, kOpenExclusive), kStPermission);  // the marker
-  EXPECT_EQ(DataFileOpen(kClientes, 0), kStPermission);               // the advisory lock
+  ErrSetLast(0, 0, 0, 0);
+  const uint64_t before = ClockMonotonicMs();
+  EXPECT_EQ(DataFileOpen(kClientes, 0), kStPermission);  // the advisory lock, after the wait
+  EXPECT_GE(ClockMonotonicMs() - before, 100u);
+  {
+    ScratchScope scope;
+    const std::string incident = DynStrGet(sl::kWork, sl::kIncident).str();
+    EXPECT_NE(incident.find("clientes.FD: in use by another program: "), std::string::npos) << incident;
+    EXPECT_NE(incident.find("(process " + std::to_string(pid) + ")"), std::string::npos) << incident;
+  }
   EXPECT_EQ(DataFileOpen(kClientes, kOpenReadOnly), kStPermission);
   EXPECT_EQ(DataFileCtrl(kClientes).open_flags, 0);
+  // Held for a moment only: the open waits for it and goes ahead.
+  DataSetLockWaitMs(kDataLockWaitDefaultMs);
   ASSERT_EQ(write(done[1], "x", 1), 1);
+  EXPECT_EQ(DataFileOpen(kClientes, 0), 0);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
   EXPECT_FALSE(Has("clientes.lock"));
-  EXPECT_EQ(DataFileOpen(kClientes, 0), 0);
   using V = std::vector<std::string>;
   EXPECT_EQ(Walk(kClientes, 0x24, 0x10), (V{"A", "B", "C"}));
 }

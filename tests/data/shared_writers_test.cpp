@@ -1,6 +1,7 @@
 // Several opens writing one data file opened shared: two processes adding
 // (or one adding while the other rewrites) at the same time lose nothing,
-// and an open sees what another added at its next locate.
+// an open sees what another added at its next locate, no open is refused
+// for another's work, and whoever closes leaves the whole index.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,6 +79,15 @@ class SharedWritersTest : public DataFileTest {
       Send(out, i, name);
     }
     return 0;
+  }
+  // The file held alone takes its index as it is, and it matches the records.
+  void ExpectWhole(int32_t live) {
+    DataFileStore f;
+    ASSERT_EQ(f.Open(Names(), TwoKeyLayout(), kOpenExclusive), kOk);
+    EXPECT_FALSE(f.IndexRebuilt());
+    EXPECT_EQ(f.Index().Check(), kOk);
+    EXPECT_EQ(f.Index().LiveCount(), live);
+    ASSERT_EQ(f.Close(), kOk);
   }
   // The file as a fresh open sees it: every record found by both keys, the
   // index matching the record file, nothing else in it.
@@ -234,6 +244,130 @@ TEST_F(SharedWritersTest, ALocateSeesWhatAnotherOpenChanged) {
   EXPECT_EQ(c.Index().LiveCount(), 202);
   EXPECT_EQ(Get("clientes.DIR").size(), 8u + 4 * 202 * 2) << "no change log left behind";
   ASSERT_EQ(c.Close(), kOk);
+}
+
+
+// The index file as the format reads it: F, N and the K arrays, whatever
+// follows them left out.
+struct IndexOnDisk {
+  int32_t free = -1, live = -1;
+  std::vector<int32_t> key1;
+};
+IndexOnDisk ReadIndex(const std::string& bytes) {
+  IndexOnDisk ix;
+  if (bytes.size() < 8) return ix;
+  std::memcpy(&ix.free, bytes.data(), 4);
+  std::memcpy(&ix.live, bytes.data() + 4, 4);
+  const size_t at = 8 + 4 * size_t(ix.free);
+  for (int32_t i = 0; i < ix.live && at + 4 * size_t(i) + 4 <= bytes.size(); ++i) {
+    int32_t r;
+    std::memcpy(&r, bytes.data() + at + 4 * size_t(i), 4);
+    ix.key1.push_back(r);
+  }
+  return ix;
+}
+
+// An open that closes while another goes on leaves the whole index in the
+// file's own format, and the last to close leaves nothing after it; two
+// opens closing one right after the other, each having changed the file,
+// leave it as one held alone would.
+TEST_F(SharedWritersTest, EveryCloseLeavesTheWholeIndex) {
+  DataFileStore a, b;
+  ASSERT_EQ(a.Open(Names(), TwoKeyLayout(), 0), kOk);
+  ASSERT_EQ(b.Open(Names(), TwoKeyLayout(), 0), kOk);
+  int64_t r = -1;
+  for (int i = 0; i < 30; ++i) ASSERT_EQ(a.Add(Rec("A" + std::to_string(100 + i), "a"), 1, nullptr), kOk);
+  for (int i = 0; i < 30; ++i) ASSERT_EQ(b.Add(Rec("B" + std::to_string(100 + i), "b"), 1, &r), kOk);
+  ASSERT_EQ(b.Delete(r, 1), kOk);
+  ASSERT_EQ(a.Close(), kOk);
+  IndexOnDisk mid = ReadIndex(Get("clientes.DIR"));
+  EXPECT_EQ(mid.live, 59) << "what b changed is in the arrays, not only in a log after them";
+  EXPECT_EQ(mid.free, 1);
+  EXPECT_EQ(mid.key1.size(), 59u);
+  ASSERT_EQ(b.Add(Rec("C100", "c"), 1, nullptr), kOk);
+  ASSERT_EQ(b.Close(), kOk);
+  // C100 took the freed number.
+  EXPECT_EQ(Get("clientes.DIR").size(), 8u + 4 * 60 * 2) << "the last close leaves no log";
+
+  ASSERT_EQ(a.Open(Names(), TwoKeyLayout(), 0), kOk);
+  ASSERT_EQ(b.Open(Names(), TwoKeyLayout(), 0), kOk);
+  ASSERT_EQ(a.Add(Rec("D100", "d"), 1, nullptr), kOk);
+  ASSERT_EQ(b.Add(Rec("D101", "d"), 1, nullptr), kOk);
+  ASSERT_EQ(b.Close(), kOk);
+  ASSERT_EQ(a.Close(), kOk);
+  EXPECT_EQ(Get("clientes.DIR").size(), 8u + 4 * 62 * 2);
+  ExpectWhole(62);
+}
+
+// A record file ending in part of a record: while another open holds the
+// file, that is a record being appended, and an open goes ahead counting
+// the whole records; with nobody else it is refused (130) until repaired.
+TEST_F(SharedWritersTest, APartialRecordIsRefusedOnlyWhenNobodyIsAppending) {
+  {
+    DataFileStore f;
+    ASSERT_EQ(f.Open(Names(), TwoKeyLayout(), 0), kOk);
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(f.Add(Rec("K" + std::to_string(i), "k"), 1, nullptr), kOk);
+    ASSERT_EQ(f.Close(), kOk);
+  }
+  DataFileStore holder;
+  ASSERT_EQ(holder.Open(Names(), TwoKeyLayout(), 0), kOk);
+  Put("clientes.FD", Get("clientes.FD") + Rec("K9", "half").substr(0, 17));
+  DataFileStore other;
+  ASSERT_EQ(other.Open(Names(), TwoKeyLayout(), 0), kOk) << "the append under way is no fault";
+  EXPECT_EQ(other.Records().Count(), 5);
+  EXPECT_EQ(other.Index().LiveCount(), 5);
+  ASSERT_EQ(other.Close(), kOk);
+  ASSERT_EQ(holder.Close(), kOk);
+  DataFileStore alone;
+  EXPECT_EQ(alone.Open(Names(), TwoKeyLayout(), 0), kStDiskIo) << "left behind, it is refused";
+}
+
+// Four programs open the file, change it and close it again, over and over,
+// all at once: no open is refused, none fails, and the index the last one
+// leaves lists every live record and every deleted one, with no log left.
+TEST_F(SharedWritersTest, FourProgramsOpeningAndClosingInALoop) {
+  constexpr int kProcs = 4, kRounds = 200;
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  std::vector<Child> children;
+  for (int p = 0; p < kProcs; ++p) {
+    Child c;
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    c.pid = ::fork();
+    if (c.pid == 0) {
+      ::close(out[0]);
+      char ch;
+      if (::read(go[0], &ch, 1) != 1) ::_exit(9);
+      for (int i = 0; i < kRounds; ++i) {
+        DataFileStore f;
+        if (f.Open(Names(), TwoKeyLayout(), 0) != kOk) ::_exit(10);
+        int64_t r = -1;
+        if (f.Add(Rec(CodeOf(char('A' + p), i), "kept"), 1, nullptr) != kOk) ::_exit(11);
+        if (f.Add(Rec(CodeOf(char('a' + p), i), "gone"), 1, &r) != kOk) ::_exit(12);
+        if (f.Delete(r, 1) != kOk) ::_exit(13);
+        if (f.Close() != kOk) ::_exit(14);
+      }
+      ::_exit(0);
+    }
+    ::close(out[1]);
+    c.reports = out[0];
+    children.push_back(c);
+  }
+  ASSERT_EQ(::write(go[1], "gggg", kProcs), kProcs);
+  for (const Child& c : children) {
+    int rc = -1;
+    Finish(c, &rc);
+    EXPECT_EQ(rc, 0) << "10: an open refused or failed";
+  }
+  EXPECT_EQ(Get("clientes.DIR").size() % 4, 0u);
+  IndexOnDisk ix = ReadIndex(Get("clientes.DIR"));
+  EXPECT_EQ(ix.live, kProcs * kRounds);
+  EXPECT_EQ(int64_t(ix.live) + ix.free, int64_t(Get("clientes.FD").size() / 40)) << "every deleted record is free";
+  EXPECT_EQ(Get("clientes.DIR").size(), 8u + 4 * size_t(ix.free) + 4 * size_t(ix.live) * 2) << "no log left";
+  ExpectWhole(kProcs * kRounds);
+  ::close(go[0]);
+  ::close(go[1]);
 }
 
 }  // namespace

@@ -1,0 +1,109 @@
+// Several programs on one shared data folder: four copies of the sample,
+// each run in its own work folder, keep one data file in a folder they
+// share. Started together, each opens the file, adds and deletes records
+// and closes it again, round after round; none is refused or fails, and
+// the index they leave lists every record.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/apps/program_run.h"
+#include "tests/apps/sample_copy.h"
+#include "tests/support/temp_folder.h"
+
+namespace eng::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kCuentasLength = 76;  // CODIGO 8, NOMBRE 40, two amounts of 14
+
+class SharedFolderTest : public TempFolderTest {
+ protected:
+  // Copy n of the sample, with the accounts file in the shared folder and
+  // the procedure given; its work folder.
+  fs::path Copy(int n, const std::string& procedure) {
+    fs::path work = CopySample("Pelmora", dir_ / ("p" + std::to_string(n)));
+    fs::path dict = work / ".." / "apps" / "PLDICC.DAT";
+    std::string text = ReadFile(dict);
+    const std::string line = "08**08CUENTAS";
+    size_t at = text.find(line);
+    EXPECT_NE(at, std::string::npos);
+    text.replace(at, line.size(), "08*" + Shared().string() + "*08CUENTAS");
+    std::ofstream(dict, std::ios::binary) << text;
+    std::ofstream(work / ".." / "apps" / "loop.prx", std::ios::binary) << procedure;
+    return work;
+  }
+  fs::path Shared() { return dir_ / "shared"; }
+};
+
+// The procedure of program `who` (a digit): 5 x 8 rounds, each opening the
+// file, adding two accounts, deleting the second and closing the file.
+std::string LoopProcedure(char who) {
+  std::string w(1, who);
+  return "DEF_FN LOOP\r\n"
+         "J=0\r\n"
+         "DO_WHILE J<5\r\n"
+         "J=J+1\r\n"
+         "N=0\r\n"
+         "DO_WHILE N<8\r\n"
+         "N=N+1\r\n"
+         "FILESEL('cuentas')\r\n"
+         "FILELOCATE('NEW';cuentas)\r\n"
+         "CODIGO{8}='" + w + "'+FN$CHRS(48+J)+FN$CHRS(48+N)\r\n"
+         "NOMBRE{8}='kept'\r\n"
+         "RC_INSERT 'cuentas'\r\n"
+         "FILELOCATE('NEW';cuentas)\r\n"
+         "CODIGO{8}='" + w + "'+FN$CHRS(48+J)+FN$CHRS(48+N)+'X'\r\n"
+         "NOMBRE{8}='gone'\r\n"
+         "RC_INSERT 'cuentas'\r\n"
+         "RC_DELETE 'cuentas'\r\n"
+         "FILESEL('RESTORE')\r\n"
+         "LOOP\r\n"
+         "LOOP\r\n"
+         "END_FN\r\n";
+}
+
+int32_t Le32(const std::string& b, size_t at) {
+  int32_t v = 0;
+  if (at + 4 <= b.size()) std::memcpy(&v, b.data() + at, 4);
+  return v;
+}
+
+TEST_F(SharedFolderTest, FourProgramsStartedTogetherWriteOneSharedFile) {
+  fs::create_directories(Shared());
+  std::vector<fs::path> works;
+  for (int i = 1; i <= 4; ++i) works.push_back(Copy(i, LoopProcedure(char('0' + i))));
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    fs::remove(Shared() / "cuentas.FD");
+    fs::remove(Shared() / "cuentas.DIR");
+    std::vector<Child> runs;
+    for (size_t i = 0; i < works.size(); ++i)
+      runs.push_back(StartProgram(PELMORA_EXE, works[i], {"/RUN:'PrcExec loop.prx'"}, "run" + std::to_string(i)));
+    for (const Child& c : runs) {
+      RunResult r = WaitProgram(c);
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+    }
+    const std::string records = ReadFile(Shared() / "cuentas.FD");
+    const std::string index = ReadFile(Shared() / "cuentas.DIR");
+    ASSERT_EQ(records.size() % kCuentasLength, 0u);
+    int32_t live = 0, deleted = 0;
+    for (size_t at = 0; at < records.size(); at += kCuentasLength) (records[at] == 27 ? deleted : live)++;
+    EXPECT_EQ(live, 4 * 40);
+    // The index as the format reads it: F, N, the free list, one key array.
+    EXPECT_EQ(Le32(index, 0), deleted) << "every deleted record is on the free list";
+    EXPECT_EQ(Le32(index, 4), live) << "every live record is in the index";
+    EXPECT_EQ(index.size(), 8 + 4 * size_t(deleted + live)) << "nothing left after the arrays";
+    for (int i = 1; i <= 4; ++i)
+      for (const char* name : {"cuentas.FD", "cuentas.DIR"})
+        EXPECT_FALSE(fs::exists(works[size_t(i - 1)] / name)) << "the shared file only";
+  }
+}
+
+}  // namespace
+}  // namespace eng::test
