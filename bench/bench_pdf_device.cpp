@@ -75,6 +75,7 @@ void Device(const std::vector<std::string>& lines, const std::string& out) {
     text.assign(l).append("\r\n");
     eng::DeviceWrite(d, text);
   }
+  if (eng::Status s = eng::DeviceEnd(d)) std::fprintf(stderr, "device end failed: %u\n", s);
   if (eng::Status s = eng::DeviceClose(d)) std::fprintf(stderr, "device close failed: %u\n", s);
 }
 

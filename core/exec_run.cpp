@@ -476,9 +476,16 @@ Status RunFunctionNested(StrPair name, StrPair file, uint16_t flags, const ExecC
   // A procedure that calls itself without end stops here, not on the stack.
   uint16_t& depth = X().call_depth;
   if (depth >= kExecMaxCallDepth) return CallTooDeep(name.view());
+  const uint16_t devices = X().devices.depth;
   ++depth;
   Status status = RunFunction(name, file, flags, target, caller);
   --depth;
+  // Devices the whole run left open are finished, whether it ended well or
+  // stopped on an error: what was written to them is kept, or its failure told.
+  if (depth == 0 && X().devices.depth > devices && X().services.devices_end) {
+    Status s = X().services.devices_end(devices);
+    if (!status) status = s;
+  }
   return status;
 }
 

@@ -155,6 +155,10 @@ struct ExecServices {
   Status (*struct_scope_restore)() = nullptr; // pops one structure scope
   Status (*winopen_close)() = nullptr;     // closes the last WINOPEN window; 168 when none
   void (*pump_messages)() = nullptr;       // after a menu procedure
+  // When the outermost procedure run ends: ends and closes the devices it
+  // left open above the given depth of the device stack (their output kept,
+  // as ENDDEVICE keeps it); the first failure.
+  Status (*devices_end)(uint16_t depth) = nullptr;
 };
 
 // The procedure's stack of open output devices. The device layer stores its

@@ -16,6 +16,7 @@ Status ReportWinShow(DeviceRecord& d);
 
 Status PdfDevOpen(DeviceRecord& d);
 Status PdfDevWrite(DeviceRecord& d, std::string_view text);
+// Saves an ended device's document into its staged file; frees the slot.
 Status PdfDevClose(DeviceRecord& d);
 // Frees the slot of a device whose open failed, saving nothing.
 void PdfDevDiscard(DeviceRecord& d);

@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include "core/cp1252.h"
 #include "core/err_register.h"
 #include "core/str_pair.h"
 #include "output/device.h"
+#include "output/output_messages.h"
 #include "output/output_state.h"
 #include "platform/child_process.h"
 
@@ -38,10 +40,31 @@ std::string ChildViewerPath(uint16_t n) {
 }
 
 Status ChildViewFile(uint16_t n, std::string_view file) {
-  std::string program = ChildViewerPath(n);
-  if (program.empty()) return kStLowFailure;
   if (file.size() >= 2 && file.front() == '"' && file.back() == '"') file = file.substr(1, file.size() - 2);
-  return ChildStart({program, std::string(file)});
+  std::string program = ChildViewerPath(n);
+  std::string what;
+  if (program.empty()) {
+    what = ChildViewerMissing(n);
+  } else if (ChildStart({program, std::string(file)}) != kOk) {
+    what = std::string(kMsgViewerNoStart.view()) + " " + program;
+  } else {
+    return kOk;
+  }
+  return OutRecord(OutFail(kStChildExec, what, file));
+}
+
+std::string ChildViewerMissing(uint16_t n) {
+  static constexpr auto k1 = Cp1252("ficheros de texto: instale un editor de textos");
+  static constexpr auto k2 = Cp1252("páginas web: instale un navegador");
+  static constexpr auto k3 = Cp1252("ficheros PDF: instale un visor de PDF");
+  static constexpr auto k4 = Cp1252("documentos: instale un procesador de textos");
+  static constexpr auto k5 = Cp1252("documentos de oficina: instale un paquete ofimático");
+  static constexpr std::string_view kKinds[] = {k1.view(), k2.view(), k3.view(), k4.view(), k5.view()};
+  if (n < 1 || n > 5) return std::string(kMsgNoViewerNumber.view()) + " " + std::to_string(n);
+  const OutputConfig& c = Out().config;
+  const std::string& configured = c.viewers[n].empty() ? c.viewer_default : c.viewers[n];
+  return std::string(kMsgNoViewer.view()) + std::string(kKinds[n - 1]) + " o " +
+         (configured == "xdg-open" ? std::string("xdg-utils") : configured);
 }
 
 Status ChildStart(const std::vector<std::string>& argv) {

@@ -26,8 +26,13 @@ namespace eng {
 // program is not found (a name without "/" is looked for along PATH).
 std::string ChildViewerPath(uint16_t n);
 // Starts the viewer on the file (one pair of surrounding double quotes is
-// removed first). 0, or 0xFFFF when the viewer is missing or does not start.
+// removed first). 0, or 167 when the viewer is missing or does not start,
+// recorded under "Devices" with the missing program named and the file
+// ("no hay ningún programa para abrir ficheros PDF: instale un visor de PDF
+// o xdg-utils: informe.pdf").
 Status ChildViewFile(uint16_t n, std::string_view file);
+// The text naming what viewer n lacks.
+std::string ChildViewerMissing(uint16_t n);
 // Starts argv detached: 0 or 0xFFFF.
 Status ChildStart(const std::vector<std::string>& argv);
 

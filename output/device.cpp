@@ -21,6 +21,7 @@
 #include "output/channels.h"
 #include "output/child_programs.h"
 #include "output/com_ports.h"
+#include "output/output_messages.h"
 #include "output/output_state.h"
 #include "output/printers.h"
 #include "output/prn_codes.h"
@@ -90,32 +91,29 @@ std::string PortPath(std::string_view name) {
 
 Status OpenFileChannel(DeviceRecord& d) {
   ScratchScope scope;
-  bool plain = (d.kind & 0x3F) == kDevFile;
+  // Plain files replace the old file; ".log", ".out", "unixprn.txt" and the
+  // ports' redirections are appended to.
   std::string ext = LowerExt(d.name);
-  // The old file is replaced; a device node, pipe or folder of that name is
-  // written to as it is, never deleted.
-  if (plain && ext != "log" && ext != "out") {
-    ResolvedPath old = PathResolve(d.name);
-    std::error_code ec;
-    if (old.status == kOk && old.exists && std::filesystem::is_regular_file(old.path, ec))
-      StrmRemoveFile(StrOf(d.name));
-  }
   std::string file = DeviceUnixPrinterFile(d.name);
   if ((d.kind & kDevCodes) && PrintToFile()) file = "unixprn.txt";
+  bool replace = (d.kind & 0x3F) == kDevFile && ext != "log" && ext != "out" && file == d.name;
   std::string resolved = DeviceResolveName(file, d.kind);
-  if ((d.kind & kDevPort) && resolved == file && file != "unixprn.txt") {
+  bool port = (d.kind & kDevPort) && resolved == file && file != "unixprn.txt";
+  if (port) {
     // A port without a redirection: its device node, which is never created.
     resolved = PortPath(file);
-    if (!PathResolve(resolved).exists) {
-      ErrIncident(kStFileNotFound, StrOf(resolved), true);
-      d.channel = kStrmNone;
-      return kStLowFailure;
-    }
+    if (!PathResolve(resolved).exists) return OutFail(kStDeviceTimeout, d.name + " (" + resolved + ")", kMsgPortMissing);
   }
-  uint16_t stream = StrmOpen(StrOf(resolved), 0);
-  if (stream == kStrmNone) {
-    d.channel = kStrmNone;
-    return kStLowFailure;
+  std::string open_name = resolved;
+  if (!port && StagedApplies(resolved)) {
+    if (Status s = StagedCreate(resolved, !replace, d.staged)) return s;
+    open_name = d.staged.temp;
+  }
+  uint16_t stream = StrmOpen(StrOf(open_name), kStrmQuiet);
+  if (stream >= kStreams) {
+    StagedDiscard(d.staged);
+    if (port) return OutFail(kStDeviceTimeout, d.name + " (" + resolved + ")", kMsgPortBusy);
+    return OutFail(stream, resolved, {});
   }
   d.channel = stream;
   d.has_channel = true;
@@ -242,9 +240,16 @@ uint16_t DeviceKindOf(std::string_view name) {
     kind = ext == "pdf" ? kDevPdf : kDevFile;
   }
   if (SysVarHas(kVarSysCompat, 128) && (kind & kDevFile) && !(kind & kDevSerial)) {
+    std::string printer = DeviceResolveName(name, 0);
+    Status found = name == "WINPRN" ? Status{kOk} : PrnTestPrinter(printer);
+    // With no spooler to ask, a bare name (no extension, no folder, or a
+    // port's redirection) is taken as the printer it most likely names: its
+    // open then says that no printer is available, where a file of that name
+    // would appear without a word.
+    bool bare = printer.find_first_of("./\\") == std::string::npos && (!(kind & kDevPort) || printer != name);
     if (name == "WINPRN") {
       kind = 0;
-    } else if (PrnTestPrinter(DeviceResolveName(name, 0)) == kOk) {
+    } else if (found == kOk || (found == kStInternal && bare)) {
       kind = static_cast<uint16_t>((kind & ~kDevFile) | kDevRaw);
     }
   }
@@ -268,7 +273,8 @@ DeviceRecord DeviceOpen(std::string_view text) {
   d.width = DeviceOptionNumber(text, "WD", DevicePrnNumber(kPrnFieldWidth, d.printer_entry));
   DeviceOpenChannel(d);
   if (d.status) {
-    // A failed open holds nothing; a channel taken on the way is given back.
+    // A failed open holds nothing; a channel taken on the way is given back
+    // and its staged file removed.
     if (d.has_channel && (d.kind & kDevPdf)) {
       PdfDevDiscard(d);
     } else if (d.has_channel) {
@@ -276,7 +282,10 @@ DeviceRecord DeviceOpen(std::string_view text) {
       copy.status = 0;
       DeviceClose(copy);
     }
+    StagedDiscard(d.staged);
+    d.staged = StagedFile{};
     d.has_channel = false;
+    OutRecord(d.status);
   }
   return d;
 }
@@ -301,6 +310,9 @@ Status DeviceOpenChannel(DeviceRecord& d) {
     if (slot < kComSlots) {
       d.channel = slot;
       d.has_channel = true;
+    } else if (slot == kStLowFailure) {
+      // No free slot, or settings the port does not take.
+      s = OutFail(kStDeviceTimeout, d.name, kMsgPortSettings);
     } else {
       s = slot;
     }
@@ -506,17 +518,22 @@ Status DeviceSendResetCodes(DeviceRecord& d) {
 Status DeviceEnd(DeviceRecord& d) {
   if (!d.has_channel) return d.status ? d.status : kOk;
   Status s = DeviceFlush(d);
-  if (s) return s;
+  if (s) return OutRecord(s);
   if (d.kind & kDevCodes) {
     std::string code = DevicePrnCode(1, d.printer_entry);
     if (!code.empty()) s = DeviceWriteRaw(d, code);
   } else if (d.kind & kDevCon) {
     s = ReportWinShow(d);
   } else if ((d.kind & (kDevFile | kDevPort)) == kDevFile && d.view) {
+    // The viewer reads the file under its own name: it is put in place first.
     if (std::FILE* f = StrmHandle(d.channel)) std::fflush(f);
-    ChildViewFile(1, d.name);
+    s = StagedCommit(d.staged);
+    d.ended = s == kOk;
+    if (s == kOk) s = ChildViewFile(1, d.name);
+    return OutRecord(s);
   }
-  return s;
+  d.ended = s == kOk;
+  return OutRecord(s);
 }
 
 Status DeviceClose(DeviceRecord& d) {
@@ -529,17 +546,31 @@ Status DeviceClose(DeviceRecord& d) {
     } else if (d.kind & kDevSerial) {
       ComClose(d.channel);
     } else if (d.kind & kDevPdf) {
+      if (first) d.ended = false;
       s = PdfDevClose(d);
     } else if (d.kind & kDevRaw) {
-      s = PrnRawEnd();
+      s = d.ended && !first ? PrnRawEnd() : PrnRawDiscard();
     } else if (d.kind == kDevAlways) {
-      s = PrnGdiEnd();
+      s = d.ended && !first ? PrnGdiEnd() : PrnGdiDiscard();
     }
     if (!first) first = s;
   }
+  // What an ended device wrote is put in place; anything else is dropped.
+  if (d.ended && !first) {
+    first = StagedCommit(d.staged);
+    if (!first && (d.kind & kDevPdf) && d.view) first = ChildViewFile(3, d.name);
+  }
+  StagedDiscard(d.staged);
   d.has_channel = false;
+  d.ended = false;
   d.name.clear();
-  return first;
+  return OutRecord(first);
+}
+
+Status DeviceFinish(DeviceRecord& d) {
+  Status e = DeviceEnd(d);
+  Status c = DeviceClose(d);
+  return e ? e : c;
 }
 
 }  // namespace eng

@@ -11,6 +11,14 @@
 // belongs to the device until DeviceClose. A record whose open failed holds
 // no channel: closing it releases nothing, and it must not be written to.
 //
+// File and PDF devices write beside their target and put the file in place
+// only when the device closes after a successful DeviceEnd: a failed report
+// leaves the previous file as it was and no partial one. Plain files replace
+// the old file; ".log", ".out" and the port redirections are appended to.
+// Failures name the file, port or printer and the cause, and are recorded
+// under the module "Devices": 131 (folder missing), 175 (permission), 130
+// (disk full), 171 (a port that does not exist or does not open).
+//
 // Names: an empty name is "CON"; "LPT1"-"LPT6" take the codes of their entry
 // (other port names the built-in one); on Linux a port name maps to the
 // string variable LPTn$ when set, else to the configured path (default
@@ -23,6 +31,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/staged_file.h"
 #include "core/status.h"
 
 namespace eng {
@@ -51,6 +60,11 @@ struct DeviceRecord {
   std::string name;            // without options
   std::string text;            // the whole device text (the drawn printer reads its options)
   bool has_channel = false;
+  // A file written under a temporary name beside its target (the target
+  // itself for device nodes, pipes and terminals): put in place when the
+  // device closes after a successful DeviceEnd, removed otherwise.
+  StagedFile staged;
+  bool ended = false;          // DeviceEnd succeeded
 };
 
 // While a report runs (DeviceBufferScope), the writes of file devices are
@@ -90,9 +104,15 @@ bool DeviceNeedsWrap(const DeviceRecord& d, size_t length);
 void DevicePublishPos(DeviceRecord& d, bool read_back);
 Status DeviceSendResetCodes(DeviceRecord& d);
 // Finishes output: condensed off on code devices, the viewer for CON, the
-// text editor for a file with /VW (after a flush).
+// text editor for a file with /VW (the file put in place first). On success
+// the device is marked ended: its output is kept when it closes.
 Status DeviceEnd(DeviceRecord& d);
-// Reset codes, then the channel released; the first non-zero status of both.
+// Reset codes, then the channel released: an ended device's file put in
+// place (a PDF saved, a printer job handed to the spooler), any other's
+// output dropped. The first non-zero status of both.
 Status DeviceClose(DeviceRecord& d);
+// DeviceEnd, then DeviceClose: the first failure of the two (a device whose
+// end failed is closed all the same, its output dropped).
+Status DeviceFinish(DeviceRecord& d);
 
 }  // namespace eng

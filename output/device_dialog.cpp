@@ -14,6 +14,7 @@
 #include "core/string_lists.h"
 #include "core/sys_vars.h"
 #include "output/device.h"
+#include "output/output_messages.h"
 #include "output/output_state.h"
 #include "output/prn_codes.h"
 #include "platform/ctl_button.h"
@@ -23,6 +24,7 @@
 #include "platform/dlg_file.h"
 #include "platform/dlg_modal.h"
 #include "platform/win_core.h"
+#include "platform/win_messages.h"
 
 namespace eng {
 
@@ -149,6 +151,7 @@ std::string RunWindow(plat::WinSystem& ws, std::string_view text) {
     }
     edits[static_cast<size_t>(i)] =
         plat::CreateEdit(ws, box, kDevSelLines + i, dlg.Cells(control_col, 5 + 2 * i, widths[i] + 1, 1), 0, initial);
+    ws.Send(edits[static_cast<size_t>(i)], plat::kEmLimitText, static_cast<uint64_t>(widths[i]), 0);
   }
   plat::Hwnd lpt = plat::CreateButton(ws, box, kDevSelLpt, dlg.Cells(1, rows - 2, 12, 1), "Lpt Config");
   plat::Hwnd ok = plat::CreateButton(ws, box, kDevSelOk, dlg.Cells(cols - 8, rows - 2, 6, 1), "Ok");
@@ -181,16 +184,23 @@ std::string RunWindow(plat::WinSystem& ws, std::string_view text) {
     result = DevSelectOkText(c, TempName, [&](std::string_view ext) { return SaveName(&ws, box, ext); });
     dlg.Finish(true);
   };
-  dlg.on_enter = [&](plat::Hwnd) {
-    press_ok();
+  // The editor of the selected port's codes; its failure (no codes file, a
+  // value out of range) is told, and the dialog stays.
+  auto lpt_config = [&] {
+    int sel = plat::ComboGetSel(ws, combo);
+    Status s = sel >= 1 && sel <= 6 ? LptConfigEdit(static_cast<uint16_t>(sel)) : Status{kOk};
+    if (s >= kStFirstError) MsgErrorBox(OutRecord(s));
+    if (ws.IsWindow(lpt)) ws.SetFocus(lpt);
+  };
+  // Enter on the Lpt Config button presses it; anywhere else it is Ok.
+  dlg.on_enter = [&](plat::Hwnd h) {
+    if (h == lpt) lpt_config();
+    else press_ok();
     return true;
   };
   dlg.on_command = [&](int id, int code) {
     if (id == kDevSelOk && code == plat::kCmdClicked) press_ok();
-    if (id == kDevSelLpt && code == plat::kCmdClicked) {
-      int sel = plat::ComboGetSel(ws, combo);
-      if (sel >= 1 && sel <= 6) LptConfigEdit(static_cast<uint16_t>(sel));
-    }
+    if (id == kDevSelLpt && code == plat::kCmdClicked) lpt_config();
     if (id == kDevSelCombo && code == plat::kCmdSelChange) enable(plat::ComboGetSel(ws, combo));
     if (id == kDevSelCombo && code == plat::kCmdDblClick) press_ok();
     if (id == kDevSelCombo && code == plat::kCmdSelEndOk) SysVarSet(kVarLastKey, 4);

@@ -4,9 +4,11 @@
 
 #include "core/exec_handlers.h"
 #include "core/exec_keywords.h"
+#include "core/msg_box.h"
 #include "core/sys_vars.h"
 #include "output/child_programs.h"
 #include "output/device.h"
+#include "output/output_messages.h"
 #include "output/output_state.h"
 #include "output/report_runner.h"
 
@@ -30,7 +32,7 @@ Status Device(const ExecArgs& args) {
     }
   }
   DeviceRecord d = DeviceOpen(text);
-  Status s = d.status;
+  Status s = OutRecord(d.status);
   if (Status p = ExecDevicePush(std::any(std::move(d)))) return p;
   SysVarSet(kVarStat, static_cast<int16_t>(s));
   return s;
@@ -46,17 +48,26 @@ Status RunDevices(uint16_t code, const ExecArgs& args) {
       DeviceRecord* d = Top();
       if (!d) return kStDataOutBound;
       if (code == kExecEndDevice) {
-        DeviceEnd(*d);
-        DeviceClose(*d);
+        // A device that cannot finish (a PDF that cannot be saved, a job the
+        // printer refuses) says so: its status stops the procedure.
+        Status s = DeviceFinish(*d);
         ExecDevicePop();
-        return kOk;
+        SysVarSet(kVarStat, static_cast<int16_t>(s));
+        return s;
       }
-      if (d->status) return d->status;
-      if (code == kExecDLocate) return DeviceGotoRowCol(*d, args.Int(1), args.Int(2));
-      return args.Int(2) != 0 ? DeviceWriteRaw(*d, args.Text(1).view()) : DeviceWrite(*d, args.Text(1).view());
+      if (d->status) return OutRecord(d->status);
+      Status s = code == kExecDLocate       ? DeviceGotoRowCol(*d, args.Int(1), args.Int(2))
+                 : args.Int(2) != 0 ? DeviceWriteRaw(*d, args.Text(1).view())
+                                    : DeviceWrite(*d, args.Text(1).view());
+      return OutRecord(s);
     }
-    case kExecSystem:
-      return ChildViewFile(static_cast<uint16_t>(args.Int(1)), args.Text(2).view());
+    case kExecSystem: {
+      // The status goes to _STAT (the procedure goes on); a viewer that
+      // cannot start is told at once.
+      Status s = ChildViewFile(static_cast<uint16_t>(args.Int(1)), args.Text(2).view());
+      if (s >= kStFirstError) MsgErrorBox(s);
+      return s;
+    }
     default:
       return kExecNotServed;
   }
@@ -66,7 +77,26 @@ Status RunDevices(uint16_t code, const ExecArgs& args) {
 
 void OutputSetDeviceAsker(DeviceAsker asker) { Out().config.device_asker = asker; }
 
+namespace {
+
+// Finishes the devices a procedure run left open above `depth`.
+Status EndOpenDevices(uint16_t depth) {
+  Status first = kOk;
+  while (ExecDevices().depth > depth) {
+    DeviceRecord* d = Top();
+    Status s = d ? DeviceFinish(*d) : kOk;
+    ExecDevicePop();
+    if (!first) first = s;
+  }
+  return first;
+}
+
+}  // namespace
+
 void OutputInstall() {
+  ExecServices sv = ExecGetServices();
+  sv.devices_end = &EndOpenDevices;
+  ExecSetServices(sv);
   ExecHandlerExtend(kExecSlotDevices, &RunDevices);
   ReportInstall();
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/script_io.h"
 #include "core/status.h"
 
 #include "output/pdf_writer.h"
@@ -38,6 +39,7 @@ struct ComPortSlot {
 
 struct PdfDevSlot {
   bool used = false;
+  std::string name;     // the device's file name (failure texts)
   PdfWriter doc;
   std::string pending;  // text written since the last line end (at most 384 bytes)
   uint16_t row = 0, column = 0;
@@ -106,6 +108,12 @@ struct OutputConfig {
   LptFormRunner lpt_forms = nullptr;
   Status (*device_asker)(std::string& text) = nullptr;  // the device dialog    // the accept forms of the Lpt Config editor
   int gdi_horzres = 4960, gdi_vertres = 7016;  // the drawn page: A4 at 600 dpi
+  // The print dialog of WINPRN answers from the INPUT script as the window
+  // layer's dialogs do, and asks no one in a run without a person; the
+  // programs install these (OutputSetDialogServices).
+  ScriptInput (*dialog_answer)(std::string* answer) = nullptr;
+  void (*dialog_journal)(std::string_view value) = nullptr;
+  bool (*attended)() = nullptr;
 };
 
 struct OutputState {

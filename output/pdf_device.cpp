@@ -7,20 +7,30 @@
 // a line the size of the lines after it. A page starts when the device's row
 // goes back (the device layer counts pages) and also when the next line would
 // fall below the page's bottom edge. Text left after the last line end is
-// shown when the document closes. Every libHaru failure gives 172 with its
-// error number as incident text; a save that fails gives 131 and leaves no
-// file under the name.
+// shown when the document closes.
+//
+// The file is made beside its target when the device opens (a folder that
+// cannot take it fails there, 131 or 175 with the cause); the document is
+// saved into it when an ended device closes, and the device layer puts it in
+// place; a device closed without an end saves nothing. A libHaru failure
+// gives 172 naming the document (or the image that does not load) and the
+// cause; a save that fails gives 131.
+#include <hpdf.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "core/dyn_strings.h"
 #include "core/err_register.h"
 #include "core/folders.h"
+#include "core/staged_file.h"
 #include "core/path_resolve.h"
 #include "core/scratch_arena.h"
 #include "core/string_lists.h"
 #include "output/channels.h"
 #include "output/child_programs.h"
+#include "output/output_messages.h"
 #include "output/output_state.h"
 
 namespace eng {
@@ -71,24 +81,32 @@ std::string HeaderImage(PdfDevSlot& s) {
   return s.image_path;
 }
 
-Status LibFailure(const PdfWriter& w) {
-  return ErrIncident(kStDeviceIo, StrOf(std::to_string(w.error())), true);
+// A libHaru failure with the file it concerns (the image for an image that
+// does not load) and its cause: 131 for the file's reading or writing, else
+// 172.
+Status LibFailure(const PdfWriter& w, std::string_view what) {
+  unsigned long e = w.error();
+  if (e == HPDF_INVALID_PNG_IMAGE || e == HPDF_LIBPNG_ERROR) return OutFail(kStDeviceIo, what, kMsgBadPng);
+  if (e == HPDF_FILE_IO_ERROR || e == HPDF_FILE_OPEN_ERROR) return OutFail(kStFileIo, what, kMsgNotWritten);
+  char code[32];
+  std::snprintf(code, sizeof code, " 0x%04lX", e);
+  return OutFail(kStDeviceIo, what, std::string(kMsgPdfLibrary.view()) + code);
 }
 
 Status NewPage(PdfDevSlot& s) {
   std::string image = HeaderImage(s);
-  if (image.empty()) return ErrIncident(kStFileNotFound, StrOf("pdf_header.png"), true);
-  if (!s.doc.AddPage()) return LibFailure(s.doc);
+  if (image.empty()) return OutFail(kStFileNotFound, "pdf_header.png", kMsgNoHeaderImage);
+  if (!s.doc.AddPage()) return LibFailure(s.doc, s.name);
   float h = s.doc.PageHeight();
-  if (s.doc.DrawImage(image, 0, h) <= 0) return LibFailure(s.doc);
-  if (!s.doc.BeginText(kMargin, h - kMargin) || !s.doc.SetFont("Courier", s.size)) return LibFailure(s.doc);
+  if (s.doc.DrawImage(image, 0, h) <= 0) return LibFailure(s.doc, image);
+  if (!s.doc.BeginText(kMargin, h - kMargin) || !s.doc.SetFont("Courier", s.size)) return LibFailure(s.doc, s.name);
   s.y = h - kMargin;
   return kOk;
 }
 
 Status SetSize(PdfDevSlot& s, float size) {
   s.size = size;
-  return s.doc.SetFont("Courier", size) ? kOk : LibFailure(s.doc);
+  return s.doc.SetFont("Courier", size) ? kOk : LibFailure(s.doc, s.name);
 }
 
 Status ShowLine(PdfDevSlot& s, std::string_view line) {
@@ -101,11 +119,11 @@ Status ShowLine(PdfDevSlot& s, std::string_view line) {
   if (s.y < kLineStep) {
     if (Status st = NewPage(s)) return st;
   }
-  if (!s.doc.ShowText(line)) return LibFailure(s.doc);
+  if (!s.doc.ShowText(line)) return LibFailure(s.doc, s.name);
   if (after) {
     if (Status st = SetSize(s, after)) return st;
   }
-  if (!s.doc.MoveText(0, -kLineStep)) return LibFailure(s.doc);
+  if (!s.doc.MoveText(0, -kLineStep)) return LibFailure(s.doc, s.name);
   s.y -= kLineStep;
   return kOk;
 }
@@ -123,8 +141,12 @@ Status PdfDevOpen(DeviceRecord& d) {
   while (slot < kPdfSlots && o.pdf[slot].used) ++slot;
   if (slot == kPdfSlots) return kStOutOfMemory;
   PdfDevSlot& s = o.pdf[slot];
-  if (!s.doc.Create()) return kStLowFailure;
+  // The document is saved at the end into a file made now beside the
+  // target, so that a folder that cannot take it fails here.
+  if (Status st = StagedCreate(d.name, false, d.staged)) return st;
+  if (!s.doc.Create()) return OutFail(kStOutOfMemory, d.name, kMsgPdfLibrary);
   s.used = true;
+  s.name = d.name;
   s.pending.clear();
   s.image_for.clear();
   s.image_path.clear();
@@ -182,16 +204,14 @@ Status PdfDevClose(DeviceRecord& d) {
   PdfDevSlot* s = SlotOf(d);
   if (!s) return kOk;
   Status st = kOk;
-  if (!s->pending.empty()) st = ShowLine(*s, s->pending);
-  if (!st) {
-    ResolvedPath rp = PathResolve(d.name);
-    if (rp.status || !s->doc.Save(rp.path)) st = ErrIncident(kStFileIo, StrOf(d.name), true);
+  if (d.ended) {
+    if (!s->pending.empty()) st = ShowLine(*s, s->pending);
+    if (!st && !s->doc.Save(d.staged.temp)) st = LibFailure(s->doc, d.name);
   }
   s->doc.Free();
   s->used = false;
   s->pending.clear();
   DynStrSet(sl::kWork, sl::kPdfHeaderImage, StrPair{});
-  if (!st && d.view) ChildViewFile(3, d.name);
   return st;
 }
 

@@ -2,13 +2,11 @@
 
 #include <hpdf.h>
 #include <hpdf_utils.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <random>
 
 namespace eng {
 
@@ -211,14 +209,8 @@ bool PdfWriter::Line(float x1, float y1, float x2, float y2) {
 bool PdfWriter::Save(const std::string& path) {
   if (!ok()) return false;
   if (text_open_ && !EndText()) return false;
-  // A new name beside the target: the rename is then within one file system.
-  std::random_device rd;
-  std::string temp = path + ".tmp" + std::to_string(rd() % 1000000) + "-" + std::to_string(::getpid());
-  HPDF_SaveToFile(Doc(doc_), temp.c_str());
-  bool saved = Check();
-  if (saved) saved = std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!saved) std::remove(temp.c_str());
-  return saved;
+  HPDF_SaveToFile(Doc(doc_), path.c_str());
+  return Check();
 }
 
 bool PdfWriter::SaveToMemory(std::string& out) {

@@ -3,9 +3,8 @@
 // every later call fails too and error() names the first one. Pages are the
 // library's default (A4 portrait); the text font is a standard font in code
 // page 1252. A PNG image is read once per document and drawn again on later
-// pages. Save writes a new file beside the target and renames it over the
-// target only when the whole document was written: a failed save never
-// leaves a partial file under the final name. Inside a text object with a
+// pages. Save writes the document to the file it is given (the PDF device
+// gives it a staged file, put in place once complete). Inside a text object with a
 // font, texts and whole-number moves go straight into the page's content
 // stream as the bytes libHaru's own calls write (a report writes one of each
 // per line, and the library's calls cost more than the bytes); anything else
@@ -51,7 +50,7 @@ class PdfWriter {
   bool MoveText(float dx, float dy);
   bool Line(float x1, float y1, float x2, float y2);
 
-  // Writes the document to the path (see above); frees nothing.
+  // Writes the document to the path; frees nothing.
   bool Save(const std::string& path);
   bool SaveToMemory(std::string& out);
   void Free();

@@ -1,10 +1,12 @@
 #include "output/printers.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/dec_value.h"
 #include "core/err_register.h"
 #include "core/str_pair.h"
+#include "output/output_messages.h"
 #include "output/output_state.h"
 #include "platform/dlg_print.h"
 #include "platform/win_core.h"
@@ -42,18 +44,32 @@ Status NewPage(PrnGdiState& g) {
 }  // namespace
 
 Status PrnTestPrinter(std::string_view name) {
-  return OutSpooler().HasPrinter(std::string(name)) ? kOk : Status{kStDataError};
+  switch (OutSpooler().Find(std::string(name))) {
+    case plat::PrinterLookup::kFound: return kOk;
+    case plat::PrinterLookup::kNoSpooler: return kStInternal;
+    default: return kStDataError;
+  }
+}
+
+Status PrnNoPrinter(std::string_view name) {
+  std::string cause(kMsgNoPrinter.view());
+  if (!OutSpooler().Available()) cause += std::string(": ") + std::string(kMsgNoSpooler.view());
+  return OutFail(kStInternal, name, cause);
 }
 
 Status PrnRawOpen(std::string_view name, std::string_view document) {
   PrnRawState& r = Out().raw;
-  if (r.open) return kStDataOutBound;
+  if (r.open) return OutFail(kStDataOutBound, name, kMsgJobOpen);
   std::string printer(name);
   if (printer.empty()) {
     printer = OutSpooler().DefaultPrinter();
-    if (printer.empty()) return kStInternal;
+    if (printer.empty()) return PrnNoPrinter(name);
   }
-  if (!OutSpooler().HasPrinter(printer)) return ErrIncident(kStDataError, StrOf(printer), true);
+  switch (OutSpooler().Find(printer)) {
+    case plat::PrinterLookup::kFound: break;
+    case plat::PrinterLookup::kNoSpooler: return PrnNoPrinter(printer);
+    default: return OutFail(kStDataError, printer, kMsgUnknownPrinter);
+  }
   r = PrnRawState{};
   r.open = true;
   r.printer = printer;
@@ -68,14 +84,30 @@ Status PrnRawWrite(std::string_view bytes) {
   return kOk;
 }
 
+namespace {
+
+// Hands a job to the spooler: 0, or 172 with the printer and the spooler's reason.
+Status Submit(const std::string& printer, const std::string& title, plat::JobFormat format, std::string_view data) {
+  std::string error;
+  if (OutSpooler().Submit(printer, title, format, data, &error)) return kOk;
+  std::string cause(kMsgJobRefused.view());
+  if (!error.empty()) cause += " (" + error + ")";
+  return OutFail(kStDeviceIo, printer, cause);
+}
+
+}  // namespace
+
 Status PrnRawEnd() {
   PrnRawState& r = Out().raw;
   if (!r.open) return kOk;
-  std::string error;
-  bool ok = OutSpooler().Submit(r.printer, r.title, plat::JobFormat::kRaw, r.data, &error);
-  std::string printer = r.printer;
+  PrnRawState job = std::move(r);
   r = PrnRawState{};
-  return ok ? kOk : ErrIncident(kStDeviceIo, StrOf(printer), true);
+  return Submit(job.printer, job.title, plat::JobFormat::kRaw, job.data);
+}
+
+Status PrnRawDiscard() {
+  Out().raw = PrnRawState{};
+  return kOk;
 }
 
 PrnGdiLayout PrnGdiLayoutOf(int horzres, int vertres) {
@@ -99,29 +131,47 @@ int PrnGdiFontWidth(int width_code, int cell) {
 Status PrnGdiOpen(std::string_view device_text, std::string_view document) {
   OutputState& o = Out();
   PrnGdiState& g = o.gdi;
-  if (g.open) return kStDataOutBound;
+  if (g.open) return OutFail(kStDataOutBound, "WINPRN", kMsgJobOpen);
   std::vector<std::string> printers = OutSpooler().Printers();
+  if (printers.empty()) return PrnNoPrinter("WINPRN");
   std::string printer;
-  if (o.config.win) {
+  const OutputConfig& c = o.config;
+  const ScriptInput scripted = c.dialog_answer ? c.dialog_answer(&printer) : kScriptNone;
+  if (scripted == kScriptEnd) return kStCancelled;
+  if (scripted == kScriptLine) {
+    if (std::find(printers.begin(), printers.end(), printer) == printers.end())
+      return OutFail(kStDataError, printer, kMsgUnknownPrinter);
+  } else if (c.win && (!c.attended || c.attended())) {
     plat::PrintDlgRequest req;
     req.printers = printers;
-    req.owner = o.config.win->Active();
-    int i = plat::RunPrintDialog(*o.config.win, req);
+    req.owner = c.win->Active();
+    int i = plat::RunPrintDialog(*c.win, req);
     if (i < 0 || static_cast<size_t>(i) >= printers.size()) return kStCancelled;
     printer = printers[static_cast<size_t>(i)];
   } else {
+    // Nobody to ask: the default printer (the dialog's proposal), else the only one.
     printer = OutSpooler().DefaultPrinter();
-    if (printer.empty()) return kStCancelled;
+    if (printer.empty() && printers.size() == 1) printer = printers.front();
+    if (printer.empty()) return OutFail(kStInternal, "WINPRN", kMsgNoDefaultPrinter);
   }
+  if (c.dialog_journal) c.dialog_journal(printer);
   g = PrnGdiState{};
   g.printer = printer;
   g.title = std::string(document);
   g.horzres = o.config.gdi_horzres;
   g.vertres = o.config.gdi_vertres;
   if (device_text.find("/LANDSCAPE") != std::string_view::npos) std::swap(g.horzres, g.vertres);
-  if (!g.pdf->Create()) return kStDeviceIo;
+  if (!g.pdf->Create()) return OutFail(kStDeviceIo, printer, kMsgPdfLibrary);
   g.open = true;
   return kOk;
+}
+
+void OutputSetDialogServices(ScriptInput (*answer)(std::string*), void (*journal)(std::string_view),
+                             bool (*attended)()) {
+  OutputConfig& c = Out().config;
+  c.dialog_answer = answer;
+  c.dialog_journal = journal;
+  c.attended = attended;
 }
 
 Status PrnGdiWrite(std::string_view text) {
@@ -171,13 +221,19 @@ Status PrnGdiWrite(std::string_view text) {
 Status PrnGdiEnd() {
   PrnGdiState& g = Out().gdi;
   if (!g.open) return kOk;
-  std::string pdf, error;
-  bool ok = g.pdf->SaveToMemory(pdf) &&
-            OutSpooler().Submit(g.printer, g.title, plat::JobFormat::kPdf, pdf, &error);
-  std::string printer = g.printer;
+  std::string pdf;
+  Status st = g.pdf->SaveToMemory(pdf) ? Submit(g.printer, g.title, plat::JobFormat::kPdf, pdf)
+                                       : OutFail(kStDeviceIo, g.printer, kMsgPdfLibrary);
   g.pdf->Free();
   g = PrnGdiState{};
-  return ok ? kOk : ErrIncident(kStDeviceIo, StrOf(printer), true);
+  return st;
+}
+
+Status PrnGdiDiscard() {
+  PrnGdiState& g = Out().gdi;
+  if (g.open) g.pdf->Free();
+  g = PrnGdiState{};
+  return kOk;
 }
 
 }  // namespace eng

@@ -11,18 +11,25 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/script_io.h"
 #include "core/status.h"
 
 namespace eng {
 
-// 0 when the spooler knows the printer, else 163.
+// 0 when the spooler knows the printer, 163 when it does not, 141 when no
+// spooler answers.
 Status PrnTestPrinter(std::string_view name);
+// 141 "no printer available" for the name, with the spooler's absence as
+// its cause when no spooler answers.
+Status PrnNoPrinter(std::string_view name);
 // An empty name takes the default printer (141 when there is none); 163 (the
-// name as incident text) for an unknown printer.
+// name and the cause as incident text) for an unknown printer.
 Status PrnRawOpen(std::string_view name, std::string_view document);
 Status PrnRawWrite(std::string_view bytes);
-// Hands the job to the spooler: 172 when it is refused.
+// Hands the job to the spooler: 172 with its reason when it is refused.
 Status PrnRawEnd();
+// Drops the job unprinted (a failed report prints nothing).
+Status PrnRawDiscard();
 
 struct PrnGdiLayout {
   int lines = 0;        // per page
@@ -38,11 +45,20 @@ PrnGdiLayout PrnGdiLayoutOf(int horzres, int vertres);
 // for the default cell width).
 int PrnGdiFontWidth(int width_code, int cell);
 
-// Asks for the printer (the print dialog, or the default printer without a
-// window system); 122 when cancelled. "/LANDSCAPE" in the device text turns the page.
+// Asks for the printer: a line of the INPUT script names it (a blank line
+// nobody will answer cancels), else the print dialog; with nobody to ask (no
+// window system, a run without a person) the default printer, else the only
+// one. 122 when cancelled, 141 when there is no printer to choose, 163 for
+// a scripted name the spooler does not know. "/LANDSCAPE" in the device text
+// turns the page.
 Status PrnGdiOpen(std::string_view device_text, std::string_view document);
+// The script, journal and attendance services of the print dialog.
+void OutputSetDialogServices(ScriptInput (*answer)(std::string*), void (*journal)(std::string_view),
+                             bool (*attended)());
 Status PrnGdiWrite(std::string_view bytes);
 // Ends the page and the document and hands the PDF to the spooler: 172 when refused.
 Status PrnGdiEnd();
+// Drops the pages unprinted.
+Status PrnGdiDiscard();
 
 }  // namespace eng

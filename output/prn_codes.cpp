@@ -12,6 +12,7 @@
 #include "core/str_items.h"
 #include "core/streams.h"
 #include "core/string_lists.h"
+#include "output/output_messages.h"
 #include "output/output_state.h"
 
 namespace eng {
@@ -120,7 +121,9 @@ Status LptConfigStore(uint16_t n, uint16_t field, uint16_t step, std::string& im
     if (item.size() >= 2 && (item.front() == '\'' || item.front() == '"') && item.back() == item.front())
       item = item.substr(1, item.size() - 2);
     long v = std::strtol(item.c_str(), nullptr, 10);
-    if (pos >= out.size() || v < 0 || v > 255) return kStDataOutBound;
+    const std::string port = "LPT" + std::to_string(n);
+    if (pos >= out.size()) return OutFail(kStDataOutBound, port, kMsgNoEntry);
+    if (v < 0 || v > 255) return OutFail(kStDataOutBound, port, std::string(kMsgNotAByte.view()) + item);
     out[pos] = static_cast<char>(v);
     pos += step;
     if (end == std::string_view::npos) break;
@@ -176,7 +179,7 @@ std::string LptConfigCodesForm(uint16_t n, std::string_view image) {
 
 Status LptConfigEdit(uint16_t n) {
   std::string path = CodesFilePath();
-  if (path.empty()) return kStFileNotFound;
+  if (path.empty()) return OutFail(kStFileNotFound, kPrnCodesFile, kMsgNoCodesFile);
   std::string image = ReadWhole(path);
   if (image.empty()) return kOk;
   LptFormRunner runner = Out().config.lpt_forms;
@@ -193,7 +196,7 @@ Status LptConfigEdit(uint16_t n) {
   if (s == kStCancelled) return kOk;
   if (s) return s;
   StrmCount w = StrmWriteFileAt(StrOf(path), kStrmReplace, image.data(), image.size());
-  return w == static_cast<StrmCount>(image.size()) ? kOk : Status{kStFileIo};
+  return w == static_cast<StrmCount>(image.size()) ? Status{kOk} : OutFail(kStFileIo, path, kMsgNotWritten);
 }
 
 }  // namespace eng

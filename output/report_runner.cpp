@@ -565,9 +565,7 @@ Status ReportRun(std::string_view device_text, std::string_view tmpl, std::strin
     } else if (status) {
       DeviceClose(st.device);
     } else {
-      Status e = DeviceEnd(st.device);
-      Status c = DeviceClose(st.device);
-      status = e ? e : c;
+      status = DeviceFinish(st.device);
     }
   }
   // A report's own header image ends with its own device.
@@ -612,10 +610,11 @@ Status ReportPrintFile(std::string_view device_text, std::string_view file, std:
     }
     StrmClose(stream);
   }
-  Status e = DeviceEnd(d);
-  Status c = DeviceClose(d);
-  if (status == kOk) status = e ? e : c;
-  return status;
+  if (status) {
+    DeviceClose(d);
+    return status;
+  }
+  return DeviceFinish(d);
 }
 
 Status ReportOpenAndRun(std::string_view device_text, std::string_view tmpl, std::string_view range,

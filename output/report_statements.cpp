@@ -19,6 +19,7 @@
 #include "core/exec_keywords.h"
 #include "core/sys_vars.h"
 #include "output/device_statements.h"
+#include "output/output_messages.h"
 #include "output/output_state.h"
 #include "output/report_runner.h"
 
@@ -53,7 +54,7 @@ Status Report(const ExecArgs& args) {
     if (s == kOk) s = ReportPrintFile(device, file, ReportRangeKey(first, 2));
   }
   SysVarSet(kVarStat, static_cast<int16_t>(s));
-  return s;
+  return OutRecord(s);
 }
 
 Status DocPrint(const ExecArgs& args) {
@@ -62,7 +63,7 @@ Status DocPrint(const ExecArgs& args) {
   Status s = ReportRun(ReportRangeKey(spec, 1), ReportRangeKey(spec, 2), args.Text(2).view(), args.Text(3).view(),
                        args.Text(4).view(), 0, "", "", TopDevice());
   SysVarSet(kVarStat, static_cast<int16_t>(s));
-  return s;
+  return OutRecord(s);
 }
 
 Status RunReports(uint16_t code, const ExecArgs& args) {
@@ -76,7 +77,9 @@ Status RunReports(uint16_t code, const ExecArgs& args) {
   }
 }
 
-Status ReportVerb(StrPair argument) { return ReportMenuItem(argument.ok() ? argument.view() : std::string_view()); }
+Status ReportVerb(StrPair argument) {
+  return OutRecord(ReportMenuItem(argument.ok() ? argument.view() : std::string_view()));
+}
 
 }  // namespace
 

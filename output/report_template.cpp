@@ -32,6 +32,7 @@
 #include "data/record_buffer.h"
 #include "data/record_layer.h"
 #include "data/record_search.h"
+#include "output/output_messages.h"
 
 namespace eng {
 
@@ -452,6 +453,14 @@ int LinesPerPage(const ReportState& st) { return st.device.lines ? st.device.lin
 
 // Prepares the current line: 0, 1 to skip it, or an error. Continuation
 // lines print only during an overflow visit.
+// Adds the template, the line and the expression that failed to the
+// message (the procedure's statement names only the report); the status.
+Status FailedAt(const ReportState& st, Status s, std::string_view expr) {
+  if (s < kStFirstError || s == kStLowFailure || expr.empty()) return s;
+  return OutFail(s, st.tmpl + ", " + std::string(kMsgTemplateLine.view()) + " " + std::to_string(st.current - st.first + 1),
+                 std::string(kMsgNotEvaluated.view()) + " " + std::string(expr));
+}
+
 Status LineSetup(ReportState& st, bool overflow_visit = false) {
   st.flags &= kKeepOnSetup;
   // The line's row, column and marker are read from its entry before its
@@ -468,7 +477,7 @@ Status LineSetup(ReportState& st, bool overflow_visit = false) {
     std::string_view rest = line.size() > 5 ? line.substr(5) : std::string_view();
     std::string cond = Trim(rest.substr(0, rest.find('\t')));
     Status c = EvalCond(cond);
-    if (c >= kStFirstError) return c;
+    if (c >= kStFirstError) return FailedAt(st, c, cond);
     if (c != 1) return 1;
   }
   if (mark) {
@@ -913,6 +922,7 @@ Status PrintLineOf(ReportState& st, LineInfo& info, int progress_field, const Li
       have_record = false;
       uint16_t total = base ? static_cast<uint16_t>(base + static_cast<int>(i)) : 0;
       s = PrintField(st, pieces[i], masks[i], src, total, i == 0, line);
+      if (s >= kStFirstError && src.expr) FailedAt(st, s, *src.expr);
     }
     if (s == kOk && i == 0 && progress_field == 1 && ReportShowsProgress(st)) {
       have_record = false;  // the progress service may change the buffers
@@ -1368,10 +1378,11 @@ struct QueuedLine {
 };
 
 // The file named by a directive's expression (the second blank-separated word).
-std::string DirectiveFile(std::string_view line, Status* status) {
+std::string DirectiveFile(std::string_view line, Status* status, std::string* expr_text = nullptr) {
   std::string rest = Trim(line.substr(5));
   size_t blank = rest.find(' ');
   std::string expr = blank == std::string::npos ? std::string() : Trim(rest.substr(blank + 1));
+  if (expr_text) *expr_text = expr;
   ScratchScope scope;
   StrPair v = ExpEvalStr(StrOf(expr));
   if (!v.ok()) {
@@ -1413,12 +1424,14 @@ Status ReportLoadTemplate(ReportState& st) {
     if (line.size() > 5 && line[5] == ':') {
       std::string word = line.substr(5, line.find(' ', 5) == std::string::npos ? std::string::npos : line.find(' ', 5) - 5);
       if (word == ":INCLUDE" || word == ":DYNAMIC_LINE") {
-        std::string file = DirectiveFile(line, &status);
+        std::string expr;
+        std::string file = DirectiveFile(line, &status, &expr);
         if (status >= kStFirstError) break;
         status = kOk;
         std::vector<std::string> more;
         if (!ReadLines(file, more)) {
-          status = ErrIncident(kStLowFailure, StrOf(file), true);
+          // Named by its value, or by the expression when that gives no name.
+          status = OutFail(kStFileNotFound, file.empty() ? expr : file, kMsgMissingInclude);
           break;
         }
         if (word == ":DYNAMIC_LINE") {

@@ -4,6 +4,7 @@
 
 #include "platform/ctl_combo.h"
 #include "platform/win_keys.h"
+#include "platform/win_messages.h"
 
 namespace plat {
 
@@ -75,10 +76,20 @@ void DlgFrame::Track(Hwnd control) {
     if (msg == kWmKeyDown && !st->done && !ComboDropped(w2, h)) {
       auto& cs = st->controls;
       if (w == kVkTab && !(KeyMods(l) & (kModCtrl | kModAlt))) {
+        // The next (or previous) control that takes input: disabled and
+        // hidden ones are passed over, so that none behind them is out of reach.
         auto it = std::find(cs.begin(), cs.end(), h);
         size_t i = it == cs.end() ? 0 : static_cast<size_t>(it - cs.begin());
-        size_t n = cs.size();
-        w2.SetFocus(cs[(KeyMods(l) & kModShift) ? (i + n - 1) % n : (i + 1) % n]);
+        const size_t n = cs.size();
+        for (size_t step = 1; step < n; ++step) {
+          size_t k = (KeyMods(l) & kModShift) ? (i + n - step) % n : (i + step) % n;
+          if (w2.AcceptsInput(cs[k])) {
+            w2.SetFocus(cs[k]);
+            // An edit reached by Tab has its text selected: typing replaces it.
+            if (w2.RecOf(cs[k], WinKind::kEdit)) w2.Send(cs[k], kEmSetSel, 0, -1);
+            break;
+          }
+        }
         return 0;
       }
       if (w == kVkEscape) {

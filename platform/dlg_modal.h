@@ -4,7 +4,8 @@
 // (else the active window), disables the owner while it runs and gives the
 // activation and focus back afterwards, like the message box. Controls added
 // through Track take part in the dialog's keys: Tab and Shift+Tab cycle the
-// focus, Esc cancels, Enter calls the dialog's enter handler with the focused
+// focus over those that take input (disabled and hidden ones are passed
+// over; an edit reached so has its text selected), Esc cancels, Enter calls the dialog's enter handler with the focused
 // control. Run pumps messages until Finish is called; a quit (posted again
 // for the outer loop), a stall or a vanished window ends it as cancelled.
 #pragma once

@@ -4,10 +4,11 @@
 
 namespace plat {
 
-bool FolderSpooler::HasPrinter(const std::string& name) {
+PrinterLookup FolderSpooler::Find(const std::string& name) {
+  if (down) return PrinterLookup::kNoSpooler;
   for (const std::string& p : printers_)
-    if (p == name) return true;
-  return false;
+    if (p == name) return PrinterLookup::kFound;
+  return PrinterLookup::kUnknown;
 }
 
 bool FolderSpooler::Submit(const std::string& printer, const std::string& /*title*/, JobFormat format,
@@ -17,7 +18,7 @@ bool FolderSpooler::Submit(const std::string& printer, const std::string& /*titl
       if (error) *error = "printer refused the job";
       return false;
     }
-  if (!HasPrinter(printer)) {
+  if (Find(printer) != PrinterLookup::kFound) {
     if (error) *error = "no such printer";
     return false;
   }

@@ -8,6 +8,8 @@
 #include "core/script_io.h"
 #include "output/com_ports.h"
 #include "output/device_dialog.h"
+#include "output/printers.h"
+#include "output/prn_codes.h"
 #include "output/report_runner.h"
 #include "output/child_programs.h"
 #include "output/report_viewer.h"
@@ -16,6 +18,7 @@
 #include "ui/movs_win.h"
 #include "ui/scanner.h"
 #include "ui/screen_open.h"
+#include "ui/script_io.h"
 #include "ui/screen_table.h"
 #include "ui/ui_state.h"
 #include "ui/win_def.h"
@@ -98,6 +101,12 @@ Status AskReportLimits(std::string_view title, std::string_view definition, std:
   return AcceptRunTexts(StrOf(title), StrOf(definition), &values, &filter);
 }
 
+// The two forms of the Lpt Config editor (the device dialog's button), as
+// accept windows.
+Status RunLptForm(StrPair title, StrPair form, std::string& values) {
+  return AcceptRunTexts(title, form, &values, nullptr);
+}
+
 // The raw text of a field of the current window (a report's limits).
 std::string CurrentWindowField(int n) {
   ScratchScope scope;
@@ -127,6 +136,8 @@ void AppInstallWindowServices(plat::WinSystem* ws) {
   ReportWinSetWindows(ws, ws ? &g_viewer_host : nullptr);
   HelpSetViewer(&ViewHelpFile);
   OutputSetLimitsAsker(&AskReportLimits);
+  LptConfigSetFormRunner(&RunLptForm);
+  OutputSetDialogServices(&ScriptDialogAnswer, &ScriptJournalAnswer, &UiAttended);
   OutputSetWindowFieldReader(&CurrentWindowField);
   MovsSetPrinter(&PrintDocument);
   ScanSetPortOps({&OpenScannerPort, &ComClose, &ComReadQuiet, &ComStartPolling});

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -16,6 +17,19 @@
 
 namespace eng::test {
 namespace {
+
+// PATH set to a value for a scope (viewers are looked for along it).
+class ScopedPath {
+ public:
+  explicit ScopedPath(const char* value) {
+    if (const char* p = std::getenv("PATH")) old_ = p;
+    ::setenv("PATH", value, 1);
+  }
+  ~ScopedPath() { ::setenv("PATH", old_.c_str(), 1); }
+
+ private:
+  std::string old_;
+};
 
 class ChildTest : public OutputTest {
  protected:
@@ -81,11 +95,30 @@ TEST_F(ChildTest, ViewersGetTheFileAsOneArgument) {
   }
   EXPECT_FALSE(Has("pwned"));
   ExpectNoZombie();
-  // No program for the viewer: 0xFFFF and nothing starts.
-  Out().config.viewer_default = "no-such-viewer-program";
-  EXPECT_EQ(ChildViewerPath(2), "");
-  EXPECT_EQ(ChildViewFile(2, "a.pdf"), kStLowFailure);
-  EXPECT_EQ(ChildViewFile(9, "a.pdf"), kStLowFailure);
+  // No program for the viewer: 167 naming what is missing and the file, and
+  // nothing starts.
+  struct Missing {
+    uint16_t viewer;
+    const char* program;
+    std::string text;
+  };
+  const Missing missing[] = {
+      {3, "xdg-open", "no hay ning\xFAn programa para abrir ficheros PDF: instale un visor de PDF o xdg-utils: a.pdf"},
+      {1, "xdg-open", "no hay ning\xFAn programa para abrir ficheros de texto: instale un editor de textos o xdg-utils: a.pdf"},
+      {2, "no-such-viewer-program", "no hay ning\xFAn programa para abrir p\xE1ginas web: instale un navegador o "
+                                    "no-such-viewer-program: a.pdf"},
+      {9, "xdg-open", "no hay ning\xFAn visor con el n\xFAmero 9: a.pdf"},
+  };
+  for (const Missing& m : missing) {
+    Out().config.viewers = {};
+    Out().config.viewer_default = m.program;
+    ScopedPath path("");  // nothing found along PATH
+    ErrSetLast(2, 0, 0, 0);
+    EXPECT_EQ(ChildViewerPath(m.viewer), "");
+    EXPECT_EQ(ChildViewFile(m.viewer, "a.pdf"), kStChildExec) << m.viewer;
+    EXPECT_EQ(ErrLastModule(), kModDevices);
+    EXPECT_TRUE(ErrIncidentText().view().ends_with(m.text)) << ErrIncidentText().str();
+  }
 }
 
 }  // namespace

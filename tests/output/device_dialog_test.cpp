@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "core/dyn_strings.h"
 #include "core/streams.h"
 #include "core/string_lists.h"
 #include "core/sys_vars.h"
+#include "output/prn_codes.h"
 #include "output/report_viewer.h"
 #include "platform/ctl_combo.h"
 #include "platform/headless_driver.h"
@@ -126,6 +128,37 @@ TEST_F(DevSelectTest, TheDialogHeadless) {
   EXPECT_EQ(ReportAskDevice(text), kStCancelled);
   EXPECT_EQ(g_journal, (std::vector<std::string>{"LPT3 /LP:66 /WD:132", ""}));
   EXPECT_TRUE(stalls.empty());
+}
+
+TEST_F(DevSelectTest, EveryFieldIsReachedWithTheKeyboard) {
+  Windows();
+  static std::vector<std::string> titles;
+  titles.clear();
+  LptConfigSetFormRunner([](StrPair title, StrPair, std::string&) -> Status {
+    titles.emplace_back(title.view());
+    return kStCancelled;
+  });
+  Put("KVPRNP00.DAT", CodesFile(6, [](int, int) { return std::string(); }));
+  // LPT1: Tab passes the disabled serial settings and the disabled Mostrar
+  // to Lineas, Ancho, Paso and the Lpt Config button, where Enter opens the
+  // editor and leaves the dialog open; Esc then cancels.
+  drv.Run("key Down\nkey Tab\ntype \"66\"\nkey Tab\nkey Tab\nkey Tab\nkey Enter\nkey Esc\n");
+  std::string text;
+  EXPECT_EQ(ReportAskDevice(text), kStCancelled);
+  EXPECT_EQ(titles, std::vector<std::string>{"   Lpt1 Config"});
+  // PDF: four Tabs reach Mostrar, whose "S" a typed "N" replaces; the save
+  // dialog then asks the name.
+  drv.Run("key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\n"
+          "key Tab\nkey Tab\nkey Tab\nkey Tab\ntype \"N\"\nkey Enter\nwait 20ms\ntype \"informe\"\nkey Enter\n");
+  EXPECT_EQ(ReportAskDevice(text), kOk);
+  EXPECT_TRUE(text.ends_with("/informe.PDF /VW:N")) << text;
+  // Without a codes file the button says so and the dialog stays.
+  std::filesystem::remove("KVPRNP00.DAT");
+  ResetTable();
+  drv.Run("key Down\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Enter\nwait 20ms\nkey Enter\nkey Esc\n");
+  EXPECT_EQ(ReportAskDevice(text), kStCancelled);
+  EXPECT_TRUE(stalls.empty());
+  LptConfigSetFormRunner(nullptr);
 }
 
 }  // namespace

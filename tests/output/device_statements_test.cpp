@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/err_register.h"
 #include "core/exec_handlers.h"
 #include "core/fn_builtins.h"
 #include "core/exec_run.h"
@@ -41,20 +42,53 @@ TEST_F(StatementsTest, StackLimitsAndMissingDevices) {
   EXPECT_EQ(Run("DLOCATE 1,1\n"), kStDataOutBound);
   EXPECT_EQ(Run("ENDDEVICE\n"), kStDataOutBound);
   std::string seven;
-  for (int i = 0; i < 7; ++i) seven += "DEVICE 'f" + std::to_string(i) + ".txt'\n";
-  EXPECT_EQ(Run(seven + "DEVICE 'f7.txt'\n"), kStDataOutBound);
-  EXPECT_FALSE(Has("f7.txt"));
-  std::string close;
-  for (int i = 0; i < 7; ++i) close += "ENDDEVICE\n";
-  EXPECT_EQ(Run(close), kOk);
+  for (int i = 0; i < 7; ++i) seven += "DEVICE 'f" + std::to_string(i) + ".txt'\nDPRINT 'x'\n";
+  EXPECT_EQ(Run(seven + "ENDDEVICE\nDEVICE 'f7.txt'\nDEVICE 'f8.txt'\n"), kStDataOutBound);
+  EXPECT_FALSE(Has("f8.txt"));
+  // The devices the run left open were finished when it stopped: their files are kept.
   EXPECT_EQ(ExecDevices().depth, 0);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(Get("f" + std::to_string(i) + ".txt"), i < 7 ? "x" : "") << i;
   // No device dialog: the empty name is a cancel in _STAT, and the procedure goes on.
   EXPECT_EQ(Run("DEVICE ''\nR=_STAT\nDEVICE 'after.txt'\nDPRINT 'x'\nENDDEVICE\n"), kOk);
   EXPECT_EQ(Get("after.txt"), "x");
-  // A device that did not open: its status, and DPRINT answers it too.
-  EXPECT_EQ(Run("DEVICE 'missing/x.txt'\n"), kStLowFailure);
-  EXPECT_EQ(Run("DPRINT 'x'\n"), kStLowFailure);
-  EXPECT_EQ(Run("ENDDEVICE\n"), kOk);
+  // A device that does not open stops the procedure with its status, the
+  // file and the cause told.
+  EXPECT_EQ(Run("DEVICE 'missing/x.txt'\nDPRINT 'x'\n"), kStFileIo);
+  EXPECT_EQ(ErrLastModule(), kModDevices);
+  EXPECT_NE(ErrIncidentText().view().find("missing/x.txt: la carpeta no existe"), std::string_view::npos)
+      << ErrIncidentText().str();
+  EXPECT_EQ(ExecDevices().depth, 0);
+}
+
+TEST_F(StatementsTest, DevicesLeftOpenAreFinishedWhenTheProcedureEnds) {
+  ASSERT_TRUE(WritePng("pdf_header.png", 30, 10));
+  // No ENDDEVICE: the PDF and the text file are complete after the run.
+  EXPECT_EQ(Run("DEVICE 'open.pdf'\nDPRINT 'Row 1'+FN$CHRS(13)+FN$CHRS(10)\nDPRINT 'Row 2'\n"
+                "DEVICE 'open.txt'\nDPRINT 'text'\n"),
+            kOk);
+  EXPECT_EQ(ExecDevices().depth, 0);
+  EXPECT_EQ(Get("open.txt"), "text");
+  EXPECT_NE(PdfText("open.pdf").find("Row 1\nRow 2"), std::string::npos) << PdfText("open.pdf");
+  // A procedure stopped on an error keeps what it wrote, as a text device would.
+  EXPECT_EQ(Run("DEVICE 'stopped.pdf'\nDPRINT 'before'+FN$CHRS(13)+FN$CHRS(10)\nX=1+\n"), kStSyntax);
+  EXPECT_NE(PdfText("stopped.pdf").find("before"), std::string::npos);
+  // A device a CALL opened is still there for its caller.
+  Put("open.prx", "DEVICE 'called.txt'\n");
+  EXPECT_EQ(Run("CALL ,open.prx\nDPRINT 'from the caller'\nENDDEVICE\n"), kOk);
+  EXPECT_EQ(Get("called.txt"), "from the caller");
+}
+
+TEST_F(StatementsTest, EndDeviceTellsAPdfThatCannotBeSaved) {
+  ASSERT_TRUE(WritePng("pdf_header.png", 30, 10));
+  std::filesystem::create_directory("sub");
+  // The folder goes while the device is open: ENDDEVICE fails with 131
+  // naming the file, _STAT holds it, and nothing is left under the name.
+  EXPECT_EQ(Run("DEVICE 'sub/x.pdf'\nDPRINT 'x'\nSYSTEM 'rm -rf sub'\nENDDEVICE\n"), kStFileIo);
+  EXPECT_EQ(static_cast<uint16_t>(SysVarGet(kVarStat)), kStFileIo);
+  EXPECT_EQ(ErrLastModule(), kModDevices);
+  EXPECT_NE(ErrIncidentText().view().find("sub/x.pdf"), std::string_view::npos) << ErrIncidentText().str();
+  EXPECT_FALSE(Has("sub"));
+  EXPECT_EQ(ExecDevices().depth, 0);
 }
 
 TEST_F(StatementsTest, APdfFromAProcedureReadsBack) {
@@ -74,8 +108,9 @@ TEST_F(StatementsTest, SystemShowsAFileInAViewer) {
   for (int i = 0; i < 200 && !Has("seen.done"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(Get("seen.txt"), "out file.txt");
   EXPECT_EQ(SysVarGet(kVarStat), 0);
-  EXPECT_EQ(Run("SYSTEM 6,'x'\n"), kOk);
-  EXPECT_EQ(static_cast<uint16_t>(SysVarGet(kVarStat)), kStLowFailure);
+  // A viewer number without a program: 167 in _STAT, and the procedure goes on.
+  EXPECT_EQ(Run("SYSTEM 6,'x'\nR=1\n"), kOk);
+  EXPECT_EQ(static_cast<uint16_t>(SysVarGet(kVarStat)), kStChildExec);
 }
 
 }  // namespace

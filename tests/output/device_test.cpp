@@ -108,7 +108,7 @@ TEST_F(DeviceTest, WrapPagingAndPositions) {
   EXPECT_EQ(d.row, 2);
   EXPECT_EQ(d.column, 5);
   EXPECT_EQ(SysVarGet(kVarDevPos), 5);
-  DeviceClose(d);
+  EXPECT_EQ(DeviceFinish(d), kOk);
   EXPECT_EQ(Get("out.txt"), "ABCDEF\r\nGHIJ");
 
   // Five line ends on five lines a page: page 2, row 1.
@@ -123,7 +123,7 @@ TEST_F(DeviceTest, WrapPagingAndPositions) {
   d = DeviceOpen("out.txt /WD:2 /LP:0");
   ASSERT_EQ(DeviceWrite(d, long_text), kOk);
   EXPECT_EQ(d.row, 30001);
-  DeviceClose(d);
+  EXPECT_EQ(DeviceFinish(d), kOk);
   EXPECT_EQ(Get("out.txt").size(), 60000u + 2 * 30000u);
 }
 
@@ -153,7 +153,7 @@ TEST_F(DeviceTest, GotoRowAndColumn) {
     EXPECT_EQ(DeviceGotoRowCol(d, c.to_row, c.to_column), kOk) << c.what;
     EXPECT_EQ(d.page, c.page) << c.what;
     EXPECT_EQ(d.row, c.end_row) << c.what;
-    DeviceClose(d);
+    EXPECT_EQ(DeviceFinish(d), kOk) << c.what;
     EXPECT_EQ(Get("out.txt"), c.bytes) << c.what;
   }
 }
@@ -188,9 +188,9 @@ TEST_F(DeviceTest, MappingAndPrinterCodes) {
     std::filesystem::remove("unixprn.txt");
     DeviceRecord d = DeviceOpen(c.device);
     ASSERT_EQ(d.status, kOk) << c.what;
-    std::string before = Get(c.file);
+    std::string before = Written(d, c.file);
     ASSERT_EQ(DeviceWrite(d, c.text), kOk) << c.what;
-    EXPECT_EQ(Get(c.file).substr(before.size()), c.bytes) << c.what;
+    EXPECT_EQ(Written(d, c.file).substr(before.size()), c.bytes) << c.what;
     DeviceClose(d);
   }
   // A removed code still counts its column.
@@ -214,13 +214,15 @@ TEST_F(DeviceTest, CodesAreNotScannedAgainAndKeepInnerNuls) {
 TEST_F(DeviceTest, ResetCodesAtOpenEndAndClose) {
   Put("KVPRNP00.DAT", CodesFile(1, [](int, int k) { return std::string(1, static_cast<char>(0x80 + k)); }));
   DeclareText("LPT1$", "port.txt");
+  Put("port.txt", "old|");
   DeviceRecord d = DeviceOpen("LPT1");
   ASSERT_EQ(d.status, kOk);
-  EXPECT_EQ(Get("port.txt"), "\x81\x83\x85\x87\x89");
+  EXPECT_EQ(Written(d, "port.txt"), "\x81\x83\x85\x87\x89");
   EXPECT_EQ(DeviceEnd(d), kOk);
-  EXPECT_EQ(Get("port.txt"), "\x81\x83\x85\x87\x89\x81");
+  EXPECT_EQ(Written(d, "port.txt"), "\x81\x83\x85\x87\x89\x81");
+  EXPECT_EQ(Get("port.txt"), "old|") << "a port's redirection takes the output when the device closes";
   EXPECT_EQ(DeviceClose(d), kOk);
-  EXPECT_EQ(Get("port.txt"), "\x81\x83\x85\x87\x89\x81\x81\x83\x85\x87\x89");
+  EXPECT_EQ(Get("port.txt"), "old|\x81\x83\x85\x87\x89\x81\x81\x83\x85\x87\x89");
 }
 
 TEST_F(DeviceTest, FilesAreReplacedOrAppended) {
@@ -233,6 +235,39 @@ TEST_F(DeviceTest, FilesAreReplacedOrAppended) {
   EXPECT_EQ(Through("COM2:9600,8,N,1", {"x"}, "unixprn.txt"), "old|newx");
 }
 
+TEST_F(DeviceTest, OutputIsKeptOnlyWhenTheDeviceEnds) {
+  PrintToFileMode();
+  struct Case {
+    const char* device;
+    const char* file;
+  };
+  const Case cases[] = {{"out.txt", "out.txt"}, {"out.log", "out.log"}, {"lp0", "unixprn.txt"}};
+  for (const Case& c : cases) Put(c.file, "old|");
+  size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(".")) files += e.path().empty() ? 0 : 1;
+  for (const Case& c : cases) {
+    // Closed without an end (a failed report): the old file as it was, and
+    // nothing else left in the folder.
+    DeviceRecord d = DeviceOpen(c.device);
+    ASSERT_EQ(d.status, kOk) << c.device;
+    ASSERT_EQ(DeviceWrite(d, "half"), kOk) << c.device;
+    EXPECT_EQ(DeviceClose(d), kOk) << c.device;
+    EXPECT_EQ(Get(c.file), "old|") << c.device;
+    size_t now = 0;
+    for (const auto& e : std::filesystem::directory_iterator(".")) now += e.path().empty() ? 0 : 1;
+    EXPECT_EQ(now, files) << c.device;
+  }
+  // A device record that is copied and closed twice removes its staged file once.
+  DeviceRecord d = DeviceOpen("twice.txt");
+  DeviceRecord copy = d;
+  DeviceClose(copy);
+  DeviceRecord other = DeviceOpen("other.txt");
+  DeviceWrite(other, "kept");
+  DeviceClose(d);
+  EXPECT_EQ(DeviceFinish(other), kOk);
+  EXPECT_EQ(Get("other.txt"), "kept");
+}
+
 TEST_F(DeviceTest, WritesGatheredDuringARunKeepTheirOrderAndReachTheFile) {
   std::string seen, lines;
   DeviceRecord b;
@@ -242,8 +277,9 @@ TEST_F(DeviceTest, WritesGatheredDuringARunKeepTheirOrderAndReachTheFile) {
     DeviceRecord copy = a;  // a caller's copy of the record writes to the same stream
     ASSERT_EQ(DeviceWrite(a, "one\r\n"), kOk);
     ASSERT_EQ(DeviceWrite(copy, "two\r\n"), kOk);
-    // A child program sees every byte written so far.
-    ASSERT_EQ(ChildRunCapture("cat a.txt", seen), kOk);
+    // A child program sees every byte written so far (beside the target
+    // until the device ends).
+    ASSERT_EQ(ChildRunCapture("cat '" + a.staged.temp + "'", seen), kOk);
     ASSERT_EQ(DeviceWrite(a, "three"), kOk);
     {
       DeviceBufferScope inner;  // a nested run
@@ -251,7 +287,7 @@ TEST_F(DeviceTest, WritesGatheredDuringARunKeepTheirOrderAndReachTheFile) {
     }
     ASSERT_EQ(DeviceWrite(a, "|five"), kOk);
     EXPECT_EQ(DeviceEnd(a), kOk);
-    EXPECT_EQ(Get("a.txt"), "one\r\ntwo\r\nthree|four|five");
+    EXPECT_EQ(Written(a, "a.txt"), "one\r\ntwo\r\nthree|four|five");
     ASSERT_EQ(DeviceWrite(a, "|six"), kOk);
     EXPECT_EQ(DeviceClose(a), kOk);
     EXPECT_EQ(Get("a.txt"), "one\r\ntwo\r\nthree|four|five|six");
@@ -262,27 +298,34 @@ TEST_F(DeviceTest, WritesGatheredDuringARunKeepTheirOrderAndReachTheFile) {
     ASSERT_EQ(DeviceWrite(b, "end"), kOk);
   }
   EXPECT_EQ(seen, "one\r\ntwo\r\n");
+  EXPECT_EQ(Written(b, "b.txt"), lines + "end");
+  EXPECT_EQ(DeviceFinish(b), kOk);
   EXPECT_EQ(Get("b.txt"), lines + "end");
-  EXPECT_EQ(DeviceClose(b), kOk);
 }
 
 TEST_F(DeviceTest, FailedOpensHoldNoChannel) {
   // A port without redirection whose device node is missing is not created.
   Out().config.lpt_paths[3] = (dir_ / "no-such-lp").string();
   DeviceRecord port = DeviceOpen("LPT3");
-  EXPECT_EQ(port.status, kStLowFailure);
+  EXPECT_EQ(port.status, kStDeviceTimeout);
+  EXPECT_EQ(ErrLastModule(), kModDevices);
+  EXPECT_TRUE(ErrIncidentText().view().ends_with("LPT3 (" + (dir_ / "no-such-lp").string() + "): el puerto no existe"))
+      << ErrIncidentText().view();
   EXPECT_FALSE(port.has_channel);
   EXPECT_FALSE(Has("no-such-lp"));
   EXPECT_EQ(DeviceWrite(port, "x"), kStLowFailure);
   EXPECT_EQ(DeviceClose(port), kOk);
   // A file in a missing folder; closing it leaves another open device alone.
   DeviceRecord good = DeviceOpen("good.txt");
+  ErrSetLast(2, 0, 0, 0);
   DeviceRecord bad = DeviceOpen("missing/x.txt");
-  EXPECT_EQ(bad.status, kStLowFailure);
-  EXPECT_EQ(ErrLastCode(), kStFileNotFound);
+  EXPECT_EQ(bad.status, kStFileIo);
+  EXPECT_EQ(ErrLastCode(), kStFileIo);
+  EXPECT_EQ(ErrLastModule(), kModDevices);
+  EXPECT_TRUE(ErrIncidentText().view().ends_with("missing/x.txt: la carpeta no existe")) << ErrIncidentText().view();
   DeviceClose(bad);
   EXPECT_EQ(DeviceWrite(good, "still here"), kOk);
-  DeviceClose(good);
+  EXPECT_EQ(DeviceFinish(good), kOk);
   EXPECT_EQ(Get("good.txt"), "still here");
 }
 

@@ -10,6 +10,7 @@
 #include "core/err_register.h"
 #include "core/string_lists.h"
 #include "output/device.h"
+#include "output/output_messages.h"
 #include "tests/output/output_fixture.h"
 #include "tests/output/pdf_check.h"
 
@@ -101,7 +102,7 @@ TEST_F(PdfDeviceTest, EightSlotsAndTheNinthIsRefused) {
   EXPECT_FALSE(Has("d8.pdf"));
   for (size_t i = 0; i < open.size(); ++i) {
     ASSERT_EQ(DeviceWrite(open[i], "doc " + std::to_string(i) + "\r\n"), kOk);
-    ASSERT_EQ(DeviceClose(open[i]), kOk);
+    ASSERT_EQ(DeviceFinish(open[i]), kOk);
     EXPECT_EQ(Shown("d" + std::to_string(i) + ".pdf"), std::vector<std::string>{"doc " + std::to_string(i)});
   }
 }
@@ -110,18 +111,23 @@ TEST_F(PdfDeviceTest, FailuresLeaveNoFileUnderTheName) {
   // A missing header image: 164 naming it.
   std::filesystem::remove("pdf_header.png");
   EXPECT_EQ(Print("m.pdf", {"x\r\n"}), kStFileNotFound);
-  EXPECT_EQ(ErrIncidentText().view(), "pdf_header.png");
+  EXPECT_TRUE(ErrIncidentText().view().ends_with("pdf_header.png: " + std::string(kMsgNoHeaderImage.view())))
+      << ErrIncidentText().str();
   EXPECT_FALSE(Has("m.pdf"));
-  // A corrupt image: the library's failure, 172.
+  // A corrupt image: 172 naming the image and what is wrong with it.
   Put("pdf_header.png", "not a png");
   EXPECT_EQ(Print("c.pdf", {"x\r\n"}), kStDeviceIo);
+  EXPECT_TRUE(ErrIncidentText().view().ends_with("pdf_header.png: " + std::string(kMsgBadPng.view())))
+      << ErrIncidentText().str();
   EXPECT_FALSE(Has("c.pdf"));
   // A folder that cannot be written (here: a file stands where the folder
-  // should be): 131 at close, naming the file, and nothing left behind.
+  // should be): 131 when the device opens, naming the file and the cause,
+  // and nothing left behind.
   ASSERT_TRUE(WritePng("pdf_header.png", 40, 20));
   Put("ro", "a file");
   EXPECT_EQ(Print("ro/r.pdf", {"x\r\n"}), kStFileIo);
-  EXPECT_TRUE(ErrIncidentText().view().ends_with("ro/r.pdf")) << ErrIncidentText().str();
+  EXPECT_TRUE(ErrIncidentText().view().ends_with("ro/r.pdf: una parte de la ruta no es una carpeta"))
+      << ErrIncidentText().str();
   EXPECT_EQ(Get("ro"), "a file");
   size_t entries = 0;
   for (const auto& e : std::filesystem::directory_iterator(".")) entries += e.path().filename() != "" ? 1 : 0;

@@ -7,6 +7,7 @@
 #include "core/err_register.h"
 #include "core/sys_vars.h"
 #include "output/device.h"
+#include "output/output_messages.h"
 #include "output/printers.h"
 #include "output/report_viewer.h"
 #include "platform/headless_driver.h"
@@ -70,24 +71,38 @@ TEST_F(PrinterTest, RawJobsReachTheSpoolerUnchanged) {
   EXPECT_EQ(second.status, kStDataOutBound);
   EXPECT_EQ(DeviceClose(second), kOk);
   ASSERT_EQ(DeviceWrite(d, "end"), kOk);
-  EXPECT_EQ(DeviceClose(d), kOk);
+  EXPECT_EQ(DeviceFinish(d), kOk);
   EXPECT_EQ(Get("spool/job-1-Office.raw"), std::string("Line \xF1\r\n\x1B@\x00" "end", 14));
+  EXPECT_EQ(spooler->jobs, 1);
+  // A job whose device closes without ending (a failed report) prints nothing.
+  for (const char* name : {"Office", "WINPRN"}) {
+    d = DeviceOpen(name);
+    ASSERT_EQ(d.status, kOk) << name;
+    ASSERT_EQ(DeviceWrite(d, "half\r\n"), kOk) << name;
+    EXPECT_EQ(DeviceClose(d), kOk) << name;
+  }
   EXPECT_EQ(spooler->jobs, 1);
 }
 
 TEST_F(PrinterTest, RawJobFailures) {
   EXPECT_EQ(PrnRawOpen("Nowhere", "t"), kStDataError);
-  EXPECT_TRUE(ErrIncidentText().view().ends_with("Nowhere"));
+  EXPECT_TRUE(ErrIncidentText().view().ends_with("Nowhere: " + std::string(kMsgUnknownPrinter.view())));
   plat::FolderSpooler empty((dir_ / "spool").string(), {});
   Out().config.spooler = &empty;
   EXPECT_EQ(PrnRawOpen("", "t"), kStInternal);
+  EXPECT_TRUE(ErrIncidentText().view().ends_with(kMsgNoPrinter.view())) << ErrIncidentText().str();
   Out().config.spooler = spooler.get();
-  // A printer that refuses the job: 172 at close, and no job file.
+  // A printer that refuses the job: 172 at the end naming the printer and
+  // the spooler's reason, and no job file.
   spooler->refusing = {"Office"};
   DeviceRecord d = DeviceOpen("Office");
   ASSERT_EQ(d.status, kOk);
   DeviceWrite(d, "x\r\n");
-  EXPECT_EQ(DeviceClose(d), kStDeviceIo);
+  EXPECT_EQ(DeviceFinish(d), kStDeviceIo);
+  EXPECT_EQ(ErrLastModule(), kModDevices);
+  EXPECT_TRUE(ErrIncidentText().view().ends_with("Office: " + std::string(kMsgJobRefused.view()) +
+                                                 " (printer refused the job)"))
+      << ErrIncidentText().str();
   EXPECT_TRUE(std::filesystem::is_empty("spool"));
   // The state is free again for the next job.
   spooler->refusing.clear();
@@ -101,7 +116,7 @@ TEST_F(PrinterTest, DrawnPagesGoToTheSpoolerAsPdf) {
   EXPECT_EQ(d.kind, 0x80);
   for (int i = 1; i <= 65; ++i) ASSERT_EQ(DeviceWriteRaw(d, "Line " + std::to_string(i) + "\r\n"), kOk);
   ASSERT_EQ(DeviceWriteRaw(d, "\x0F\x1CX\r\n"), kOk);
-  EXPECT_EQ(DeviceClose(d), kOk);
+  EXPECT_EQ(DeviceFinish(d), kOk);
   std::string job = "spool/job-1-Office.pdf";
   ASSERT_TRUE(Has(job));
   EXPECT_EQ(PdfPages(job), 2) << "64 lines on the first page";
@@ -128,8 +143,45 @@ TEST_F(PrinterTest, TheDrawnPrinterAsksForThePrinter) {
   d = DeviceOpen("WINPRN");
   ASSERT_EQ(d.status, kOk);
   DeviceWriteRaw(d, "hello\r\n");
-  EXPECT_EQ(DeviceClose(d), kOk);
+  EXPECT_EQ(DeviceFinish(d), kOk);
   EXPECT_TRUE(Has("spool/job-1-Back.pdf"));
+}
+
+TEST_F(PrinterTest, NoSpoolerOrNoPrinterIsToldAndNothingBecomesAFile) {
+  struct Case {
+    const char* what;
+    bool down;
+    std::vector<std::string> printers;
+    const char* device;
+    uint16_t kind;
+    Status status;
+    std::string cause;
+  };
+  const std::string none(kMsgNoPrinter.view()), down = none + ": " + std::string(kMsgNoSpooler.view());
+  const Case cases[] = {
+      {"a bare name with no spooler is taken as a printer", true, {"Office"}, "Office", 0x90, kStInternal,
+       "Office: " + down},
+      {"WINPRN with no spooler", true, {"Office"}, "WINPRN", 0x80, kStInternal, "WINPRN: " + down},
+      {"WINPRN with a spooler but no printer", false, {}, "WINPRN", 0x80, kStInternal, "WINPRN: " + none},
+      {"a file name stays a file with no spooler", true, {"Office"}, "out.txt", 0x81, kOk, ""},
+      {"a bare name the spooler does not know is a file", false, {"Office"}, "Other", 0x81, kOk, ""},
+  };
+  for (const Case& c : cases) {
+    plat::FolderSpooler s((dir_ / "spool").string(), c.printers);
+    s.down = c.down;
+    Out().config.spooler = &s;
+    ErrSetLast(2, 0, 0, 0);
+    DeviceRecord d = DeviceOpen(c.device);
+    EXPECT_EQ(d.kind, c.kind) << c.what;
+    EXPECT_EQ(d.status, c.status) << c.what;
+    if (c.status) {
+      EXPECT_EQ(ErrLastModule(), kModDevices) << c.what;
+      EXPECT_TRUE(ErrIncidentText().view().ends_with(c.cause)) << c.what << ": " << ErrIncidentText().str();
+      EXPECT_FALSE(Has(c.device)) << c.what;
+    }
+    DeviceFinish(d);
+    Out().config.spooler = spooler.get();
+  }
 }
 
 }  // namespace

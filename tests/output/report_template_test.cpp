@@ -211,6 +211,8 @@ TEST_F(TemplateTest, BadTemplatesFailWithAClearStatus) {
   PutLines("field.pdc", {"01001\\\\\\" + kBody + "NOSUCH{9}"});
   PutLines("nofit.pdc", {"01001HEAD" + kFix, "02001\\\\" + kBody + "_$() /EXTRASTEP%=30"});
   PutLines("back.pdc", {"01001\\\\" + kBody + "_$() /MAXLINE%=2", "03001MORE" + kCont + " /CONTINUE%='5:3'"});
+  PutLines("expr.pdc", {"01001X", "02001Total|###" + kFix + ",1+*"});
+  PutLines("cond.pdc", {"01001X", "00001 1+*\tNEVER" + kFix});
   struct Case {
     const char* tmpl;
     Status want;
@@ -218,19 +220,30 @@ TEST_F(TemplateTest, BadTemplatesFailWithAClearStatus) {
   } cases[] = {
       {"missing.pdc", kStFileNotFound, "missing.pdc"},
       {"self.pdc", kStLoopFailure, "self.pdc"},
-      {"ghost.pdc", kStLowFailure, "ghost2.pdc"},
-      {"hollow.pdc", kStLowFailure, "empty.pdc"},
+      {"ghost.pdc", kStFileNotFound, "ghost2.pdc: el fichero incluido no existe o est\xE1 vac\xEDo"},
+      {"hollow.pdc", kStFileNotFound, "empty.pdc"},
       {"kind.pdc", kStSyntax, "AB001what"},
       {"field.pdc", kStFileOutBound, nullptr},
       {"nofit.pdc", kStLoopFailure, "nofit.pdc"},
       {"back.pdc", kStProcedureRun, nullptr},
+      {"expr.pdc", kStSyntax, "expr.pdc, l\xEDnea 2: no se puede evaluar 1+*"},
+      {"cond.pdc", kStSyntax, "cond.pdc, l\xEDnea 2: no se puede evaluar 1+*"},
   };
+  // Each failure leaves the previous output as it was and no other file.
+  const std::string good = "the previous report\r\n";
+  Put("out.txt", good);
+  size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(".")) files += e.is_regular_file() ? 1 : 0;
   for (const Case& c : cases) {
     DynStrSet(sl::kWork, sl::kIncident, StrPair{});
     Status s = ReportPrintFile("out.txt /LP:20", "in.txt", c.tmpl);
     EXPECT_EQ(s, c.want) << c.tmpl;
     if (c.incident) EXPECT_NE(std::string(ErrIncidentText().view()).find(c.incident), std::string::npos) << c.tmpl;
     EXPECT_EQ(DynStrCount(sl::kReportLines), 0) << c.tmpl;
+    EXPECT_EQ(Get("out.txt"), good) << c.tmpl;
+    size_t now = 0;
+    for (const auto& e : std::filesystem::directory_iterator(".")) now += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(now, files) << c.tmpl;
   }
 }
 

@@ -1,0 +1,187 @@
+#include "core/staged_file.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/cp1252.h"
+#include "core/err_register.h"
+#include "core/path_resolve.h"
+#include "core/str_pair.h"
+
+namespace eng {
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  size_t s = path.rfind('/');
+  if (s == std::string::npos) return ".";
+  if (s == 0) return "/";
+  return path.substr(0, s);
+}
+
+std::string BaseOf(const std::string& path) {
+  size_t s = path.rfind('/');
+  return s == std::string::npos ? path : path.substr(s + 1);
+}
+
+mode_t NewFileMode() {
+  mode_t m = ::umask(0);
+  ::umask(m);
+  return 0666 & ~m;
+}
+
+Status Fail(std::string_view name, int error) {
+  std::string cause;
+  Status s = FileErrorStatus(error, &cause);
+  std::string text(name);
+  text += ": ";
+  text += cause;
+  return ErrIncident(s, StrOf(text), true);
+}
+
+bool WriteAll(int fd, const char* p, size_t n) {
+  while (n) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// Appends the bytes of `from` to the end of `to`: 0, or the errno of the failure.
+int AppendFile(const std::string& from, const std::string& to) {
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  int out = ::open(to.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (out < 0) {
+    int e = errno;
+    ::close(in);
+    return e;
+  }
+  int error = 0;
+  char buf[64 * 1024];
+  for (;;) {
+    ssize_t r = ::read(in, buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) error = errno;
+    if (r <= 0) break;
+    if (!WriteAll(out, buf, static_cast<size_t>(r))) {
+      error = errno ? errno : EIO;
+      break;
+    }
+  }
+  if (!error && ::fdatasync(out) != 0 && errno != EINVAL) error = errno;
+  if (::close(out) != 0 && !error) error = errno;
+  ::close(in);
+  return error;
+}
+
+void SyncFolder(const std::string& folder) {
+  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+}  // namespace
+
+Status FileErrorStatus(int error, std::string* cause) {
+  struct Known {
+    int error;
+    Status status;
+    std::string_view cause;
+  };
+  static constexpr auto kNoFolder = Cp1252("la carpeta no existe");
+  static constexpr auto kNotFolder = Cp1252("una parte de la ruta no es una carpeta");
+  static constexpr auto kIsFolder = Cp1252("es una carpeta, no un fichero");
+  static constexpr auto kTooLong = Cp1252("el nombre es demasiado largo");
+  static constexpr auto kDenied = Cp1252("permiso denegado");
+  static constexpr auto kReadOnly = Cp1252("el disco es de solo lectura");
+  static constexpr auto kFull = Cp1252("no queda espacio en el disco");
+  static constexpr auto kDisk = Cp1252("error de lectura o escritura en el disco");
+  const Known known[] = {
+      {ENOENT, kStFileIo, kNoFolder},       {ENOTDIR, kStFileIo, kNotFolder}, {EISDIR, kStFileIo, kIsFolder},
+      {ENAMETOOLONG, kStFileIo, kTooLong},  {EACCES, kStPermission, kDenied}, {EPERM, kStPermission, kDenied},
+      {EROFS, kStPermission, kReadOnly},    {ENOSPC, kStDiskIo, kFull},       {EDQUOT, kStDiskIo, kFull},
+      {EIO, kStDiskIo, kDisk},
+  };
+  for (const Known& k : known)
+    if (k.error == error) {
+      if (cause) cause->assign(k.cause);
+      return k.status;
+    }
+  if (cause) *cause = "error del sistema " + std::to_string(error);
+  return kStFileIo;
+}
+
+bool StagedApplies(std::string_view name) {
+  ResolvedPath rp = PathResolve(name);
+  if (rp.status) return true;  // StagedCreate reports the name
+  struct stat st;
+  if (::stat(rp.path.c_str(), &st) != 0) return true;
+  return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
+}
+
+Status StagedCreate(std::string_view name, bool append, StagedFile& out) {
+  out = StagedFile{};
+  ResolvedPath rp = PathResolve(name);
+  if (rp.status) return ErrIncident(rp.status, StrOf(name), true);
+  if (rp.path.empty() || rp.path.front() != '/') {
+    // Absolute, so that a change of the current folder before the commit
+    // does not move the target.
+    char cwd[4096];
+    if (!::getcwd(cwd, sizeof cwd)) return Fail(name, errno);
+    rp.path = std::string(cwd) + "/" + rp.path;
+  }
+  struct stat old;
+  bool had_old = ::stat(rp.path.c_str(), &old) == 0;
+  if (had_old && S_ISDIR(old.st_mode)) return Fail(name, EISDIR);
+  std::string folder = FolderOf(rp.path);
+  struct stat dir;
+  if (::stat(folder.c_str(), &dir) != 0) return Fail(name, errno);
+  if (!S_ISDIR(dir.st_mode)) return Fail(name, ENOTDIR);
+  std::string temp = folder + "/." + BaseOf(rp.path) + ".XXXXXX";
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return Fail(name, errno);
+  // mkostemp makes the file private: give it the mode the target has, or
+  // the one a new file gets.
+  ::fchmod(fd, had_old ? (old.st_mode & 07777) : NewFileMode());
+  ::close(fd);
+  out.target = rp.path;
+  out.temp = temp;
+  out.append = append;
+  return kOk;
+}
+
+Status StagedCommit(StagedFile& f) {
+  if (f.temp.empty()) return kOk;
+  std::string temp = std::move(f.temp);
+  f.temp.clear();
+  int error = 0;
+  if (f.append) {
+    error = AppendFile(temp, f.target);
+    ::unlink(temp.c_str());
+  } else {
+    int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fdatasync(fd) != 0) error = errno;
+    if (fd >= 0) ::close(fd);
+    if (!error && ::rename(temp.c_str(), f.target.c_str()) != 0) error = errno;
+    if (error) ::unlink(temp.c_str());
+    else SyncFolder(FolderOf(f.target));
+  }
+  return error ? Fail(f.target, error) : kOk;
+}
+
+void StagedDiscard(StagedFile& f) {
+  if (!f.temp.empty()) ::unlink(f.temp.c_str());
+  f.temp.clear();
+}
+
+}  // namespace eng

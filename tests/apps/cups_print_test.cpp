@@ -1,0 +1,126 @@
+// Printing for real: the built programs print through a CUPS daemon of the
+// test's own (tests/support/cups_server.h), whose queues write what they
+// receive. A raw job arrives byte for byte, a report printed on a printer
+// arrives as the same bytes its text file holds, a drawn (WINPRN) job
+// arrives as pages whose text pdftotext finds, a failed report prints
+// nothing, and with no daemon the user is told that no printer is available
+// without waiting.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/apps/program_run.h"
+#include "tests/apps/sample_copy.h"
+#include "tests/support/cups_server.h"
+#include "tests/support/temp_folder.h"
+
+namespace eng::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CupsPrintTest : public TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    std::string why;
+    if (!cups_.Start({"Office", "Back"}, why)) GTEST_SKIP() << why;
+  }
+  // Runs one command of a program in the work folder with the jobs sent to
+  // the test's daemon; the exit code, standard error in *err.
+  int Run(const std::string& exe, const fs::path& work, const std::string& command, std::string* err,
+          const std::string& server = "") const {
+    int code = -1;
+    *err = Shell("cd '" + work.string() + "' && env " + (server.empty() ? cups_.ServerEnv() : server) + " '" + exe +
+                     "' \"/RUN:'" + command + "'\" </dev/null 2>&1",
+                 &code);
+    return code;
+  }
+  static void Proc(const fs::path& work, const std::string& name, const std::string& body) {
+    std::ofstream(work.parent_path() / "apps" / name, std::ios::binary) << body;
+  }
+  CupsServer cups_;
+};
+
+TEST_F(CupsPrintTest, PelmoraPrintsRawReportsAndDrawnPages) {
+  fs::path work = CopySample("Pelmora", dir_);
+  std::string err;
+  ASSERT_EQ(Run(PELMORA_EXE, work, "PrcExec cuentas.prx", &err), 0) << err;
+  // A failed report on the printer prints nothing.
+  Proc(work, "fail.prx", "_SYSCOMPAT=128\r\nFILESEL('cuentas')\r\nREPORT 'Office,NOPE.PDC'\r\n");
+  EXPECT_EQ(Run(PELMORA_EXE, work, "PrcExec fail.prx", &err), 164) << err;
+  // Raw bytes, a report on the printer and on a file, then a drawn page.
+  Proc(work, "print.prx",
+       "_SYSCOMPAT=128\r\n"
+       "DEVICE 'Office'\r\nDPRINT 'Hola impresora \xF1'+FN$CHRS(13)+FN$CHRS(10)\r\n"
+       "DPRINT FN$CHRS(27)+'@crudo',1\r\nENDDEVICE\r\n"
+       "FILESEL('cuentas')\r\nREPORT 'Office,SALDOS.PDC'\r\nREPORT 'saldos.txt,SALDOS.PDC'\r\nFILESEL('RESTORE')\r\n"
+       "DEVICE 'WINPRN'\r\nDPRINT 'P\xE1gina dibujada'+FN$CHRS(13)+FN$CHRS(10)\r\nENDDEVICE\r\n");
+  ASSERT_EQ(Run(PELMORA_EXE, work, "PrcExec print.prx", &err), 0) << err;
+  std::vector<std::string> jobs = cups_.AwaitJobs(3);
+  ASSERT_EQ(jobs.size(), 3u) << cups_.Log();
+  EXPECT_EQ(jobs[0], "Hola impresora \xF1\r\n\x1B@crudo");
+  EXPECT_EQ(jobs[1], ReadFile(work / "saldos.txt"));
+  ASSERT_EQ(jobs[2].rfind("%PDF", 0), 0u);
+  std::ofstream(dir_ / "drawn.pdf", std::ios::binary) << jobs[2];
+  std::string text = Shell("pdftotext '" + (dir_ / "drawn.pdf").string() + "' -");
+  EXPECT_NE(text.find("P\xC3\xA1gina dibujada"), std::string::npos) << text;
+  EXPECT_EQ(cups_.Jobs().size(), 3u) << "the failed report sent no job";
+}
+
+TEST_F(CupsPrintTest, TruvescaPrintsOnAPortRedirectedToAPrinter) {
+  fs::path work = CopySample("Truvesca", dir_);
+  // LPT1 redirected to the second queue: the sample's printer codes of LPT1
+  // reach the printer (condensed on for the character 0F, condensed off when
+  // the device ends, the "off" codes when it closes).
+  Proc(work, "lpt.prx",
+       "_SYSCOMPAT=128\r\nLPT1$='Back'\r\nDEVICE 'LPT1'\r\nDPRINT FN$CHRS(15)+'Factura'+FN$CHRS(13)+FN$CHRS(10)\r\n"
+       "ENDDEVICE\r\n");
+  std::string err;
+  ASSERT_EQ(Run(TRUVESCA_EXE, work, "PrcExec lpt.prx", &err), 0) << err;
+  std::vector<std::string> jobs = cups_.AwaitJobs(1);
+  ASSERT_EQ(jobs.size(), 1u) << cups_.Log();
+  const std::string reset = "\x12\x1BW0\x1B-0\x1B" "F\x1B" "5";
+  EXPECT_EQ(jobs[0], "\x0F" "Factura\r\n\x12" + reset);
+}
+
+TEST_F(CupsPrintTest, TruvescaDrawsOnThePrinterItsScriptNames) {
+  fs::path work = CopySample("Truvesca", dir_);
+  // The device dialog and then the print dialog answered by the INPUT script.
+  Proc(work, "w.prx", "DEVICE ''\r\nDPRINT 'Albar\xE1n impreso'+FN$CHRS(13)+FN$CHRS(10)\r\nENDDEVICE\r\n");
+  std::ofstream(work / "script.txt", std::ios::binary) << "PrcExec w.prx\nWINPRN\nBack\n";
+  int code = -1;
+  std::string err = Shell("cd '" + work.string() + "' && env " + cups_.ServerEnv() + " '" TRUVESCA_EXE
+                          "' /INPUT:script.txt </dev/null 2>&1",
+                          &code);
+  ASSERT_EQ(code, 0) << err;
+  std::vector<std::string> jobs = cups_.AwaitJobs(1);
+  ASSERT_EQ(jobs.size(), 1u) << cups_.Log();
+  std::ofstream(dir_ / "drawn.pdf", std::ios::binary) << jobs[0];
+  EXPECT_NE(Shell("pdftotext '" + (dir_ / "drawn.pdf").string() + "' -").find("Albar\xC3\xA1n impreso"),
+            std::string::npos);
+}
+
+TEST_F(CupsPrintTest, WithNoDaemonNoPrinterIsAvailableAndNothingHangs) {
+  fs::path work = CopySample("Pelmora", dir_);
+  Proc(work, "p.prx", "_SYSCOMPAT=128\r\nDEVICE 'Office'\r\nDPRINT 'x'\r\nENDDEVICE\r\n");
+  Proc(work, "w.prx", "_SYSCOMPAT=128\r\nDEVICE 'WINPRN'\r\nDPRINT 'x'\r\nENDDEVICE\r\n");
+  const std::string none = "CUPS_SERVER=" + (dir_ / "no-daemon.sock").string();
+  for (const char* proc : {"p.prx", "w.prx"}) {
+    std::string err;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run(PELMORA_EXE, work, std::string("PrcExec ") + proc, &err, none), 141) << err;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_NE(err.find("Error Interno(Devices): "), std::string::npos) << err;
+    EXPECT_NE(err.find("no hay ninguna impresora disponible: el servicio de impresi\xC3\xB3n (CUPS) no responde"),
+              std::string::npos)
+        << err;
+    EXPECT_FALSE(fs::exists(work / "Office")) << "a printer name does not become a file";
+  }
+}
+
+}  // namespace
+}  // namespace eng::test
