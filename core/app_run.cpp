@@ -14,6 +14,7 @@
 #include "core/obj_table.h"
 #include "core/runtime.h"
 #include "core/scratch_arena.h"
+#include "core/script_io.h"
 #include "core/str_case.h"
 #include "core/str_format.h"
 #include "core/streams.h"
@@ -25,6 +26,17 @@ namespace eng {
 namespace {
 
 const AppRunServices& Services() { return Core().run.services; }
+
+// A command the run takes from the user (a menu item), the RUN option or
+// the INPUT script: written to the OUTPUT journal before it runs, so that
+// the journal, its answers following each command, replays the session.
+Status RunJournaled(std::string_view command) {
+  {
+    ScratchScope scope;
+    ScriptJournalLine(StrOf(command));
+  }
+  return AppRunCommand(StrOf(command), AppVerbDispatch);
+}
 
 // Reads and runs the command lines of an open stream; the first failure ends.
 Status RunScriptLines(uint16_t stream) {
@@ -42,7 +54,7 @@ Status RunScriptLines(uint16_t stream) {
     // The command's text must outlive later reads: the accept windows it
     // opens read their values from the same stream into the same buffer.
     const std::string text(command.view());
-    Status s = AppRunCommand(StrOf(text), AppVerbDispatch);
+    Status s = RunJournaled(text);
     if (s) return s;
   }
 }
@@ -73,7 +85,7 @@ Status AppRunMain(StrPair menu) {
           status = AppMainWindow(menu);
         } else {
           VarSetBits(kVarScrStat, kScrStatRunCommand, true);
-          status = AppRunCommand(StrOf(command), AppVerbDispatch);
+          status = RunJournaled(command);
         }
       }
     }

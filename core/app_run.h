@@ -10,6 +10,10 @@
 // as a command (AppRunCommand with AppVerbDispatch as the default). Any
 // non-zero status is shown with MsgStopBox (never the bare name of a warning: the
 // status's number and where the command stopped) and returned.
+// Every command the run takes (an INPUT line, the RUN option, a menu item)
+// is written to the OUTPUT journal before it runs, and the answers of its
+// windows follow it there: the journal of a session is an INPUT script that
+// replays it.
 // AppRunInputScript: when the INPUT option names a file that opens, _INHND
 // holds its stream while each non-blank line runs as a command (accept
 // windows and the device dialog read their values from the same stream
@@ -56,6 +60,9 @@ struct AppRunServices {
 
 struct AppRunState {
   AppRunServices services;
+  // False in a run without a person (no terminal): windows that ask are
+  // answered by the INPUT script or not at all (core/script_io.h).
+  bool attended = true;
 };
 
 void AppRunServicesSet(const AppRunServices& services);

@@ -13,6 +13,7 @@
 #include "core/help.h"
 #include "core/macros.h"
 #include "core/module_parms.h"
+#include "core/msg_box.h"
 #include "core/msg_catalog.h"
 #include "core/os_services.h"
 #include "core/runtime.h"
@@ -58,6 +59,17 @@ Status CloseOnExitDefault(uint16_t action, Status status) {
   const uint16_t cls = action & 0xFF;
   if (status >= kStFirstWarning || cls == 25) return status;
   return cls == 28 ? 4 : 24;
+}
+
+// The end of a transaction: 121 is its message given as detail text (the
+// records counted or processed), shown already unless a batch mode left it
+// to the caller; the transaction succeeded, whatever the message says.
+Status TransEnded(Status s) {
+  if (s != kStDetailText) return s;
+  ScratchScope scope;
+  StrPair message = ErrIncidentText();
+  if (message.ok() && !message.empty()) MsgErrorBox(kStDetailText);
+  return kOk;
 }
 
 // The folder part of a pattern, with its separator ("" when it has none).
@@ -146,11 +158,13 @@ Status AppVerbDispatch(uint32_t verb_and_status, StrPair rest) {
     case kVerbFontSet:
       if (AppVerbFn fn = Services().verbs[verb]) return fn(rest);
       return kOk;
+    case kVerbFileTrans:
+      if (AppVerbFn fn = Services().verbs[verb]) return TransEnded(fn(rest));
+      return ServiceMissing(verb);
     case kVerbAcceptRun:
     case kVerbReport:
     case kVerbReorg:
     case kVerbCopy:
-    case kVerbFileTrans:
       if (AppVerbFn fn = Services().verbs[verb]) return fn(rest);
       return ServiceMissing(verb);
     default:

@@ -21,7 +21,9 @@
 // service that the layer installs (AppVerbServiceSet); until then AcceptRun,
 // Report, Reorg, Copy and FileTrans answer 148 (not available) with the
 // verb's name as the incident text, FontSet answers 0, and MantAux runs its
-// core half (AppMantAuxParms). The Copy
+// core half (AppMantAuxParms). A transaction that ends with its message as
+// detail text (121: the records counted or processed) succeeded: the
+// message is shown when nobody showed it yet, and FileTrans answers 0. The Copy
 // service reads its argument as an integer (0 backup, 1 restore); Reorg's
 // argument is not used.
 //

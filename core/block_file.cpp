@@ -19,6 +19,7 @@
 
 #include "core/clock.h"
 #include "core/path_resolve.h"
+#include "core/staged_file.h"
 
 namespace eng {
 
@@ -72,12 +73,6 @@ void SyncFolder(const std::string& folder) {
   if (dfd < 0) return;
   ::fsync(dfd);
   ::close(dfd);
-}
-
-mode_t NewFileMode() {
-  mode_t m = ::umask(0);
-  ::umask(m);
-  return 0666 & ~m;
 }
 
 }  // namespace
@@ -503,26 +498,17 @@ bool BlockFile::StillAt(std::string_view name) const {
 }
 
 Status BlockFileReplace(std::string_view name, const char* bytes, size_t n, bool sync) {
-  ResolvedPath rp = PathResolve(name);
-  if (rp.status) return kStLowFailure;
-  struct stat old;
-  bool had_old = ::stat(rp.path.c_str(), &old) == 0;
-  if (had_old && !S_ISREG(old.st_mode)) return kStLowFailure;
-  std::string folder = FolderOf(rp.path);
-  std::string tmpl = folder + "/.new-XXXXXX";
-  int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-  if (fd < 0) return kStLowFailure;
-  bool ok = WriteAll(fd, bytes, n);
-  if (ok) ok = ::fchmod(fd, had_old ? (old.st_mode & 07777) : NewFileMode()) == 0;
-  if (ok && sync) ok = ::fsync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
-  if (ok) ok = ::rename(tmpl.c_str(), rp.path.c_str()) == 0;
+  if (!StagedApplies(name)) return kStLowFailure;  // a device or a pipe is no file to replace
+  StagedFile f;
+  if (StagedCreate(name, false, f, true) != kOk) return kStLowFailure;
+  int fd = ::open(f.path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  bool ok = fd >= 0 && WriteAll(fd, bytes, n);
+  if (fd >= 0 && ::close(fd) != 0) ok = false;
   if (!ok) {
-    ::unlink(tmpl.c_str());
+    StagedDiscard(f);
     return kStLowFailure;
   }
-  if (sync) SyncFolder(folder);
-  return kOk;
+  return StagedCommit(f, true, sync) == kOk ? Status{kOk} : Status{kStLowFailure};
 }
 
 Status BlockFileCreateNew(std::string_view name, const char* bytes, size_t n) {

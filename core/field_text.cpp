@@ -95,6 +95,9 @@ StrPair FmtFieldFromText(char type, StrPair entered, int32_t width) {
     const FmtLocale& loc = FmtCurrentLocale();
     char c = v.empty() ? '\0' : AsciiUpperType(v[0]);
     size_t i = v.empty() ? std::string::npos : loc.logical_letters.find(c);
+    // The stored digits read as themselves: a field control shows its
+    // stored text, and a value left as shown must come back unchanged.
+    if (c == '0' || c == '1') i = c == '0' ? 1 : 2;
     const char* stored = i == 0 ? " " : i == 1 ? "0" : i == 2 ? "1" : " ";
     return scope.Keep(ScratchText(PadAsText(stored, width)));
   }

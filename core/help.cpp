@@ -5,6 +5,7 @@
 #include "core/dec_value.h"
 #include "core/def_lines.h"
 #include "core/dyn_strings.h"
+#include "core/err_register.h"
 #include "core/folders.h"
 #include "core/msg_box.h"
 #include "core/msg_catalog.h"
@@ -24,12 +25,25 @@ namespace {
 
 constexpr uint16_t kLineQueue = 37;
 
+// Opens the help in the viewer. A viewer that cannot open it is said in a
+// box that names what could not be opened; the help command itself has
+// done its part (0) either way.
 Status View(std::string_view file) {
   HelpViewFn viewer = Core().help.viewer;
-  if (!viewer) return kStNotAvailable;
   std::string quoted = "\"" + std::string(file) + "\"";
+  Status s;
+  {
+    ScratchScope scope;
+    s = viewer ? viewer(StrOf(quoted), kHelpViewer) : Status{kStNotAvailable};
+  }
+  if (s == kOk) return kOk;
   ScratchScope scope;
-  return viewer(StrOf(quoted), kHelpViewer);
+  StrPair incident = ErrIncidentText();
+  // The lowest layers fail with no name: a viewer program that did not start.
+  if (s == kStLowFailure) s = kStChildExec;
+  if (!incident.ok() || incident.empty()) ErrIncident(s, StrOf("Help: " + std::string(file)), false);
+  MsgErrorBox(s);
+  return kOk;
 }
 
 std::string Find(std::string_view name) {

@@ -3,8 +3,9 @@
 //   - Help files are looked for in the application folders (element 5) and
 //     the help folder (element 7), then under their language-specific name.
 //   - Files and web pages open in viewer 2 (the web browser) through the
-//     viewer that the output layer installs (HelpSetViewer); without one the
-//     open answers 148.
+//     viewer that the output layer installs (HelpSetViewer). One that cannot
+//     be opened (no viewer installed, none that starts) is said in an error
+//     box naming it; the help command still answers 0.
 // Boxes go through the engine's message boxes (core/msg_box.h).
 #pragma once
 
@@ -39,7 +40,8 @@ StrPair HelpFindFile(StrPair name);
 Status HelpOpenIndex(StrPair prefix);
 // A non-empty text shows the About box (with _PRECIS as caller text);
 // otherwise the online help of the family name when the identity has one,
-// else the local help index of the application prefix.
+// else the local help index of the application prefix; 0 either way, or a
+// status of the About box's text.
 Status HelpCommand(StrPair text);
 // "file,n": the lines of key n of the help file (line format 1 for n up to
 // 100, else 3); the first line is the caption, the rest the text (joined

@@ -1,6 +1,9 @@
 #include "core/macros.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/cmd_line.h"
 #include "core/dec_value.h"
@@ -47,6 +50,98 @@ StrPair SegmentValue(StrPair content, int flags, StrPair list, std::string* out)
   return StrOf(*out);
 }
 
+// The last opener before `close` that is not part of an inserted value;
+// npos when there is none.
+size_t OpenerBefore(const std::string& t, uint16_t close, bool plain,
+                    const std::vector<std::pair<size_t, size_t>>& inserted) {
+  uint16_t limit = close;
+  for (;;) {
+    uint16_t at = StrFindLastChar(StrPair{t.data(), limit}, '[', plain);
+    if (at == kNotFound) return std::string::npos;
+    auto in = std::find_if(inserted.begin(), inserted.end(),
+                           [&](const auto& r) { return at >= r.first && at < r.first + r.second; });
+    if (in == inserted.end()) return at;
+    limit = static_cast<uint16_t>(in->first);
+  }
+}
+
+// The inserted values after [open, end) was replaced by one of `length`
+// bytes: those it replaced are gone, those after it move.
+void NoteInserted(std::vector<std::pair<size_t, size_t>>& inserted, size_t open, size_t end, size_t length) {
+  std::vector<std::pair<size_t, size_t>> kept;
+  for (const auto& r : inserted) {
+    if (r.first >= open && r.first < end) continue;
+    kept.push_back(r.first >= end ? std::make_pair(r.first - (end - open) + length, r.second) : r);
+  }
+  if (length) kept.emplace_back(open, length);
+  inserted.swap(kept);
+}
+
+// The value enclosed in quotes: `q`, or the other quote character when the
+// value holds `q`; 163 when it holds both.
+Status QuoteValue(std::string& value, char q) {
+  const char other = q == '"' ? '\'' : '"';
+  if (value.find(q) != std::string::npos) {
+    if (value.find(other) != std::string::npos) return kStDataError;
+    q = other;
+  }
+  value = q + value + q;
+  return kOk;
+}
+
+// Past the bracket segment that opens at t[i] (its closer, nested ones
+// counted); i + 1 when it does not close: an opener of no segment is text.
+size_t PastSegment(const std::string& t, size_t i) {
+  int depth = 0;
+  for (size_t j = i; j < t.size(); ++j) {
+    if (t[j] == '[') ++depth;
+    else if (t[j] == ']' && --depth == 0) return j + 1;
+  }
+  return i + 1;
+}
+
+// A value about to replace the segment [open, end) of t. When the segment
+// stands inside a quoted text (the quotes counted from the start of t), a
+// value holding that text's quote would end it early and turn the rest of
+// the value into expression text: the quoted text then takes the other
+// quote character, at both ends, when neither the value nor the rest of the
+// text holds that one (segments still to come in it count as their values
+// will). 163 when no quote can hold the value.
+Status FitInQuotedText(std::string& t, size_t open, size_t end, const std::string& value) {
+  char quote = 0;
+  size_t start = 0;
+  for (size_t i = 0; i < open; ++i) {
+    if (quote) {
+      if (t[i] == quote) quote = 0;
+    } else if (StrIsQuote(t[i])) {
+      quote = t[i];
+      start = i;
+    }
+  }
+  if (!quote || value.find(quote) == std::string::npos) return kOk;
+  const char other = quote == '"' ? '\'' : '"';
+  if (value.find(other) != std::string::npos) return kStDataError;
+  if (std::string_view(t).substr(start + 1, open - start - 1).find(other) != std::string_view::npos)
+    return kStDataError;
+  // The rest of the text up to its closing quote (none: to the end).
+  size_t close = std::string::npos;
+  for (size_t i = end; i < t.size();) {
+    if (t[i] == '[') {
+      i = PastSegment(t, i);
+      continue;
+    }
+    if (t[i] == quote) {
+      close = i;
+      break;
+    }
+    if (t[i] == other) return kStDataError;
+    ++i;
+  }
+  t[start] = other;
+  if (close != std::string::npos) t[close] = other;
+  return kOk;
+}
+
 void TurnEscapes(std::string& t) {
   std::string out;
   out.reserve(t.size());
@@ -76,6 +171,9 @@ StrPair MacroExpandText(StrPair text, int flags, StrPair list) {
   std::string t(text.view());
   std::string held_list(list.ok() ? list.view() : std::string_view());
   bool plain = flags & kMacroInQuotes;
+  // The values inserted so far (start, length): their brackets never open
+  // or close a segment, unless they are to be expanded again (flag 128).
+  std::vector<std::pair<size_t, size_t>> inserted;
   size_t pos = 0;
   uint16_t rescans = 0;
   for (;;) {
@@ -86,9 +184,8 @@ StrPair MacroExpandText(StrPair text, int flags, StrPair list) {
     StrPair whole = StrOf(t);
     uint16_t close = StrFindCharFrom(whole, static_cast<uint16_t>(pos), ']', plain);
     if (close == kNotFound) break;
-    uint16_t opener = StrFindLastChar(StrPair{t.data(), close}, '[', plain);
-    if (opener == kNotFound) break;
-    size_t open = opener;
+    size_t open = OpenerBefore(t, close, plain, inserted);
+    if (open == std::string::npos) break;
     size_t end = size_t(close) + 1;  // after the "]"
     std::string content = t.substr(open + 1, close - open - 1);
     std::string value;
@@ -102,8 +199,16 @@ StrPair MacroExpandText(StrPair text, int flags, StrPair list) {
       value.assign(trimmed.view());
     }
     if (flags & kMacroQuote) {
-      char q = (flags & kMacroDoubleQuote) ? '"' : '\'';
-      value = q + value + q;
+      if (Status s = QuoteValue(value, (flags & kMacroDoubleQuote) ? '"' : '\'')) {
+        ErrIncident(s, StrOf(t.substr(open, end - open)), false);
+        return StrFail(s);
+      }
+    }
+    // A segment inside a quoted text: the value stays inside it, whatever
+    // quotes it holds.
+    if (Status s = FitInQuotedText(t, open, end, value)) {
+      ErrIncident(s, StrOf(t.substr(open, end - open)), false);
+      return StrFail(s);
     }
     if (flags & kMacroRescan) {
       // The value is expanded again at the same place: a value that
@@ -117,6 +222,7 @@ StrPair MacroExpandText(StrPair text, int flags, StrPair list) {
     }
     if (t.size() - (end - open) + value.size() > kMaxText) return StrFail(kStStringTooLong);
     t.replace(open, end - open, value);
+    if (!(flags & kMacroRescan)) NoteInserted(inserted, open, end, value.size());
     pos = (flags & kMacroRescan) ? open : open + value.size();
   }
   if (flags & kMacroEscapes) TurnEscapes(t);

@@ -10,6 +10,15 @@
 // lookup flag the content is first looked up as a NAME=value item of the
 // list, then as a command-line option, then in the environment.
 //
+// Values never become expression text by accident: a segment that stands
+// inside a quoted text (quotes counted from the start of the text) puts its
+// value there whole; when the value holds that text's quote character, the
+// text takes the other one at both ends, and when no quote character can
+// hold it (the value, or the rest of the text, holds the other one too) the
+// expansion fails with 163. Brackets in an inserted value open or close no
+// segment of the text around it (unless flag 128 asks for them to be
+// expanded); flag 32 quotes with the character the value does not hold.
+//
 // Expansion always ends: without flag 128 the scan goes on after each
 // inserted value; with it, a value that re-creates its own segment, or more
 // than kMacroMaxRescans re-expansions of values holding brackets, end the

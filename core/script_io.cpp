@@ -1,8 +1,11 @@
 #include "core/script_io.h"
 
+#include "core/app_run.h"
 #include "core/cmd_line.h"
 #include "core/log.h"
+#include "core/runtime.h"
 #include "core/scratch_arena.h"
+#include "core/str_case.h"
 #include "core/str_build.h"
 #include "core/streams.h"
 #include "core/sys_vars.h"
@@ -38,6 +41,35 @@ StrPair ScriptQuoteValues(const std::vector<std::string>& values) {
     line.append(q.view());
   }
   return ScratchText(line);
+}
+
+bool ScriptAttended() { return Core().run.attended; }
+void ScriptSetAttended(bool attended) { Core().run.attended = attended; }
+
+ScriptInput ScriptWindowAnswer(std::string* line) {
+  ScratchScope scope;
+  StrPair read;
+  line->clear();
+  const ScriptInput got = ScriptInputNext(&read);
+  if (got != kScriptLine) return got;
+  if (StrTrim(read, 3).empty()) return ScriptAttended() ? kScriptNone : kScriptEnd;
+  *line = read.str();
+  return kScriptLine;
+}
+
+ScriptInput ScriptDialogAnswer(std::string* answer) {
+  const ScriptInput got = ScriptWindowAnswer(answer);
+  if (got == kScriptLine) {
+    ScratchScope scope;
+    *answer = StrUnquote(StrTrim(StrOf(*answer), 3)).str();
+  }
+  return got;
+}
+
+void ScriptJournalAnswer(std::string_view value) {
+  ScratchScope scope;
+  StrPair line = value.empty() ? StrOf("") : ScriptQuoteValues({std::string(value)});
+  if (line.ok()) ScriptJournalLine(line);
 }
 
 }  // namespace eng

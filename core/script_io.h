@@ -17,10 +17,25 @@
 // apostrophes, in double quotes when it holds an apostrophe, separated by
 // ","; (null, 163) when a value holds both quote characters, since no line
 // could carry it back.
+//
+// ScriptAttended: whether a person answers the windows of the run (true
+// unless the program runs without a terminal and says so).
+// ScriptWindowAnswer (line): what the INPUT script says to a window that
+// asks: kScriptLine with a non-blank line; kScriptEnd when nobody will answer
+// it (the script has ended, or a blank line in a run without a person), so
+// that the window is cancelled without showing; kScriptNone when a person
+// is asked (no script, or a blank line with a person there).
+// ScriptDialogAnswer (answer): the same for a dialog that asks for one value
+// (the chooser, the file dialogs, the folder browser, the device dialog),
+// the line trimmed and unquoted.
+// ScriptJournalAnswer (value): the value, quoted, as one journal line; an
+// empty value as a blank line (a cancelled window: a replay leaves it to
+// the user, or cancels it when nobody is there).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/str_pair.h"
@@ -32,5 +47,10 @@ enum ScriptInput : uint16_t { kScriptNone = 0, kScriptLine, kScriptEnd };
 ScriptInput ScriptInputNext(StrPair* line);
 int ScriptJournalLine(StrPair text);
 StrPair ScriptQuoteValues(const std::vector<std::string>& values);
+bool ScriptAttended();
+void ScriptSetAttended(bool attended);
+ScriptInput ScriptWindowAnswer(std::string* line);
+ScriptInput ScriptDialogAnswer(std::string* answer);
+void ScriptJournalAnswer(std::string_view value);
 
 }  // namespace eng

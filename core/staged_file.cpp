@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <random>
 
 #include "core/cp1252.h"
 #include "core/err_register.h"
@@ -34,9 +36,10 @@ mode_t NewFileMode() {
   return 0666 & ~m;
 }
 
-Status Fail(std::string_view name, int error) {
+Status Fail(std::string_view name, int error, bool quiet = false) {
   std::string cause;
   Status s = FileErrorStatus(error, &cause);
+  if (quiet) return s;
   std::string text(name);
   text += ": ";
   text += cause;
@@ -121,6 +124,36 @@ Status FileErrorStatus(int error, std::string* cause) {
   return kStFileIo;
 }
 
+struct StagedFile::State {
+  std::string path;    // where the writer writes
+  std::string target;
+  std::string named;   // the hidden name, when the file system gives the file one
+  int fd = -1;         // the file without a name, held open until it is put in place
+  bool append = false;
+
+  State() = default;
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  ~State() { Drop(); }
+  void Drop() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    if (!named.empty()) ::unlink(named.c_str());
+    named.clear();
+    path.clear();
+  }
+};
+
+const std::string& StagedFile::path() const {
+  static const std::string none;
+  return state_ ? state_->path : none;
+}
+
+const std::string& StagedFile::target() const {
+  static const std::string none;
+  return state_ ? state_->target : none;
+}
+
 bool StagedApplies(std::string_view name) {
   ResolvedPath rp = PathResolve(name);
   if (rp.status) return true;  // StagedCreate reports the name
@@ -129,59 +162,97 @@ bool StagedApplies(std::string_view name) {
   return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
 }
 
-Status StagedCreate(std::string_view name, bool append, StagedFile& out) {
-  out = StagedFile{};
+Status StagedCreate(std::string_view name, bool append, StagedFile& out, bool quiet) {
+  out.state_.reset();
   ResolvedPath rp = PathResolve(name);
-  if (rp.status) return ErrIncident(rp.status, StrOf(name), true);
+  if (rp.status) return quiet ? rp.status : ErrIncident(rp.status, StrOf(name), true);
   if (rp.path.empty() || rp.path.front() != '/') {
     // Absolute, so that a change of the current folder before the commit
     // does not move the target.
     char cwd[4096];
-    if (!::getcwd(cwd, sizeof cwd)) return Fail(name, errno);
+    if (!::getcwd(cwd, sizeof cwd)) return Fail(name, errno, quiet);
     rp.path = std::string(cwd) + "/" + rp.path;
   }
   struct stat old;
   bool had_old = ::stat(rp.path.c_str(), &old) == 0;
-  if (had_old && S_ISDIR(old.st_mode)) return Fail(name, EISDIR);
+  if (had_old && S_ISDIR(old.st_mode)) return Fail(name, EISDIR, quiet);
   std::string folder = FolderOf(rp.path);
   struct stat dir;
-  if (::stat(folder.c_str(), &dir) != 0) return Fail(name, errno);
-  if (!S_ISDIR(dir.st_mode)) return Fail(name, ENOTDIR);
-  std::string temp = folder + "/." + BaseOf(rp.path) + ".XXXXXX";
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return Fail(name, errno);
-  // mkostemp makes the file private: give it the mode the target has, or
-  // the one a new file gets.
+  if (::stat(folder.c_str(), &dir) != 0) return Fail(name, errno, quiet);
+  if (!S_ISDIR(dir.st_mode)) return Fail(name, ENOTDIR, quiet);
+  auto st = std::make_shared<StagedFile::State>();
+  st->target = rp.path;
+  st->append = append;
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    st->fd = fd;
+    // Reachable by name for this process and its children alike.
+    st->path = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd);
+  } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+    // A file system that keeps no file without a name: a hidden one.
+    std::string temp = folder + "/." + BaseOf(rp.path) + ".XXXXXX";
+    fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return Fail(name, errno, quiet);
+    st->named = st->path = temp;
+  } else {
+    return Fail(name, errno, quiet);
+  }
+  // The file takes the mode the target has, or the one a new file gets.
   ::fchmod(fd, had_old ? (old.st_mode & 07777) : NewFileMode());
-  ::close(fd);
-  out.target = rp.path;
-  out.temp = temp;
-  out.append = append;
+  if (!st->named.empty()) ::close(fd);
+  out.state_ = std::move(st);
   return kOk;
 }
 
-Status StagedCommit(StagedFile& f) {
-  if (f.temp.empty()) return kOk;
-  std::string temp = std::move(f.temp);
-  f.temp.clear();
-  int error = 0;
-  if (f.append) {
-    error = AppendFile(temp, f.target);
-    ::unlink(temp.c_str());
-  } else {
-    int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fdatasync(fd) != 0) error = errno;
-    if (fd >= 0) ::close(fd);
-    if (!error && ::rename(temp.c_str(), f.target.c_str()) != 0) error = errno;
-    if (error) ::unlink(temp.c_str());
-    else SyncFolder(FolderOf(f.target));
+namespace {
+
+// Links the file without a name into the folder under a new hidden name:
+// 0 with the name, or the errno.
+int LinkInto(int fd, const std::string& folder, const std::string& base, std::string& linked) {
+  const std::string from = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd);
+  std::random_device rd;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(rd()));
+    linked = folder + "/." + base + "." + tag;
+    if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, linked.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (errno != EEXIST) return errno;
   }
-  return error ? Fail(f.target, error) : kOk;
+  return EEXIST;
+}
+
+}  // namespace
+
+Status StagedCommit(StagedFile& f, bool quiet, bool sync) {
+  std::shared_ptr<StagedFile::State> st = f.state_;
+  if (!st || st->path.empty()) return kOk;
+  const std::string target = st->target;
+  int error = 0;
+  if (st->append) {
+    error = AppendFile(st->path, target);
+  } else {
+    if (sync) {
+      int fd = st->fd >= 0 ? st->fd : ::open(st->named.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0 || ::fdatasync(fd) != 0) error = errno;
+      if (fd >= 0 && fd != st->fd) ::close(fd);
+    }
+    std::string source = st->named;
+    if (!error && st->fd >= 0) error = LinkInto(st->fd, FolderOf(target), BaseOf(target), source);
+    if (!error && ::rename(source.c_str(), target.c_str()) != 0) {
+      error = errno;
+      if (source != st->named) ::unlink(source.c_str());
+    }
+    if (!error) {
+      st->named.clear();  // it is the target now
+      if (sync) SyncFolder(FolderOf(target));
+    }
+  }
+  st->Drop();
+  return error ? Fail(target, error, quiet) : kOk;
 }
 
 void StagedDiscard(StagedFile& f) {
-  if (!f.temp.empty()) ::unlink(f.temp.c_str());
-  f.temp.clear();
+  if (f.state_) f.state_->Drop();
 }
 
 }  // namespace eng

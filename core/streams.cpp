@@ -15,6 +15,7 @@
 #include "core/path_resolve.h"
 #include "core/runtime.h"
 #include "core/scratch_arena.h"
+#include "core/staged_file.h"
 
 namespace eng {
 
@@ -94,48 +95,20 @@ bool ReadAt(int fd, int64_t pos, char* dst, size_t n) {
   return true;
 }
 
-mode_t NewFileMode() {
-  mode_t m = ::umask(0);
-  ::umask(m);
-  return 0666 & ~m;
-}
-
-std::string FolderOf(const std::string& path) {
-  size_t s = path.rfind('/');
-  if (s == std::string::npos) return ".";
-  if (s == 0) return "/";
-  return path.substr(0, s);
-}
-
-// Replaces the file whole: a new file in the same folder, synced, then renamed
-// over the old one. The old file is untouched until the rename.
+// Replaces the file whole: a staged file in the same folder (no name until
+// it is complete, so that a writer killed half-way leaves nothing), synced,
+// then put in place of the old one, which is untouched until then.
 StrmCount RewriteWhole(StrPair name, const char* bytes, size_t n) {
-  ResolvedPath rp = PathResolve(name.view());
-  if (rp.status) return kStrmFailed;
-  struct stat old;
-  bool had_old = ::stat(rp.path.c_str(), &old) == 0;
-  if (had_old && S_ISDIR(old.st_mode)) return kStrmFailed;
-  std::string folder = FolderOf(rp.path);
-  std::string tmpl = folder + "/.new-XXXXXX";
-  int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-  if (fd < 0) return kStrmFailed;
-  bool ok = WriteAll(fd, bytes, n);
-  // mkostemp creates the file private; give it the old file's mode, or the
-  // mode a new file would get.
-  if (ok) ok = ::fchmod(fd, had_old ? (old.st_mode & 07777) : NewFileMode()) == 0;
-  if (ok) ok = ::fsync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
-  if (ok) ok = ::rename(tmpl.c_str(), rp.path.c_str()) == 0;
+  StagedFile f;
+  if (StagedCreate(name.view(), false, f, true) != kOk) return kStrmFailed;
+  int fd = ::open(f.path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  bool ok = fd >= 0 && WriteAll(fd, bytes, n);
+  if (fd >= 0 && ::close(fd) != 0) ok = false;
   if (!ok) {
-    ::unlink(tmpl.c_str());
+    StagedDiscard(f);
     return kStrmFailed;
   }
-  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return StrmCount(n);
+  return StagedCommit(f, true) == kOk ? StrmCount(n) : kStrmFailed;
 }
 
 }  // namespace

@@ -20,6 +20,14 @@ std::string Join(std::string_view folder, std::string_view leaf) {
 
 }  // namespace
 
+std::string DataFreshBeside(std::string_view path, const char* extension) {
+  const size_t slash = path.find_last_of("/\\");
+  const std::string_view folder = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+  ScratchScope scope;
+  StrPair leaf = SysTempFileName(StrFromC(extension), StrPair{folder.data(), uint16_t(folder.size())});
+  return leaf.ok() ? Join(folder, leaf.view()) : std::string();
+}
+
 std::string DataFilePathOf(std::string_view folder, std::string_view name, int kind) {
   if (kind == kPathName) return std::string(name);
   if (kind == kPathFreshTemp) {

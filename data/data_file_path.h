@@ -33,6 +33,10 @@ enum DataPathKind : int {
 };
 
 std::string DataFilePathOf(std::string_view folder, std::string_view name, int kind);
+// A fresh name in the folder of `path` (with the extension given), joined
+// with that folder: a file built there and renamed over `path` stays on its
+// disk. Empty when no fresh name can be found.
+std::string DataFreshBeside(std::string_view path, const char* extension);
 // "<name>.lock" in the current folder: the kind-1 name, never cut.
 std::string LockMarkerName(std::string_view name);
 

@@ -9,6 +9,7 @@
 #include "core/folders.h"
 #include "core/os_services.h"
 #include "core/scratch_arena.h"
+#include "data/data_file_path.h"
 #include "data/data_file_store.h"
 #include "data/dict_file_path.h"
 #include "data/dict_layout.h"
@@ -23,12 +24,6 @@ namespace eng {
 namespace {
 
 constexpr int64_t kBatchRecords = 4096;
-
-// A fresh name beside `path` (same folder), with the extension given.
-std::string FreshBeside(const std::string& path, const char* extension) {
-  ScratchScope scope;
-  return SysTempFileName(StrFromC(extension), PathSplit(StrOf(path), 3)).str();
-}
 
 // The work of one rebuild; owns the new files until they replace the old.
 class Rebuild {
@@ -81,7 +76,7 @@ class Rebuild {
     if (size < 0) return kStFileIo;
     const uint16_t length = layout_.record_length;
     const int64_t count = size / length;
-    new_records_ = FreshBeside(names_.records, "new");
+    new_records_ = DataFreshBeside(names_.records, "new");
     BlockFile out;
     if (Status s = out.Open(new_records_, true, true)) {
       new_records_.clear();
@@ -113,7 +108,7 @@ class Rebuild {
 
   // The new index, built from the new record file and saved (synced).
   Status BuildIndex() {
-    new_index_ = FreshBeside(names_.index, "new");
+    new_index_ = DataFreshBeside(names_.index, "new");
     DataFileStore store;
     Status s = store.Open(DataFileNames{new_records_, new_index_, ""}, layout_, kOpenExclusive);
     if (s) return s;

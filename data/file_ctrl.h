@@ -50,12 +50,22 @@ struct DataFileCtrlBlock {
   int32_t recno = -1;            // the record the buffer holds
 };
 
+// A file open on a new pair built beside its own (data_file_aside.h): the
+// file's own names, and its record file held exclusively meanwhile.
+struct DataFileAside {
+  bool active = false;
+  DataFileNames own;
+  BlockFile held;
+  bool wrote_marker = false;
+};
+
 // What the record layer keeps per file beyond the block: the open files
 // and the names they were opened under (fresh temporary names included).
 struct DataFileSlot {
   DataFileCtrlBlock ctrl;
   DataFileStore store;
   DataFileNames names;
+  DataFileAside aside;
 };
 
 DataFileSlot& DataFileSlotOf(uint16_t n);

@@ -12,7 +12,10 @@
 #include "core/sys_vars.h"
 #include "data/data_file_path.h"
 #include "data/dict_file_path.h"
+#include "data/dict_layout.h"
 #include "data/dict_query.h"
+#include "data/key_index.h"
+#include "data/record_file.h"
 #include "data/file_ctrl.h"
 #include "data/record_layer.h"
 
@@ -25,13 +28,6 @@ void Count(SysVar v) { SysVarSet(v, int16_t(SysVarGet(v) + 1)); }
 Status CopyFailure(Status s, StrPair source) {
   if (s != kStFileNotFound && s != kStPermission && s != kStFileIo && s != kStLowFailure) return s;
   return ErrIncident(s, source, false);
-}
-
-// A fresh name for a copy beside the target, in the target's folder.
-std::string FreshBeside(StrPair target) {
-  ScratchScope scope;
-  StrPair folder = PathSplit(target, 3);
-  return SysTempFileName(StrOf("new"), folder).str();
 }
 
 }  // namespace
@@ -97,7 +93,7 @@ Status MaintCopyFile(StrPair source, StrPair target, const MaintCopyFn& callback
   // Through the chunked copy: into a fresh file beside the target, which
   // replaces the target only when every chunk is written.
   if (SysFileAttr(source) == kStFileNotFound) return CopyFailure(kStFileNotFound, source);
-  const std::string fresh = FreshBeside(target);
+  const std::string fresh = DataFreshBeside(target.view(), "new");
   s = MaintCopyRange(source, 0, StrOf(fresh), 0, SysFileSize(source), callback);
   if (!s) s = FileSetWriteTime(source.view(), fresh);
   if (!s) s = FileSync(fresh);
@@ -109,29 +105,94 @@ Status MaintCopyFile(StrPair source, StrPair target, const MaintCopyFn& callback
   return kOk;
 }
 
+namespace {
+
+// Whether the pair in `from` is a data file of the layout: whole records,
+// and an index that agrees with them (present unless there is no record).
+// 0, or 163 with the source and the cause as incident text.
+Status CheckSource(const std::string& records, const std::string& index, const DataFileLayout& layout) {
+  auto refuse = [&](const std::string& cause) {
+    return ErrIncident(kStDataError, StrOf(records + ": " + cause), false);
+  };
+  DataRecordFile source;
+  if (source.Open(records, layout.record_length, false, false) != kOk) return refuse("cannot be read");
+  const int64_t size = source.File().Size();
+  if (size < 0) return refuse("cannot be read");
+  if (size % layout.record_length != 0)
+    return refuse(std::to_string(size) + " bytes are no whole number of " + std::to_string(layout.record_length) +
+                  "-byte records: no data file of this table");
+  BlockFile ix;
+  if (ix.Open(index, false, false) != kOk) {
+    if (size == 0) return kOk;
+    return refuse("its index " + index + " is missing");
+  }
+  const int64_t ix_size = ix.Size();
+  std::string bytes(size_t(ix_size < 0 ? 0 : ix_size), '\0');
+  if (ix_size < 0 || !ix.ReadAt(0, bytes.data(), bytes.size())) return refuse("its index cannot be read");
+  DataFileIndex check;
+  check.Attach(&layout, &source, index);
+  if (check.Load(bytes) != kOk || check.Check() != kOk)
+    return refuse("its index " + index + " does not agree with its records: no data file of this table");
+  return kOk;
+}
+
+// Restores a file's pair from a folder: the source checked, both files
+// copied beside the file's own, then renamed over them, the record file
+// first. The next open of a pair cut off between the two renames finds the
+// old index out of step with the new records and rebuilds it from them.
+Status RestorePair(uint16_t file, StrPair folder) {
+  const std::string own_records = DictFilePath(file, kPathRecords), own_index = DictFilePath(file, kPathIndex);
+  std::string from_records, from_index;
+  {
+    ScratchScope scope;
+    from_records = PathJoin(folder, PathSplit(StrOf(own_records), 12)).str();
+    from_index = PathJoin(folder, PathSplit(StrOf(own_index), 12)).str();
+  }
+  if (!BlockFileExists(from_records))
+    return ErrIncident(kStFileNotFound, StrOf(from_records + ": no such data file"), false);
+  const DataFileLayout layout = DictFileLayout(file);
+  if (Status s = CheckSource(from_records, from_index, layout)) return s;
+  const std::string new_records = DataFreshBeside(own_records, "new"), new_index = DataFreshBeside(own_index, "new");
+  Status s = FileCopyKeepTime(from_records, new_records);
+  if (!s) {
+    if (BlockFileExists(from_index)) {
+      s = FileCopyKeepTime(from_index, new_index);
+    } else {
+      // No records and no index: an empty index goes with the empty file.
+      s = BlockFileReplace(new_index, "", 0, true);
+    }
+  }
+  if (!s) s = FileRenameOver(new_records, own_records);
+  if (!s) s = FileRenameOver(new_index, own_index);
+  BlockFileRemove(new_records);  // gone already when renamed
+  BlockFileRemove(new_index);
+  return s ? CopyFailure(s, StrOf(from_records)) : Status{kOk};
+}
+
+}  // namespace
+
 Status DataFileCopyCompanions(uint16_t file, StrPair folder, int direction, const MaintCopyFn& callback) {
   file = DictFileNumber(file);
   if (!DictFileDefined(file)) return kStDataOutBound;
   DataFileSlot& slot = DataFileSlotOf(file);
-  BlockFile held;  // the restored file's exclusive lock, held for the copy
-  if (direction == 0) {
-    if (slot.store.IsOpen()) slot.store.Index().Save(true);
-  } else {
+  (void)callback;  // each file is copied whole, without progress
+  if (direction != 0) {
+    // A restore: the file closed here and held alone while its pair is put back.
     if (slot.store.IsOpen()) DataFileClose(file);
+    BlockFile held;
     const std::string records = DictFilePath(file, kPathRecords);
     if (BlockFileExists(records)) {
       if (Status s = held.Open(records, true, false)) return ErrIncident(s, StrOf(records), false);
       if (Status s = DataLockFile(held, BlockLock::kExclusive)) return s;
     }
+    return RestorePair(file, folder);
   }
-  (void)callback;  // each file is copied whole, without progress
+  if (slot.store.IsOpen()) slot.store.Index().Save(true);
   for (int kind : {kPathRecords, kPathIndex}) {
     ScratchScope scope;
     const std::string own = DictFilePath(file, kind);
     StrPair other = PathJoin(folder, PathSplit(StrOf(own), 12));
-    StrPair from = direction == 0 ? StrOf(own) : other;
-    StrPair to = direction == 0 ? other : StrOf(own);
-    Status s = MaintCopyFile(from, to, nullptr);
+    Status s = MaintCopyFile(StrOf(own), other, nullptr);
     if (s == kStFileNotFound) continue;
     if (s) return s;
   }

@@ -24,12 +24,19 @@
 // DataFileCopyCompanions (file, folder, direction, callback): the record file
 //   and then the index of a dictionary file, between its own place and the
 //   folder joined with that path; direction 0 copies to the folder, 1 back.
-//   Each goes through MaintCopyFile without callback; a missing source (164)
-//   is skipped; another non-zero status stops the pair and is returned.
-//   Before copying, a file open in this process has its index written out
-//   (direction 0), or is closed (direction 1), and a restore holds the
-//   record file's exclusive lock for the copy (175 while another process has
-//   the file open).
+//   A backup (0) copies each through MaintCopyFile without callback; a
+//   missing source (164) is skipped; another non-zero status stops the pair
+//   and is returned. A file open in this process has its index written out
+//   first.
+//   A restore (1) closes the file here and holds its record file's exclusive
+//   lock (175 naming the holder, after the wait) while it puts back a pair
+//   that belongs together: the source record file must exist (164 "no such
+//   data file"), be a whole number of records of the file's layout, and have
+//   an index that agrees with it (a missing index only beside no records);
+//   otherwise 163 with the cause, and nothing is touched. Both files are
+//   copied beside the file's own and renamed over them, the record file
+//   first, so a program killed meanwhile leaves the old pair, or the new
+//   records (whose index the next open rebuilds from them).
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include "core/msg_box.h"
 #include "core/scratch_arena.h"
 #include "core/sys_vars.h"
+#include "data/data_file_aside.h"
 #include "data/data_file_path.h"
 #include "data/dict_layout.h"
 #include "data/dict_query.h"
@@ -127,6 +128,7 @@ Status DataFileClose(uint16_t file) {
   uint16_t f = 0;
   if (Status st = Resolve(file, &f)) return st;
   DataFileSlot& s = DataFileSlotOf(f);
+  if (s.aside.active) return DataFileCloseAside(f, false);  // the new pair is dropped
   Status st = s.store.IsOpen() ? s.store.Close() : kOk;
   DataFileCtrlReset(f);
   return st;

@@ -28,16 +28,22 @@ namespace {
 // The last-write time as the check compares it: ms since local midnight.
 uint32_t StampOf(StrPair path) { return SysFileTime(path, 2, 0); }
 
-// Rebuilds one dictionary file's key index from its record file.
+// Rebuilds one dictionary file's key index from its record file; a file
+// whose record file does not exist has nothing to recover, and none is made.
 Status RebuildFile(uint16_t file) {
   DataFileNames names = DictDataFileNames(file);
   DataFileLayout layout = DictFileLayout(file);
   std::string marker = names.marker;
+  if (!BlockFileExists(names.records)) {
+    if (!marker.empty() && LockMarkerPresent(marker)) LockMarkerRemove(marker);
+    return kOk;
+  }
   // Take the exclusive lock without looking at the marker: a marker that
   // survives while nobody holds the file is the interrupted session's.
   names.marker.clear();
-  // A partial record left at the end by a cut-off write moves to a side
-  // file first, so the open check passes and no byte is lost.
+  // Room a killed writer left at the end is cut off, and a partial record
+  // left by a cut-off write moves to a side file, so the open check passes
+  // and no byte of a record is lost.
   std::string side;
   Status t = RecordTailMoveAt(names.records, layout.record_length, &side);
   if (t && t != kStFileNotFound) return t;

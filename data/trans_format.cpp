@@ -258,17 +258,23 @@ ReadResult Refill(TransSides& sides, uint16_t stream) {
   return ReadResult::kOk;
 }
 
-// The next line without its CR LF (or LF). A last line without terminator
-// counts; a lone end-of-file mark (Ctrl-Z) at the end does not.
-ReadResult ReadLine(TransSides& sides, uint16_t stream, std::string* line) {
+// The next line without its CR LF (or LF), which goes to *ending. A last
+// line without terminator counts; a lone end-of-file mark (Ctrl-Z) at the
+// end does not.
+ReadResult ReadLine(TransSides& sides, uint16_t stream, std::string* line, std::string_view* ending) {
   size_t from = sides.in_pos;
+  *ending = {};
   while (true) {
     size_t nl = sides.in_buf.find('\n', from);
     if (nl != std::string::npos) {
       if (nl - sides.in_pos > kMaxText + 1) return ReadResult::kTooLong;
       line->assign(sides.in_buf, sides.in_pos, nl - sides.in_pos);
       sides.in_pos = nl + 1;
-      if (!line->empty() && line->back() == '\r') line->pop_back();
+      *ending = "\n";
+      if (!line->empty() && line->back() == '\r') {
+        line->pop_back();
+        *ending = "\r\n";
+      }
       return ReadResult::kOk;
     }
     if (sides.in_buf.size() - sides.in_pos > kMaxText + 1) return ReadResult::kTooLong;
@@ -280,11 +286,67 @@ ReadResult ReadLine(TransSides& sides, uint16_t stream, std::string* line) {
       if (sides.in_pos >= sides.in_buf.size()) return ReadResult::kEnd;
       line->assign(sides.in_buf, sides.in_pos, std::string::npos);
       sides.in_pos = sides.in_buf.size();
-      if (!line->empty() && line->back() == '\r') line->pop_back();
+      if (!line->empty() && line->back() == '\r') {
+        line->pop_back();
+        *ending = "\r";
+      }
       if (*line == "\x1a") return ReadResult::kEnd;
       if (line->size() > kMaxText) return ReadResult::kTooLong;
       return ReadResult::kOk;
     }
+  }
+}
+
+// A byte a text line may not hold, as the detail of its refusal; empty
+// when there is none.
+std::string BadByteIn(std::string_view line, bool cp850) {
+  for (unsigned char c : line)
+    if (BadByte(c, cp850)) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X", c);
+      return std::string("byte ") + hex + " in a text line";
+    }
+  return {};
+}
+
+// The next text record into sides.record: one line, or, for a delimited
+// record (delimiter not 0) whose last quoted value is still open at the end
+// of its line, that line, its line break and the lines after it, until the
+// value closes. *split tells that sides.values then holds the values. A
+// record that cannot be read is a status (the end of the input 0xFFFF); one
+// holding a byte a line may not hold leaves the reason in sides.detail.
+Status ReadTextRecord(TransSides& sides, uint16_t stream, uint16_t mode, char delimiter, bool* split) {
+  std::string& record = sides.record;
+  const bool cp850 = (mode & kTransCp850) != 0;
+  std::string line;
+  std::string_view ending;
+  sides.detail.clear();
+  *split = false;
+  for (bool first = true;; first = false) {
+    ReadResult r = ReadLine(sides, stream, first ? &record : &line, &ending);
+    if (r == ReadResult::kEnd && first) return kStLowFailure;
+    if (r == ReadResult::kFailed) {
+      sides.fatal = true;
+      return kStFileIo;
+    }
+    if (r == ReadResult::kTooLong || (!first && record.size() + line.size() > kMaxText)) {
+      sides.fatal = true;
+      ++sides.records_read;
+      return Refuse(sides, kStStringTooLong, "line longer than 65535 bytes");
+    }
+    if (r == ReadResult::kEnd) {
+      // The input ended inside a quoted value.
+      sides.detail = "a quote that does not close";
+      return kOk;
+    }
+    const std::string& piece = first ? record : line;
+    if (sides.detail.empty()) sides.detail = BadByteIn(piece, cp850);
+    if (!first) record += line;
+    if (!delimiter || record.empty() || record[0] == 27) return kOk;
+    bool open = false;
+    *split = TransSplitDelimited(record, delimiter, &sides.values, &open);
+    if (!open) return kOk;
+    record += ending;  // the line break belongs to the value
   }
 }
 
@@ -412,18 +474,36 @@ Status TransFormatExport(TransSides& sides, uint16_t mode, std::string* out) {
     }
     bool quoted = false;
     if (delimited) {
-      value = TrimView(value);
-      if (!number || sql) quoted = true;
-      else if (ReadsAsZero(value)) value = {};
+      if (!number || sql) {
+        // A text keeps its leading blanks (a right-aligned code stays so);
+        // the blanks that fill its field go.
+        const size_t last = value.find_last_not_of(' ');
+        value = last == std::string_view::npos ? std::string_view() : value.substr(0, last + 1);
+        quoted = true;
+      } else {
+        value = TrimView(value);
+        if (ReadsAsZero(value)) value = {};
+      }
     }
-    const size_t size = value.size() + (quoted ? 2 : 0);
+    std::string_view piece = value;
+    std::string doubled;
+    if (quoted && value.find(quote) != std::string_view::npos) {
+      // The quote character inside a value is doubled, as delimited-text
+      // readers expect; separators and line breaks stand inside the quotes.
+      for (char c : value) {
+        doubled += c;
+        if (c == quote) doubled += c;
+      }
+      piece = doubled;
+    }
+    const size_t size = piece.size() + (quoted ? 2 : 0);
     if (out->size() + size > capacity) {
-      std::string piece = quoted ? quote + std::string(value) + quote : std::string(value);
-      out->append(piece, 0, capacity - out->size());
+      std::string whole = quoted ? quote + std::string(piece) + quote : std::string(piece);
+      out->append(whole, 0, capacity - out->size());
       return kStStrConcat;
     }
     if (quoted) *out += quote;
-    out->append(value);
+    out->append(piece);
     if (quoted) *out += quote;
   }
   return kOk;
@@ -444,8 +524,9 @@ Status TransWriteOut(TransSides& sides, const std::string& record, uint16_t mode
   return sides.out_pending.size() >= kTransWriteChunk ? TransFlush(sides.external, sides.out_pending) : kOk;
 }
 
-bool TransSplitDelimited(std::string_view line, char delimiter, std::vector<std::string>* values) {
+bool TransSplitDelimited(std::string_view line, char delimiter, std::vector<std::string>* values, bool* open) {
   size_t count = 0;
+  if (open) *open = false;
   // The next value, reusing a string the vector already holds.
   auto next = [&]() -> std::string& {
     if (count == values->size()) values->emplace_back();
@@ -482,7 +563,10 @@ bool TransSplitDelimited(std::string_view line, char delimiter, std::vector<std:
         v.append(line.substr(j, q - j));
         j = q;
       }
-      if (!closed) return done(false);
+      if (!closed) {
+        if (open) *open = true;
+        return done(false);
+      }
       while (j < line.size() && line[j] == ' ') ++j;
       if (j < line.size() && line[j] != delimiter) return done(false);
       if (j >= line.size()) return done(true);
@@ -584,20 +668,11 @@ Status TransParseRecord(TransSides& sides, uint16_t stream, uint16_t mode, uint3
   const bool line_mode = reclen == 0;
   if (Status s = BufBlank(file, kBufCurrent)) return s;
   std::string& record = sides.record;
+  const bool delimited = (mode & kTransDelimited) != 0;
+  const char delimiter = plan.delimiter.empty() ? ',' : plan.delimiter[0];
+  bool split = false;  // sides.values holds the record's values
   if (line_mode) {
-    switch (ReadLine(sides, stream, &record)) {
-      case ReadResult::kEnd:
-        return kStLowFailure;
-      case ReadResult::kFailed:
-        sides.fatal = true;
-        return kStFileIo;
-      case ReadResult::kTooLong:
-        sides.fatal = true;
-        ++sides.records_read;
-        return Refuse(sides, kStStringTooLong, "line longer than 65535 bytes");
-      case ReadResult::kOk:
-        break;
-    }
+    if (Status s = ReadTextRecord(sides, stream, mode, delimited ? delimiter : '\0', &split)) return s;
   } else {
     switch (ReadBytes(sides, stream, reclen, &record)) {
       case ReadResult::kEnd:
@@ -612,22 +687,21 @@ Status TransParseRecord(TransSides& sides, uint16_t stream, uint16_t mode, uint3
   ++sides.records_read;
   *length = uint32_t(record.size());
   if (record.empty() || record[0] == 27) return kStNoData;
-  if (line_mode) {
-    const bool cp850 = (mode & kTransCp850) != 0;
-    for (unsigned char c : record)
-      if (BadByte(c, cp850)) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "0x%02X", c);
-        return Refuse(sides, kStDataError, std::string("byte ") + hex + " in a text line");
-      }
-  } else if (record.size() < reclen) {
+  if (!sides.detail.empty()) return Refuse(sides, kStDataError, sides.detail);  // a byte a line may not hold
+  if (!line_mode && record.size() < reclen)
     return Refuse(sides, kStFileIo, "short record: " + std::to_string(record.size()) + " of " +
                                         std::to_string(reclen) + " bytes");
-  }
-  const bool delimited = (mode & kTransDelimited) != 0;
   const std::vector<TransItem>* items = &plan.items;
+  if (line_mode && !delimited) {
+    // A sequential line shorter than its items (or than the record) reads
+    // as if the blanks an editor cut off were still there.
+    size_t need = 0;
+    for (const TransItem& it : *items) need += it.width;
+    if (items->empty()) need = DictRecordLength(file);
+    if (record.size() < need) record.resize(need, ' ');
+  }
   if (delimited) {
-    if (!TransSplitDelimited(record, plan.delimiter.empty() ? ',' : plan.delimiter[0], &sides.values))
+    if (!split && !TransSplitDelimited(record, delimiter, &sides.values))
       return Refuse(sides, kStDataError, "a quote inside a delimited value");
     if (plan.own_items) items = &plan.field_items;
     const size_t expected = items->size();

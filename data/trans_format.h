@@ -3,19 +3,24 @@
 // (DELIMITED) and a listing (HUMAN_READ, exports only).
 //
 // Export: the items are STRUCT$ (field references, field names of the
-// target, or expressions) or every field of the target. Delimited values
-// are trimmed; texts (every value of an IS_SQL run) go in the quote
-// character, "'" for IS_SQL and '"' otherwise (an embedded quote is written
-// as it is); a number reading as zero is an empty value. A listing pads
-// number fields to their display width and starts with two header lines.
+// target, or expressions) or every field of the target. Delimited texts
+// (every value of an IS_SQL run) lose the blanks after them and go in the
+// quote character, "'" for IS_SQL and '"' otherwise, with that character
+// doubled inside them and their separators and line breaks kept, as
+// delimited-text readers expect; numbers are trimmed, and one reading as
+// zero is an empty value. A listing pads number fields to their display
+// width and starts with two header lines.
 //
-// Import (TransParseRecord): one record (bytes or a line) into the target's
-// current record, through the STRUCT$ descriptors ("width;target", or a
-// target: a field reference, or an expression run with the value on string
-// stack 30; the value itself is never evaluated). A record that cannot be
+// Import (TransParseRecord): one record (bytes, a line, or a delimited
+// record, whose quoted values may hold line breaks and so run over several
+// lines) into the target's current record, through the STRUCT$ descriptors
+// ("width;target", or a target: a field reference, or an expression run
+// with the value on string stack 30; the value itself is never evaluated).
+// A sequential line shorter than the items or the record take is read as if
+// filled with blanks (an editor may have cut them). A record that cannot be
 // stored whole is refused with a status and a detail, and the current
 // record is not to be used:
-//   131 short (fewer bytes than the items or the record take);
+//   131 short (a relative record with fewer bytes than the record takes);
 //   146 over-long (a line longer than a relative record, a delimited value
 //       longer than its field);
 //   163 wrong number of delimited values, a number that does not parse, a
@@ -86,6 +91,9 @@ struct TransSides {
   bool target_empty = false;         // an import's target held no record when opened
   Status after_delete = 2;           // where a delete left the walk (0, 1 on a record)
   std::string detail;                // why the last record was refused
+  uint32_t refused = 0;              // records refused (both passes)
+  uint32_t merge_refused = 0;        // of those, refused in the second pass
+  std::string first_refusal;         // where and why the first one was
   std::string out_pending;           // export bytes not yet written
   std::string temp_pending;          // collected import records not yet written
   std::string in_buf;                // external bytes read ahead
@@ -131,10 +139,12 @@ void TransNormaliseNumbers(uint16_t file);
 // Code page 850 to 1252 over a text, and over the current record.
 void TransCp850Convert(std::string& text);
 Status TransCp850Record(uint16_t file);
-// Splits a delimited line; one pair of double quotes removed around a value
-// that starts with one, a doubled quote inside it read as one. False for a
-// quote that does not close before the delimiter or the end. The strings
-// already in `values` are reused.
-bool TransSplitDelimited(std::string_view line, char delimiter, std::vector<std::string>* values);
+// Splits a delimited record; one pair of double quotes removed around a
+// value that starts with one, a doubled quote inside it read as one. False
+// for a quote that does not close before the delimiter or the end (*open,
+// when given, tells the latter: the record goes on on the next line). The
+// strings already in `values` are reused.
+bool TransSplitDelimited(std::string_view line, char delimiter, std::vector<std::string>* values,
+                         bool* open = nullptr);
 
 }  // namespace eng

@@ -14,6 +14,7 @@
 #include "core/scratch_arena.h"
 #include "core/str_items.h"
 #include "core/sys_vars.h"
+#include "data/data_file_aside.h"
 #include "data/dict_file_path.h"
 #include "data/dict_query.h"
 #include "data/file_ctrl.h"
@@ -159,11 +160,29 @@ Status ReadExternal(TransSides& sides, uint16_t mode, const TransReadFn& read) {
   return s;
 }
 
-void LogRefused(const TransSides& sides, Status s) {
-  std::string line = "Import " + sides.external_name + " record " + std::to_string(sides.records_read) +
-                     " refused: " + StatusName(s);
-  if (!sides.detail.empty()) line += " (" + sides.detail + ")";
-  LogLine(line);
+// Counts a refused record and keeps why the first one was refused.
+void NoteRefused(TransSides& sides, const std::string& why) {
+  if (sides.refused++ == 0) sides.first_refusal = why;
+}
+
+void LogRefused(TransSides& sides, Status s) {
+  std::string why = "record " + std::to_string(sides.records_read) + " refused: " + StatusName(s);
+  if (!sides.detail.empty()) why += " (" + sides.detail + ")";
+  LogLine("Import " + sides.external_name + " " + why);
+  NoteRefused(sides, why);
+}
+
+// The result of an import that refused records: none imported, 163 (the run
+// changes nothing); some, 126 (the others are in). The text says how many,
+// why the first was, and where the rest are named.
+Status RefusedResult(const TransSides& sides, uint32_t imported) {
+  ScratchScope scope;
+  std::string text = sides.external_name + ": " + std::to_string(sides.refused) +
+                     (sides.refused == 1 ? " record refused, " : " records refused, ") +
+                     (imported == 0 ? std::string("none imported") : std::to_string(imported) + " imported") +
+                     "; the first: " + sides.first_refusal;
+  if (sides.refused > 1) text += "; every one is named in " + LogPath().str();
+  return ErrIncident(imported == 0 ? kStDataError : kStBadData, StrOf(text), false);
 }
 
 }  // namespace
@@ -277,15 +296,11 @@ Status TransOpenSides(TransSides& sides, uint16_t file, std::string_view name, u
   }
   const bool exclusive = (mode & (kTransImport | kTransUpdate | kTransDeleting)) != 0;
   if (import && (mode & kTransDeleting)) {
-    // Take the file exclusively first, so that a file another process holds
-    // is refused (175) before anything is deleted.
-    DataFileClose(file);
-    Status o = DataFileOpen(file, kOpenExclusive);
+    // The records replace the file's: they go to a new pair built beside
+    // it, which takes its place only when the run succeeds.
+    Status o = DataFileOpenAside(file);
     if (o >= kStFirstWarning) return o;
-    DataFileClose(file);
-    DataFileNames names = DictDataFileNames(file);
-    StrmRemoveFile(StrOf(names.records));
-    StrmRemoveFile(StrOf(names.index));
+    sides.target_empty = true;
   }
   DataFileCtrlBlock& ctrl = DataFileCtrl(file);
   const bool open = ctrl.data_stream != 0xFFFF;
@@ -306,20 +321,22 @@ Status TransOpenSides(TransSides& sides, uint16_t file, std::string_view name, u
   return m <= 2 ? Status{kOk} : m;
 }
 
-void TransCleanup(TransSides& sides, bool free_selection) {
+Status TransCleanup(TransSides& sides, bool free_selection, bool keep) {
   if (sides.temp != kStrmNone) {
     StrmClose(sides.temp);
     sides.temp = kStrmNone;
     ScratchScope scope;
     StrmRemoveFile(StrOf(sides.temp_name));
   }
-  if (sides.file) DataFileClose(sides.file);
+  Status status = kOk;
+  if (sides.file) status = DataFileIsAside(sides.file) ? DataFileCloseAside(sides.file, keep) : DataFileClose(sides.file);
   if (sides.other) DataFileClose(sides.other);
   if (sides.external != kStrmNone) {
     if (sides.external > 2) StrmClose(sides.external);
     sides.external = kStrmNone;
   }
   if (free_selection && sides.file) SelFree(sides.file);
+  return status;
 }
 
 Status TransRunMerge() {
@@ -388,8 +405,14 @@ Status TransMergePass(TransSides& sides, uint16_t mode, uint32_t length, const T
     if (status >= kStFirstError) {
       ScratchScope scope;
       StrPair k1 = BufKeyValue(file, 1, StrOf(record));
-      LogLine("Import " + sides.external_name + ": " + StatusName(status) + " " + (k1.ok() ? RTrim(k1.str()) : ""));
-      if (status == kStDataExists || (status == kStSql && (mode & kTransBatch))) status = kOk;
+      const std::string why = StatusName(status) + " " + (k1.ok() ? RTrim(k1.str()) : "");
+      LogLine("Import " + sides.external_name + ": " + why);
+      if (status == kStDataExists || (status == kStSql && (mode & kTransBatch))) {
+        // Not added, and the run goes on: counted and named as refused.
+        NoteRefused(sides, "a record not added: " + why);
+        ++sides.merge_refused;
+        status = kOk;
+      }
     }
     if (status < kStFirstWarning && progress) {
       ScratchScope scope;
@@ -449,7 +472,9 @@ Status FileTransLow(std::string_view name, uint16_t mode, std::string_view bound
       if (r != kOk) {
         LogRefused(sides, r);
         if (!sides.fatal && (mode & kTransBatch) && r != kStSyntax) continue;
-        status = r;
+        // The run stops here and imports nothing: the refusal says where and why.
+        ScratchScope scope;
+        status = ErrIncident(r, StrOf(sides.external_name + ": " + sides.first_refusal), false);
         break;
       }
     }
@@ -517,7 +542,14 @@ Status FileTransLow(std::string_view name, uint16_t mode, std::string_view bound
     std::optional<Status> h = HookCallMerge(sides.file, sides.temp, sides.last_length, mode);
     status = h ? *h : TransMergePass(sides, mode, sides.last_length, progress);
   }
-  TransCleanup(sides, first_ok);
+  // Records refused and the run not stopped (batch mode): none imported
+  // is a failure that changes nothing; some is a warning.
+  const uint32_t imported = processed - std::min<uint32_t>(processed, sides.merge_refused);
+  if (import && status == kOk && sides.refused > 0) status = RefusedResult(sides, imported);
+  // A replace import's new pair takes the file's place only when records
+  // are in it, or when the input held none at all.
+  const Status closed = TransCleanup(sides, first_ok, status == kOk || status == kStBadData);
+  if (status == kOk || status == kStBadData) status = closed ? closed : status;
   SysVarSet(kVarCount, int16_t(processed & 0xFFFF));
   SysVarSet(kVarHCount, int16_t(processed >> 16));
   Trace("FileTransLow Ends");

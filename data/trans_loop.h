@@ -61,7 +61,9 @@ Status TransAsk(uint16_t n, uint16_t mode);
 std::string TransMergeKey(uint16_t file, uint16_t key);
 Status TransRunMerge();
 Status TransMergePass(TransSides& sides, uint16_t mode, uint32_t length, const TransProgressFn& progress);
-void TransCleanup(TransSides& sides, bool free_selection);
+// Closes the sides; a replace import's new pair takes the file's place
+// with `keep`, else it is dropped. The status of closing the target.
+Status TransCleanup(TransSides& sides, bool free_selection, bool keep);
 // Item n (1 from, 2 to) of a bounds text, without its quotes.
 std::string TransBound(std::string_view bounds, uint16_t n);
 

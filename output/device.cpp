@@ -107,7 +107,7 @@ Status OpenFileChannel(DeviceRecord& d) {
   std::string open_name = resolved;
   if (!port && StagedApplies(resolved)) {
     if (Status s = StagedCreate(resolved, !replace, d.staged)) return s;
-    open_name = d.staged.temp;
+    open_name = d.staged.path();
   }
   uint16_t stream = StrmOpen(StrOf(open_name), kStrmQuiet);
   if (stream >= kStreams) {

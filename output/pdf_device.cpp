@@ -206,7 +206,7 @@ Status PdfDevClose(DeviceRecord& d) {
   Status st = kOk;
   if (d.ended) {
     if (!s->pending.empty()) st = ShowLine(*s, s->pending);
-    if (!st && !s->doc.Save(d.staged.temp)) st = LibFailure(s->doc, d.name);
+    if (!st && !s->doc.Save(d.staged.path())) st = LibFailure(s->doc, d.name);
   }
   s->doc.Free();
   s->used = false;

@@ -348,6 +348,9 @@ Status AcceptWinExit(uint16_t code) {
   Status answer = cls == kAcCloseRequest ? Status{kAnswerClose} : Status{kAnswerEnd};
   Status status = kOk;
   if ((cls == kAcCancel || cls == kAcCloseRequest) && first) {
+    // A cancelled form is a blank line in the journal: its replay leaves it
+    // to the user, or cancels it when nobody is there.
+    ScriptJournalAnswer("");
     ScratchScope scope;
     StrPair text = ScreenParmItem(kParmOnCancel, 0);
     if (text.ok() && !text.empty()) status = ExpExecute(text);

@@ -17,6 +17,7 @@
 #include "ui/fonts.h"
 #include "ui/geom.h"
 #include "ui/screen_actions.h"
+#include "ui/script_io.h"
 #include "ui/ui_state.h"
 #include "ui/win_create.h"
 #include "ui/win_loop.h"
@@ -78,6 +79,30 @@ int Longest(const std::vector<ChoiceItem>& items) {
 int CeilDiv(int a, int b) { return b <= 0 ? a : (a + b - 1) / b; }
 
 void Answer(int choice) { SysVarSet(kVarStat, static_cast<int16_t>(choice)); }
+
+// The item a script's answer names: the item with that text (exactly, else
+// in another letter case), else the number of an item (0: none); -1 when
+// it names nothing.
+int ChoiceOfAnswer(const std::vector<ChoiceItem>& list, const std::string& answer) {
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].text == answer) return static_cast<int>(i + 1);
+  ScratchScope scope;
+  const std::string upper = StrCase(StrOf(answer), 1).str();
+  for (size_t i = 0; i < list.size(); ++i)
+    if (StrCase(StrOf(list[i].text), 1).view() == upper) return static_cast<int>(i + 1);
+  if (answer.empty() || answer.size() > 4 || !std::all_of(answer.begin(), answer.end(), [](char c) {
+        return c >= '0' && c <= '9';
+      }))
+    return -1;
+  const int n = std::stoi(answer);
+  return n <= static_cast<int>(list.size()) ? n : -1;
+}
+
+// The answer goes to the OUTPUT journal: the chosen item's text, 0 for none.
+void JournalChoice(const std::vector<ChoiceItem>& list, int choice) {
+  ScriptJournalAnswer(choice > 0 && choice <= static_cast<int>(list.size()) ? list[static_cast<size_t>(choice - 1)].text
+                                                                            : std::string("0"));
+}
 
 // The buttons from the first id on: as many as have consecutive ids.
 std::vector<plat::Hwnd> Buttons(plat::WinSystem& ws, plat::Hwnd h) {
@@ -281,6 +306,18 @@ uint16_t ChoiceRun(StrPair title, StrPair items, uint16_t flags, const plat::Poi
   if (!ws || title.empty() || items.empty()) return kChoiceNone;
   const std::vector<ChoiceItem> list = ItemsOf(items);
   if (list.empty()) return kChoiceNone;
+  Ui().chooser_popup = plat::kNoWindow;
+  {
+    std::string answer;
+    const ScriptInput scripted = ScriptDialogAnswer(&answer);
+    const int chosen = scripted == kScriptEnd ? 0 : scripted == kScriptLine ? ChoiceOfAnswer(list, answer) : -1;
+    if (chosen >= 0) {
+      // Answered without showing anything: there is no popup to close.
+      Answer(chosen);
+      JournalChoice(list, chosen);
+      return static_cast<uint16_t>(chosen);
+    }
+  }
   const int count = static_cast<int>(list.size());
   const GeomSize cell = FontCellSize();
   const ScreenGrid saved_base = Ui().base_grid;
@@ -339,10 +376,13 @@ uint16_t ChoiceRun(StrPair title, StrPair items, uint16_t flags, const plat::Poi
     restore();
     return kChoiceNone;
   }
+  Ui().chooser_popup = h;
   Answer(0);
   WinModalLoop(h);
   restore();
-  return static_cast<uint16_t>(SysVarGet(kVarStat));
+  const uint16_t chosen = static_cast<uint16_t>(SysVarGet(kVarStat));
+  JournalChoice(list, chosen);
+  return chosen;
 }
 
 uint16_t ChoiceSelect(StrPair title, StrPair items, uint16_t flags) { return ChoiceRun(title, items, flags, nullptr); }
@@ -350,9 +390,12 @@ uint16_t ChoiceSelect(StrPair title, StrPair items, uint16_t flags) { return Cho
 void ChoiceClose() {
   // Off the stack first: the caller ending the popup is no user closing the
   // program's last window, so the run goes on even when nothing is below.
-  const plat::Hwnd top = WinTop();
-  WinStackPop(top);
-  WinDestroy(top);
+  const plat::Hwnd popup = Ui().chooser_popup;
+  Ui().chooser_popup = plat::kNoWindow;
+  plat::WinSystem* ws = UiWs();
+  if (!ws || !ws->IsWindow(popup)) return;
+  WinStackPop(popup);
+  WinDestroy(popup);
 }
 
 }  // namespace eng

@@ -18,7 +18,14 @@
 //   each wrapping round); a click on a button or a double click in the list
 //   answers that item. A choice ends the popup's loop but leaves the popup
 //   on top: the caller closes it (ChoiceClose) when it is done.
-// ChoiceClose (): destroys the top window (the popup left by a choice).
+//   While an INPUT script is read, its next line answers first, nothing
+//   shown: the text of an item (exactly, else in another letter case), else
+//   an item's number, 0 for none; the script's end answers 0; a line that
+//   names no item, or a blank one, leaves the choice to the user (a blank
+//   line cancels it in a run without a person). Every answer goes to the
+//   OUTPUT journal as the chosen item's text, or 0.
+// ChoiceClose (): destroys the window the last choice was made in (the
+//   popup left by a choice); nothing when the script answered it.
 // ChoiceButtons (window, items, first id, flags): the items as buttons in
 //   the window's client area (flags 255 mean 3): as many columns as fit, or
 //   with flag 8 all in one row.

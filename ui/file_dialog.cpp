@@ -127,7 +127,7 @@ StrPair FileDlgRun(bool save, StrPair default_ext, StrPair initial, uint16_t fla
   if (scripted == kScriptNone) chosen = Ask(save, default_ext, initial, flags, filter, title);
   // The name buffer holds 383 characters: a longer path cannot be returned.
   if (chosen.size() >= kFileDlgBuffer) chosen.clear();
-  if (!chosen.empty()) ScriptJournalAnswer(chosen);
+  ScriptJournalAnswer(chosen);
   return ScratchText(chosen);
 }
 
@@ -137,7 +137,7 @@ StrPair FileDlgChooseFolder(StrPair start, StrPair title) {
   if (scripted == kScriptEnd) return ScratchText("");
   if (scripted == kScriptNone) {
     plat::WinSystem* ws = UiWs();
-    if (!UiAttended()) {
+    if (!ScriptAttended()) {
       // Nobody to ask: the folder proposed, as its Ok would take it.
       chosen = start.str();
     } else if (ws) {
@@ -148,7 +148,7 @@ StrPair FileDlgChooseFolder(StrPair start, StrPair title) {
       chosen = plat::RunFolderDialog(*ws, r);
     }
   }
-  if (!chosen.empty()) ScriptJournalAnswer(chosen);
+  ScriptJournalAnswer(chosen);
   return ScratchText(chosen);
 }
 

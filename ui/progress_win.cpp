@@ -89,7 +89,7 @@ Status ProgCreate(uint16_t width, uint32_t total, bool text_mode) {
   ws->Show(h, plat::ShowCmd::kShow);
   ws->Activate(h);
   p.tick_mark = ClockMonotonicMs();
-  return p.control ? kOk : kStCommonCtl;
+  return p.control ? kOk : Status{kStCommonCtl};
 }
 
 void ProgBarStep(uint32_t total, uint32_t increment) {
@@ -161,7 +161,7 @@ Status ProgTick(int phase) {
 
 Status ProgPump() {
   if (P().window != plat::kNoWindow) WinPumpMessages();
-  return P().cancel ? kStCancelled : kOk;
+  return P().cancel ? Status{kStCancelled} : kOk;
 }
 
 void ProgClose() {

@@ -21,8 +21,6 @@ namespace {
 
 constexpr uint16_t kStoreInput = 118;
 
-bool Blank(StrPair t) { return StrTrim(t, 3).empty(); }
-
 }  // namespace
 
 Status ScriptStoreLine(StrPair line) {
@@ -87,32 +85,6 @@ void ScriptJournalFields() {
     values.push_back(v);
   }
   StrPair line = ScriptQuoteValues(values);
-  if (line.ok()) ScriptJournalLine(line);
-}
-
-ScriptInput ScriptWindowAnswer(std::string* line) {
-  ScratchScope scope;
-  StrPair read;
-  line->clear();
-  const ScriptInput got = ScriptInputNext(&read);
-  if (got != kScriptLine) return got;
-  if (Blank(read)) return UiAttended() ? kScriptNone : kScriptEnd;
-  *line = read.str();
-  return kScriptLine;
-}
-
-ScriptInput ScriptDialogAnswer(std::string* answer) {
-  const ScriptInput got = ScriptWindowAnswer(answer);
-  if (got == kScriptLine) {
-    ScratchScope scope;
-    *answer = StrUnquote(StrTrim(StrOf(*answer), 3)).str();
-  }
-  return got;
-}
-
-void ScriptJournalAnswer(std::string_view value) {
-  ScratchScope scope;
-  StrPair line = ScriptQuoteValues({std::string(value)});
   if (line.ok()) ScriptJournalLine(line);
 }
 

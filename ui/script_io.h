@@ -21,19 +21,8 @@
 // ScriptJournalFields (): the raw texts of the current screen's fields,
 // right-trimmed and quoted, as one journal line (nothing without fields or
 // without the OUTPUT option).
-// ScriptWindowAnswer (line): what the INPUT script says to a window that
-// asks: kScriptLine with a non-blank line; kScriptEnd when nobody will answer
-// it (the script has ended, or a blank line in a run without a person), so
-// that the window is cancelled without showing; kScriptNone when a person
-// is asked (no script, or a blank line with a person there).
-// ScriptDialogAnswer (answer): the same for a dialog that asks for one value
-// (the chooser, the file dialogs, the folder browser), the line trimmed and
-// unquoted.
-// ScriptJournalAnswer (value): the value, quoted, as one journal line.
+// The dialogs' scripted answers and the attended flag: core/script_io.h.
 #pragma once
-
-#include <string>
-#include <string_view>
 
 #include "core/script_io.h"
 #include "core/status.h"
@@ -45,8 +34,5 @@ namespace eng {
 Status ScriptStoreLine(StrPair line);
 Status ScriptReplayInput(plat::Hwnd window);
 void ScriptJournalFields();
-ScriptInput ScriptWindowAnswer(std::string* line);
-ScriptInput ScriptDialogAnswer(std::string* answer);
-void ScriptJournalAnswer(std::string_view value);
 
 }  // namespace eng

@@ -14,9 +14,6 @@ UiState& Ui() {
 
 plat::WinSystem* UiWs() { return Ui().ws; }
 
-bool UiAttended() { return Ui().attended; }
-void UiSetAttended(bool attended) { Ui().attended = attended; }
-
 void UiSetWinSystem(plat::WinSystem* ws) {
   Ui().ws = ws;
   if (ws) {

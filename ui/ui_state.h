@@ -41,9 +41,6 @@ using UiAcceptExit = std::function<Status(uint16_t code)>;
 
 struct UiState {
   plat::WinSystem* ws = nullptr;  // not owned
-  // False in a run without a person (no terminal): a dialog with a default
-  // of its own takes it instead of waiting (ui/script_io.h).
-  bool attended = true;
   ScreenGrid base_grid{80, 25, 0, 0, 0, 0};
   ScreenGrid override_grid{0, 0, 0, 0, 0, 0};
   FontTable fonts;
@@ -54,6 +51,9 @@ struct UiState {
   uint32_t next_block = 1;
   void* instance = nullptr;
   UiChooser chooser;
+  // The window the last chooser ran in (its popup), none when the script
+  // answered it: the one ChoiceClose takes away.
+  plat::Hwnd chooser_popup = plat::kNoWindow;
   UiAcceptExit accept_exit;
   AcceptState accept;
   WinLevelState levels;
@@ -89,9 +89,6 @@ UiState& Ui();
 // The installed window system, or null.
 plat::WinSystem* UiWs();
 void UiSetWinSystem(plat::WinSystem* ws);
-// Whether a person answers the windows (true unless a batch run says not).
-bool UiAttended();
-void UiSetAttended(bool attended);
 void UiSetChooser(UiChooser chooser);
 
 }  // namespace eng

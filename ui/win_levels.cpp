@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/dyn_strings.h"
+#include "core/err_register.h"
 #include "core/msg_box.h"
 #include "core/msg_catalog.h"
 #include "core/scratch_arena.h"
@@ -21,6 +22,7 @@
 #include "ui/screen_dispatch.h"
 #include "ui/screen_labels.h"
 #include "ui/screen_table.h"
+#include "ui/script_io.h"
 #include "ui/ui_state.h"
 #include "ui/win_create.h"
 #include "ui/win_loop.h"
@@ -112,7 +114,7 @@ Status WinCmdRead(StrPair definition) {
   const std::string def = definition.ok() ? definition.str() : std::string();
   plat::WinSystem* ws = UiWs();
   const plat::Hwnd top = WinTop();
-  if (!ws || !top) return kStDataOutBound;
+  if (!ws || !top) return ErrIncident(kStDataOutBound, StrOf("READ: no window is open to read in"), false);
   const ScreenGrid saved = WinGridGet();
   for (int id = kFirstFieldId;; ++id) {
     plat::Hwnd c = ws->FindChild(top, id);
@@ -125,7 +127,18 @@ Status WinCmdRead(StrPair definition) {
   const int record = ScreenCounterGet(kCurWin);
   WinStackSetValue(top, record);
   ScreenActionDispatch(plat::kNoWindow, kAcFirstFocus);
-  WinModalLoop(top);
+  // The INPUT script answers as a person would type the fields and press
+  // Enter; when nobody will answer, the reading ends as an Esc that was
+  // confirmed; otherwise the person reads.
+  std::string line;
+  const ScriptInput script = ScriptWindowAnswer(&line);
+  if (script == kScriptEnd) {
+    SysVarSet(kVarLastKey, kKeyCancelAsked);
+  } else if (script == kScriptLine && ScriptStoreLine(StrOf(line)) == kOk) {
+    SysVarSet(kVarLastKey, kKeyEnter);
+  } else {
+    WinModalLoop(top);
+  }
   const uint16_t key = SysVarBits(kVarLastKey);
   ScreenWinSelect(record);
   ScratchScope scope;

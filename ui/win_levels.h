@@ -55,10 +55,18 @@ void WinLevelSetCursor(int row, int column);
 void WinLevelSetColor(int first, int second);
 
 // The statements ACCEPT, BOUNDS, COLOR, LOCATE, PRINT, READ, WAIT KEY,
-// WINOPEN, WINCLOSE and WINSELECT as the screen slot's extension of the
-// statement handler chain; other codes (and WINOPEN/WINCLOSE "PROGRESS") go
-// on to the extension installed before, else along the chain. Also installs
-// the closing of WINOPEN windows that a procedure run left open.
+// WINOPEN, WINCLOSE, WINSELECT, WINMENU and WINPROG as the screen slot's
+// extension of the statement handler chain; other codes go on to the
+// extension installed before, else along the chain. Also installs the
+// closing of WINOPEN windows that a procedure run left open.
+//   WINOPEN kind, total, "PROGRESS" starts the progress state again (kind
+//   as its width, total read as a decimal integer), WINCLOSE "PROGRESS"
+//   closes the progress window; WINPROG text shows the text in it, WINPROG n
+//   moves its bar on by n (0 counts as 1), both with the step's answer in
+//   _STAT and as the result (122 after a cancel). WINMENU prompt, items asks
+//   the chooser in its own popup: _STAT the 1-based choice, 0 none, and the
+//   popup closed; the result is 0, or a named failure (163, 179) when
+//   nothing could be asked.
 Status WinStatements(uint16_t code, const ExecArgs& args);
 void WinStatementsInstall();
 

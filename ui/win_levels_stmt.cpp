@@ -1,15 +1,23 @@
 // The window statements of procedures, served as the screen slot's
 // extension of the statement handler chain.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "core/dyn_strings.h"
+#include "core/err_register.h"
 #include "core/exec_handlers.h"
 #include "core/exec_keywords.h"
 #include "core/runtime.h"
 #include "core/scratch_arena.h"
 #include "core/str_case.h"
 #include "core/string_lists.h"
+#include "core/sys_vars.h"
 #include "ui/accept_win.h"
+#include "ui/chooser.h"
+#include "ui/progress_win.h"
+#include "ui/win_stack.h"
 #include "ui/screen_labels.h"
 #include "ui/ui_state.h"
 #include "ui/win_levels.h"
@@ -50,15 +58,63 @@ Status Read(const ExecArgs& args) {
 Status Print(const ExecArgs& args) {
   const WinLevel level = WinLevelCurrent();
   StrPair text = args.Text(1);
-  Status s = ScreenLabelDraw(level.cursor_row, level.cursor_column, text);
-  if (s == kOk) WinLevelSetCursor(level.cursor_row, level.cursor_column + text.len);
-  return s;
+  if (WinTop() == plat::kNoWindow)
+    return ErrIncident(kStWindowsControl, StrOf("PRINT: no window is open to print in"), false);
+  if (ScreenLabelDraw(level.cursor_row, level.cursor_column, text) != kOk)
+    return ErrIncident(kStWindowsControl, StrOf("PRINT: the text cannot be drawn"), false);
+  WinLevelSetCursor(level.cursor_row, level.cursor_column + text.len);
+  return kOk;
+}
+
+Status Open(const ExecArgs& args) {
+  if (WinCmdOpen(args.Int(1), args.Int(2), args.Text(3)) != 0)
+    return ErrIncident(kStWindowsControl, StrOf("WINOPEN: the window cannot be made"), false);
+  if (WinLevelPush() != 0)
+    return ErrIncident(kStDataOutBound, StrOf("WINOPEN: seven window levels are open already"), false);
+  return kOk;
 }
 
 Status CloseLastWindow() {
   Status s = WinCmdClose();
   if (s == kOk) WinLevelPop();
   return s;
+}
+
+// WINMENU prompt, items: the chooser in a popup of its own; _STAT holds the
+// 1-based choice (0 none) and the popup closes after a choice. Every answer
+// lets the procedure go on: the choice is no status, whatever its number.
+Status Menu(const ExecArgs& args) {
+  SysVarSet(kVarStat, 0);
+  if (args.Text(1).empty() || args.Text(2).empty())
+    return ErrIncident(kStDataError, StrOf("WINMENU: a prompt and a list of items are needed"), false);
+  const uint16_t choice = ChoiceSelect(args.Text(1), args.Text(2), kChoiceOwnPopup);
+  if (choice == kChoiceNone) return ErrIncident(kStWindowsControl, StrOf("WINMENU: the chooser cannot open"), false);
+  SysVarSet(kVarStat, static_cast<int16_t>(choice));
+  if (choice != 0) ChoiceClose();
+  return kOk;
+}
+
+// WINPROG text, or WINPROG n: a step of the progress window that shows the
+// text, or moves the bar on by n (0 counts as 1); _STAT and the result are
+// the step's answer, 122 once the user has cancelled.
+Status ProgressStep(const ExecArgs& args) {
+  const Status s = args.Kind(1) == 1 && !args.Text(1).empty()
+                       ? ProgTextStep(0, 0, args.Text(1))
+                       : ProgStep(0, static_cast<uint32_t>(std::max(args.Int(1), 0)), StrPair{});
+  SysVarSet(kVarStat, static_cast<int16_t>(s));
+  return s;
+}
+
+// WINOPEN kind, total, 'PROGRESS': the progress state starts again, with
+// the first argument as its width and the second, read as a decimal
+// integer, as its total; the window opens at the first step.
+Status ProgressReset(const ExecArgs& args) {
+  ScratchScope scope;
+  const std::string text = StrTrim(args.Text(2), 3).str();
+  const int64_t total = std::strtoll(text.c_str(), nullptr, 10);
+  ProgReset(static_cast<uint16_t>(std::clamp<int32_t>(args.Int(1), 0, 0xFFFF)),
+            static_cast<uint32_t>(std::clamp<int64_t>(total, 0, INT32_MAX)), StrPair{});
+  return kOk;
 }
 
 }  // namespace
@@ -85,12 +141,18 @@ Status WinStatements(uint16_t code, const ExecArgs& args) {
       return WinCmdWait(args.Text(1));
     case kExecWinOpen:
       if (args.count < 3) return kStSyntax;
-      if (IsProgress(args.Text(3))) break;
-      if (WinCmdOpen(args.Int(1), args.Int(2), args.Text(3)) != 0) return kStLowFailure;
-      return WinLevelPush() == 0 ? kOk : kStLowFailure;
+      if (IsProgress(args.Text(3))) return ProgressReset(args);
+      return Open(args);
     case kExecWinClose:
-      if (IsProgress(args.Text(1))) break;
+      if (IsProgress(args.Text(1))) {
+        ProgClose();
+        return kOk;
+      }
       return CloseLastWindow();
+    case kExecWinMenu:
+      return Menu(args);
+    case kExecWinProg:
+      return ProgressStep(args);
     case kExecWinSelect: {
       // Checked before anything changes: a level that has no window is refused.
       const int n = args.Int(1);

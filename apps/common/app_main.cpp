@@ -14,6 +14,7 @@
 #include "core/msg_box.h"
 #include "core/runtime.h"
 #include "core/scratch_arena.h"
+#include "core/script_io.h"
 #include "data/app_start.h"
 #include "data/session_state.h"
 #include "platform/run_windows.h"
@@ -21,7 +22,6 @@
 #include "apps/common/app_services.h"
 #include "ui/popup_install.h"
 #include "ui/ui_install.h"
-#include "ui/ui_state.h"
 
 namespace eng::apphead {
 
@@ -48,7 +48,7 @@ void InstallWindowLayer(plat::RunWindows& windows) {
   UiInstallPopupServices(ws);
   AppInstallWindowServices(ws);
   if (windows.batch()) {
-    UiSetAttended(false);
+    ScriptSetAttended(false);
     AppRunServices run = Core().run.services;
     run.main_window = nullptr;
     AppRunServicesSet(run);

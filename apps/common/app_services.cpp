@@ -137,7 +137,7 @@ void AppInstallWindowServices(plat::WinSystem* ws) {
   HelpSetViewer(&ViewHelpFile);
   OutputSetLimitsAsker(&AskReportLimits);
   LptConfigSetFormRunner(&RunLptForm);
-  OutputSetDialogServices(&ScriptDialogAnswer, &ScriptJournalAnswer, &UiAttended);
+  OutputSetDialogServices(&ScriptDialogAnswer, &ScriptJournalAnswer, &ScriptAttended);
   OutputSetWindowFieldReader(&CurrentWindowField);
   MovsSetPrinter(&PrintDocument);
   ScanSetPortOps({&OpenScannerPort, &ComClose, &ComReadQuiet, &ComStartPolling});

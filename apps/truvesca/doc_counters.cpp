@@ -152,7 +152,13 @@ Status FnAutoNum(FnArgs& a) {
   if (Status s = InvTextArg(a, 1, &name)) return s;
   // The integer part, cut toward zero.
   int64_t whole = NumDivMod(value, int64_t(DecPow10(DecPrecis()))).quot;
-  if (whole != 0) return AutoNumStore(name, whole);
+  if (whole != 0) {
+    // A number another program took meanwhile is an answer the procedure
+    // tests (and reads again), not a stop.
+    Status s = AutoNumStore(name, whole);
+    if (s != kOk && s != kStDataExists) return s;
+    return fn::ResultInt(a, s);
+  }
   int64_t next = 0;
   if (Status s = AutoNumNext(name, &next)) return s;
   return fn::ResultInt(a, next);

@@ -10,10 +10,12 @@
 //
 //   AUTONUM (name) -> the stored value + 1 (1 for a new counter); nothing
 //     is written.
-//   AUTONUM (name, value) -> status: stores the integer part of the value
-//     (0 acts as the one-argument form); a new key is added to the page.
-//     168: the page would pass 4094 characters, or the value is negative or
-//     has more than 8 digits. 131: the file could not be written.
+//   AUTONUM (name, value) -> 0 or 183: stores the integer part of the value
+//     (0 acts as the one-argument form); a new key is added to the page. Its
+//     value is 183 when another program took the number meanwhile (below):
+//     nothing is stored, and the procedure reads again. Failures stop it:
+//     168 the page would pass 4094 characters, or the value is negative or
+//     has more than 8 digits; 131 the file could not be written.
 //   Both: 163 for an empty counter name or one holding ","; 147 for the
 //     wrong argument count or types.
 //
@@ -24,7 +26,12 @@
 // A store of a counter that this program read is refused with 183, nothing
 // written, when the counter has changed since that read: another program has
 // taken that number, and reading again gives the next free one. A store of a
-// counter this program did not read sets it as given.
+// counter this program did not read sets it as given. So several programs
+// number safely with
+//   N=AUTONUM('C')
+//   DO_WHILE AUTONUM('C';N)<>0
+//   N=AUTONUM('C')
+//   LOOP
 #pragma once
 
 #include <cstdint>

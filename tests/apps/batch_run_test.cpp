@@ -75,6 +75,47 @@ TEST_F(BatchRunTest, WithoutRunTheScriptsStatusEndsTheRunAndNoMainWindowWaits) {
   EXPECT_EQ(r.exit_code, 164) << r.err;
 }
 
+// The window statements of a procedure without a terminal: its text windows
+// open, are written in and read from the script, switched and closed; an
+// accept form, the progress window and the chooser take their turns; what
+// the procedure read is what the script answered. PRINT with no window to
+// print in names its cause.
+constexpr const char* kScreenProcedure =
+    "WINOPEN 40,10,'Datos,Primera linea'\n"
+    "COLOR 1,2\n"
+    "LOCATE 4,2\n"
+    "PRINT 'Nombre'\n"
+    "LOCATE 5,2\n"
+    "ACCEPT \"'Nombre:':'A10':NOM$\"\n"
+    "READ ''\n"
+    "WINOPEN 30,5,'Otra'\n"
+    "WINSELECT 1\n"
+    "WINCLOSE ''\n"
+    "WINCLOSE ''\n"
+    "BOUNDS \"'Desde:':'D8':D$,'Hasta:':'D8':H$\"\n"
+    "WINOPEN 0,3,'PROGRESS'\n"
+    "WINPROG 1\n"
+    "WINPROG 'Paso'\n"
+    "WINCLOSE 'PROGRESS'\n"
+    "WINMENU 'Elija','Uno,Dos,Tres'\n"
+    "M=_STAT\n"
+    "WRITE('PANTALLA.TXT';-3;FN$TRIM(NOM$)+'|'+D$+'|'+H$+'|'+FN$MASK('#';M))\n";
+
+TEST_F(BatchRunTest, WindowStatementsWorkWithoutATerminal) {
+  const fs::path work = CopySample("Pelmora", dir_);
+  std::ofstream(work / ".." / "apps" / "pantalla.prx", std::ios::binary) << kScreenProcedure;
+  RunResult r = RunScript(PELMORA_EXE, work, "PrcExec pantalla.prx\n'ANA'\n'20240101','20241231'\nTres\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadFile(work / "PANTALLA.TXT"), "ANA|20240101|20241231|3");
+
+  std::ofstream(work / ".." / "apps" / "suelto.prx", std::ios::binary) << "LOCATE 2,2\nPRINT 'abc'\n";
+  r = RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec suelto.prx'"});
+  EXPECT_EQ(r.exit_code, 179) << r.err;
+  EXPECT_NE(r.err.find("PRINT: no window is open to print in"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Indefinido"), std::string::npos) << r.err;
+}
+
 // One journal line of pelmora's sample: its date, entry, debit and credit
 // accounts, amount in cents and description.
 struct JournalLine {

@@ -142,11 +142,16 @@ TEST_F(DocCountersTest, AStoreAfterAnotherProgramTookTheNumberIsRefused) {
   // Another program takes number 1 meanwhile.
   Put(kFile, Page("_F24") + "       1" + Block().substr(8));
   const std::string before = Get(kFile);
-  EXPECT_EQ(Eval("AUTONUM('F24';1)").status, kStDataExists);
+  // The refusal is the store's value, which the procedure tests: no stop.
+  EvalResult refused = Eval("AUTONUM('F24';1)");
+  EXPECT_EQ(refused.status, kOk);
+  EXPECT_EQ(refused.text, "183");
   EXPECT_EQ(Get(kFile), before);
-  EXPECT_EQ(Eval("AUTONUM('F24';1)").status, kStDataExists) << "until read again";
+  EXPECT_EQ(Eval("AUTONUM('F24';1)").text, "183") << "until read again";
   EXPECT_EQ(Eval("AUTONUM('F24')").text, "2");
-  EXPECT_EQ(Eval("AUTONUM('F24';2)").status, kOk);
+  EvalResult stored = Eval("AUTONUM('F24';2)");
+  EXPECT_EQ(stored.status, kOk);
+  EXPECT_EQ(stored.num, 0);
   // A counter set without reading it first is set as given.
   EXPECT_EQ(Eval("AUTONUM('A24';40)").status, kOk);
   EXPECT_EQ(Eval("AUTONUM('A24')").text, "41");
@@ -178,12 +183,16 @@ TEST_F(DocCountersTest, TwoProgramsNumberingAtOnceNeverTakeTheSameNumber) {
           EvalResult next = Eval("AUTONUM('F24')");
           if (next.status != 0 || tries > 100000) ::_exit(2);
           std::string n = next.text;
-          Status s = Eval("AUTONUM('F24';" + n + ")").status;
-          if (s == kOk) {
+          EvalResult s = Eval("AUTONUM('F24';" + n + ")");
+          if (s.status != kOk) {
+            std::fprintf(stderr, "store: %d\n", s.status);
+            ::_exit(3);
+          }
+          if (s.num == 0) {
             out << n << "\n";
             break;
           }
-          if (s != kStDataExists) ::_exit(3);
+          if (s.text != "183") ::_exit(4);
         }
       }
       out.close();

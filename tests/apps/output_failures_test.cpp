@@ -143,7 +143,9 @@ TEST_P(OutputFailuresTest, DevicesLeftOpenAreFinishedWhenTheProcedureEnds) {
   fs::create_directory(work_ / "sub");
   Proc("gone.prx", "DEVICE 'sub/x.pdf'\r\nDPRINT 'x'\r\nSYSTEM 'rm -rf sub'\r\nENDDEVICE\r\n");
   EXPECT_EQ(Run("PrcExec gone.prx", &err), 131) << err;
-  EXPECT_NE(err.find("Error Fichero I/O(Devices): sub/x.pdf"), std::string::npos) << err;
+  EXPECT_NE(err.find("Error Fichero I/O(Devices): "), std::string::npos) << err;
+  EXPECT_NE(err.find("sub/x.pdf: la carpeta no existe"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(work_ / "sub"));
 }
 
 TEST_P(OutputFailuresTest, AMissingViewerProgramIsNamed) {

@@ -1,13 +1,16 @@
-// Several programs on one shared data folder: four copies of the sample,
-// each run in its own work folder, keep one data file in a folder they
-// share. Started together, each opens the file, adds and deletes records
-// and closes it again, round after round; none is refused or fails, and
-// the index they leave lists every record.
+// Several programs on one shared data folder, started together: four copies
+// of the accounting sample keep one data file in a folder they share and
+// each opens it, adds and deletes records and closes it again, round after
+// round: none is refused or fails, and the index they leave lists every
+// record. Four invoicing programs take numbers from one counter the way its
+// README tells: none stops, and no number is taken twice.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -103,6 +106,48 @@ TEST_F(SharedFolderTest, FourProgramsStartedTogetherWriteOneSharedFile) {
       for (const char* name : {"cuentas.FD", "cuentas.DIR"})
         EXPECT_FALSE(fs::exists(works[size_t(i - 1)] / name)) << "the shared file only";
   }
+}
+
+// Each of four programs, in its own work folder beside the others, takes 25
+// numbers from the counter "F" in the shared data folder (CCO=1), trying
+// again while the store answers that another program took the number.
+TEST_F(SharedFolderTest, FourProgramsNumberingTogetherNeverTakeANumberTwice) {
+  fs::path root = CopySample("Truvesca", dir_) / "..";
+  fs::create_directories(root / "data");
+  std::ofstream(root / "apps" / "numera.prx", std::ios::binary)
+      << "DEF_FN NUMERA\r\n"
+         "CCO=1\r\n"
+         "FILESEL('clientes')\r\n"
+         "R$=''\r\n"
+         "I=0\r\n"
+         "DO_WHILE I<25\r\n"
+         "I=I+1\r\n"
+         "N=AUTONUM('F')\r\n"
+         "DO_WHILE AUTONUM('F';N)<>0\r\n"
+         "N=AUTONUM('F')\r\n"
+         "LOOP\r\n"
+         "R$=R$+FN$MASK('#####';N)+FN$CHRS(13)+FN$CHRS(10)\r\n"
+         "LOOP\r\n"
+         "X=WRITE('TAKEN.TXT';-3;R$)\r\n"
+         "END_FN\r\n";
+  std::vector<Child> runs;
+  for (int i = 1; i <= 4; ++i) {
+    fs::path work = root / ("work" + std::to_string(i));
+    fs::create_directories(work);
+    runs.push_back(StartProgram(TRUVESCA_EXE, work, {"/RUN:'PrcExec numera.prx'"}, "num" + std::to_string(i)));
+  }
+  for (const Child& c : runs) {
+    RunResult r = WaitProgram(c);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+  }
+  std::multiset<int> taken;
+  for (int i = 1; i <= 4; ++i) {
+    std::istringstream in(ReadFile(root / ("work" + std::to_string(i)) / "TAKEN.TXT"));
+    for (int n; in >> n;) taken.insert(n);
+  }
+  EXPECT_EQ(taken.size(), 100u);
+  EXPECT_EQ(std::set<int>(taken.begin(), taken.end()).size(), 100u) << "every number taken once";
+  EXPECT_EQ(taken.empty() ? 0 : *taken.rbegin(), 100);
 }
 
 }  // namespace

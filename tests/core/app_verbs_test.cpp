@@ -180,6 +180,38 @@ TEST_F(AppVerbsTest, HigherLayersPlugInTheirVerbs) {
   EXPECT_EQ(Dispatch("Report,LISTADO"), kStNotAvailable);
 }
 
+// A transaction that ends with its message as detail text (121) succeeded:
+// the message is shown once (by the transaction, or here when a batch mode
+// left it), never as "Indefinido", and FileTrans answers 0; its failures
+// stay what they are.
+Status g_trans_end = 0;
+bool g_trans_shows = false;
+Status FakeTrans(StrPair) {
+  if (g_trans_end == kStDetailText) {
+    ErrIncident(kStDetailText, StrOf("Contados 3 registros en cuentas"), false);
+    if (g_trans_shows) MsgErrorBox(kStDetailText);
+  }
+  return g_trans_end;
+}
+
+TEST_F(AppVerbsTest, ATransactionThatEndsWithItsMessageSucceeds) {
+  ASSERT_EQ(AppVerbServiceSet(kVerbFileTrans, &FakeTrans), kOk);
+  for (bool shows : {true, false}) {
+    SCOPED_TRACE(shows);
+    box_.ClearLog();
+    g_trans_end = kStDetailText;
+    g_trans_shows = shows;
+    box_.Queue(plat::MsgAnswer::kOk);
+    EXPECT_EQ(Dispatch("FileTrans 128,cuentas"), kOk);
+    ASSERT_EQ(box_.log().size(), 1u);
+    EXPECT_EQ(box_.log()[0].text, "Contados 3 registros en cuentas");
+    EXPECT_EQ(Incident(), "");
+  }
+  g_trans_end = kStFileNotFound;
+  EXPECT_EQ(Dispatch("FileTrans 53"), kStFileNotFound);
+  EXPECT_EQ(box_.pending(), 0u);
+}
+
 TEST_F(AppVerbsTest, ExpEvalAndHelp) {
   EXPECT_EQ(Dispatch("ExpEval A=2,B$='x y'"), kOk);
   EXPECT_EQ(Var("A"), "2");

@@ -293,6 +293,7 @@ TEST_F(FieldFormatTest, EnteredToStoredByType) {
   const Case cases[] = {
       {'L', "si", 1, "1"},   {'L', "No", 1, "0"},   {'L', "x", 1, " "},    {'L', "", 1, " "},
       {'L', "yes", 1, " "},                          // Spanish letters: "Y" is not yes
+      {'L', "1", 1, "1"},    {'L', "0", 1, "0"},     // the stored digits, as a control shows them
       {'C', "12 3", 5, "12030"},                     // the padding blanks become "0" too
       {'C', "ab", 3, "   "},
       {'B', "1a2 b3", 6, "12 3  "},

@@ -82,8 +82,19 @@ TEST_F(HelpTest, IndexOpensInTheBrowserOrSaysItIsMissing) {
   EXPECT_EQ(g_viewed[0].viewer, 2);
   EXPECT_EQ(g_viewed[1].file, "\"" + Dir() + "/help/PLindex.html\"");
 
+  // No viewer, or one that does not start: said in a box naming what was
+  // to be opened; the help itself answers 0.
+  box_.ClearLog();
   HelpSetViewer(nullptr);
-  EXPECT_EQ(HelpOpenIndex(StrOf("PL")), kStNotAvailable);
+  box_.Queue(plat::MsgAnswer::kOk);
+  EXPECT_EQ(HelpOpenIndex(StrOf("PL")), kOk);
+  HelpSetViewer([](StrPair, uint16_t) -> Status { return kStLowFailure; });
+  box_.Queue(plat::MsgAnswer::kOk);
+  EXPECT_EQ(HelpCommand(StrPair{}), kOk);
+  ASSERT_EQ(box_.log().size(), 2u);
+  EXPECT_NE(box_.log()[0].text.find("Help: " + Dir() + "/help/PLindex.html"), std::string::npos) << box_.log()[0].text;
+  EXPECT_EQ(box_.log()[1].text.find("Indefinido"), std::string::npos) << box_.log()[1].text;
+  EXPECT_NE(box_.log()[1].text.find("Help: " + Dir() + "/help/PLindex.html"), std::string::npos) << box_.log()[1].text;
 }
 
 TEST_F(HelpTest, HelpCommandChoosesOnlineHelpIndexOrAbout) {

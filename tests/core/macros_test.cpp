@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "core/cmd_line.h"
@@ -124,6 +125,61 @@ TEST_F(MacroTest, PlaceholderIsFilled) {
   EXPECT_EQ(S(MacroFillPlaceholder(StrOf("'[$]'"), StrOf("X"))), "'X'");
   std::string big(40000, 'y');
   EXPECT_EQ(S(MacroFillPlaceholder(StrOf("[$][$]"), StrOf(big))), "[$][$]");  // too long: unchanged
+}
+
+// Values that would end a quoted text: a segment inside one keeps the whole
+// value inside it, whatever it holds (the text takes the other quote
+// character where the value holds one), and nothing of it runs.
+TEST_F(MacroTest, AValueInsideAQuotedTextStaysText) {
+  const std::string values[] = {
+      "x'+WRITE('PWN.TXT';-3;'x')+'",  // ends a '...' text and calls WRITE
+      "x\"+WRITE(\"PWN.TXT\";-3;\"x\")+\"",
+      "O'Brien",
+      "say \"hi\"",
+      "a[1+1]b",                       // brackets: not a segment
+      "[V$]",
+      "50% %TEMP%",                    // percent signs: no folder macro
+      "a;b,c",                         // separators of arguments and items
+      "line 1\r\nline 2",              // a line break
+      "",
+  };
+  const char* forms[] = {"'N=[V$]'", "\"N=[V$]\"", "('N=[V$]')", "'N='+'[V$]'", "'N=[V$]"};
+  for (const std::string& v : values) {
+    ASSERT_EQ(VarAssign(StrOf("V$"), StrOf(v)), kOk);
+    for (const char* form : forms) {
+      SCOPED_TRACE(std::string(form) + " with " + v);
+      const std::string expanded = Expand(form, kMacroInQuotes);
+      ASSERT_EQ(expanded.rfind("<fail", 0), std::string::npos) << expanded;
+      if (std::string(form) == "'N=[V$]") {  // an open text stays open: no expression
+        EXPECT_GE(Eval(expanded).status, kStFirstError) << expanded;
+        continue;
+      }
+      EvalResult r = Eval(expanded);
+      ASSERT_EQ(r.status, 1) << expanded;
+      EXPECT_EQ(r.text, "N=" + v);
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists("PWN.TXT"));
+
+  // A value with both quote characters fits in no quoted text.
+  ASSERT_EQ(VarAssign(StrOf("V$"), StrOf("it's \"x\"")), kOk);
+  EXPECT_EQ(Expand("'N=[V$]'", kMacroInQuotes), "<fail 163>");
+  // Nor does one whose quote the rest of the text holds in the other kind.
+  ASSERT_EQ(VarAssign(StrOf("V$"), StrOf("it's")), kOk);
+  EXPECT_EQ(Expand("'say \"[V$]\"'", kMacroInQuotes), "<fail 163>");
+  // The texts before and after the segment take the quote with it; segments
+  // still to come count by their values.
+  EXPECT_EQ(Expand("A$='[V$]'+'x'", kMacroInQuotes), "A$=\"it's\"+'x'");
+  EXPECT_EQ(Expand("'[V$] and [1+1]'", kMacroInQuotes), "\"it's and 2\"");
+  EXPECT_EQ(Expand("[('[V$]')]", kMacroInQuotes), "it's");
+  // Brackets of an inserted value open no segment of the outer text.
+  ASSERT_EQ(VarAssign(StrOf("V$"), StrOf("x[y")), kOk);
+  EXPECT_EQ(Expand("[('[V$]')]", kMacroInQuotes), "x[y");
+  // Flag 32 quotes with the character the value does not hold.
+  ASSERT_EQ(VarAssign(StrOf("V$"), StrOf("it's")), kOk);
+  EXPECT_EQ(Expand("[V$]", kMacroQuote), "\"it's\"");
+  ASSERT_EQ(VarAssign(StrOf("V$"), StrOf("it's \"x\"")), kOk);
+  EXPECT_EQ(Expand("[V$]", kMacroQuote), "<fail 163>");
 }
 
 }  // namespace

@@ -43,8 +43,8 @@ TEST_F(StagedFileTest, ReplaceAndAppendOnlyOnCommit) {
     ::chmod("out.txt", 0640);
     StagedFile f;
     ASSERT_EQ(StagedCreate("out.txt", c.append, f), kOk) << c.what;
-    EXPECT_EQ(fs::path(f.temp).parent_path(), fs::path(f.target).parent_path()) << c.what;
-    Put(f.temp, "new");
+    EXPECT_EQ(Entries(), 1u) << c.what << ": the file being written has no name yet";
+    Put(f.path(), "new");
     EXPECT_EQ(Get("out.txt"), "old|") << c.what << ": the target stays as it was until the commit";
     if (c.commit) {
       EXPECT_EQ(StagedCommit(f), kOk) << c.what;
@@ -56,19 +56,46 @@ TEST_F(StagedFileTest, ReplaceAndAppendOnlyOnCommit) {
     EXPECT_EQ(fs::status("out.txt").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
         << c.what << ": the file keeps its mode";
-    EXPECT_TRUE(f.temp.empty()) << c.what;
+    EXPECT_TRUE(f.empty()) << c.what;
     EXPECT_EQ(StagedCommit(f), kOk) << c.what << ": a second commit does nothing";
   }
   // A new file, found case-insensitively when it exists under another case.
   StagedFile f;
   ASSERT_EQ(StagedCreate("NEW.TXT", false, f), kOk);
-  Put(f.temp, "a");
+  Put(f.path(), "a");
   ASSERT_EQ(StagedCommit(f), kOk);
   ASSERT_EQ(StagedCreate("new.txt", false, f), kOk);
-  Put(f.temp, "b");
+  Put(f.path(), "b");
   ASSERT_EQ(StagedCommit(f), kOk);
   EXPECT_EQ(Get("NEW.TXT"), "b");
   EXPECT_FALSE(Has("new.txt"));
+}
+
+TEST_F(StagedFileTest, CopiesShareOneFileThatGoesWithTheLast) {
+  // A copy discards for all: the other copy's commit then does nothing.
+  StagedFile a;
+  ASSERT_EQ(StagedCreate("a.txt", false, a), kOk);
+  StagedFile b = a;
+  Put(b.path(), "x");
+  StagedDiscard(b);
+  EXPECT_TRUE(a.empty());
+  EXPECT_EQ(StagedCommit(a), kOk);
+  EXPECT_FALSE(Has("a.txt"));
+  // A file whose copies all went uncommitted leaves nothing.
+  {
+    StagedFile c;
+    ASSERT_EQ(StagedCreate("c.txt", false, c), kOk);
+    Put(c.path(), "y");
+  }
+  EXPECT_EQ(Entries(), 0u);
+  // A commit through one copy is seen by the other.
+  StagedFile d;
+  ASSERT_EQ(StagedCreate("d.txt", false, d), kOk);
+  StagedFile e = d;
+  Put(d.path(), "z");
+  EXPECT_EQ(StagedCommit(e), kOk);
+  EXPECT_TRUE(d.empty());
+  EXPECT_EQ(Get("d.txt"), "z");
 }
 
 TEST_F(StagedFileTest, FailuresNameTheFileAndTheCause) {
@@ -89,7 +116,7 @@ TEST_F(StagedFileTest, FailuresNameTheFileAndTheCause) {
     StagedFile f;
     EXPECT_EQ(StagedCreate(c.name, false, f), c.status) << c.name;
     EXPECT_EQ(ErrIncidentText().view(), c.incident) << c.name;
-    EXPECT_TRUE(f.temp.empty()) << c.name;
+    EXPECT_TRUE(f.empty()) << c.name;
   }
   EXPECT_EQ(Entries(), 2u);
   // The target's folder goes before the commit: the commit fails and names the file.

@@ -251,7 +251,12 @@ TEST_F(SessionRecoveryTest, AcceptingRecoveryRebuildsEveryDataFile) {
     ASSERT_EQ(LoadDataFixture(), kOk);
     DataFileNames n = DictDataFileNames(fx::kClientes);
     std::string rec = std::string("C1") + std::string(8, ' ') + std::string(30, 'N') + std::string(20, 'X');
-    Put(n.records, rec);
+    // A deleted record, the live one, then the room a killed writer made
+    // ahead of its appends (deleted records of ESC and blanks, the last one
+    // cut short).
+    std::string deleted = "\x1b" + rec.substr(1);
+    std::string room = "\x1b" + std::string(59, ' ');
+    Put(n.records, deleted + rec + room + room + room + room.substr(0, 17));
     ASSERT_EQ(LockMarkerWrite(n.marker), kOk);
     CoreRuntimeReset();
     MemSetLimits(kArenaProgramKb, 0xFFFF);
@@ -263,17 +268,21 @@ TEST_F(SessionRecoveryTest, AcceptingRecoveryRebuildsEveryDataFile) {
   ASSERT_EQ(box_.log().size(), 2u);
   EXPECT_EQ(BoxText(1), MsgText("0005").str());
   EXPECT_EQ(Get("PLFSTAT.DAT"), "1");
+  // The files the run had stay, and no empty one is made for the others.
   for (uint16_t f = 1; f <= fx::kFileCount; ++f) {
     DataFileNames n = DictDataFileNames(f);
-    EXPECT_TRUE(Has(n.records)) << f;
-    EXPECT_TRUE(Has(n.index)) << f;
+    EXPECT_EQ(Has(n.records), f == fx::kClientes) << f;
+    EXPECT_EQ(Has(n.index), f == fx::kClientes) << f;
     EXPECT_FALSE(LockMarkerPresent(n.marker)) << f;
   }
   DataFileNames n = DictDataFileNames(fx::kClientes);
+  EXPECT_EQ(Get(n.records).size(), 2u * 60) << "the room at the end is cut off, the deleted record kept";
+  EXPECT_FALSE(Has(n.records + ".tail")) << "room is no record to keep aside";
   DataFileStore store;
   ASSERT_EQ(store.Open(n, DictFileLayout(fx::kClientes), kOpenReadOnly), kOk);
   EXPECT_FALSE(store.IndexRebuilt());
   EXPECT_EQ(store.Index().LiveCount(), 1);
+  EXPECT_EQ(store.Index().FreeCount(), 1);
 }
 
 TEST_F(SessionRecoveryTest, RecoveryLeavesAFileAnotherProgramHoldsAlone) {

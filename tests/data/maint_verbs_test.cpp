@@ -8,9 +8,11 @@
 #include <random>
 
 #include "core/app_verbs.h"
+#include "core/dyn_strings.h"
 #include "core/err_register.h"
 #include "core/folders.h"
 #include "core/hooks.h"
+#include "core/string_lists.h"
 #include "core/sys_vars.h"
 #include "data/data_file_rebuild.h"
 #include "data/maint_copy.h"
@@ -134,6 +136,63 @@ TEST_F(MaintVerbsTest, ChoicesThatEndTheRun) {
   // Without a file dialog a restore cannot ask.
   EXPECT_EQ(MaintBackupRestore(1), kStNotAvailable);
   EXPECT_EQ(MaintBackupRestore(2), kOk);
+}
+
+// A restore puts back only a pair that is a data file of the table: a source
+// that does not exist, that is no whole number of its records, or whose
+// index does not agree with its records is refused with the cause, and the
+// live pair stays byte for byte as it was.
+TEST_F(MaintVerbsTest, ARestoreRefusesWhatIsNoDataFileOfTheTable) {
+  FillAll();
+  ASSERT_EQ(MaintBackupRestore(0), kOk);
+  const std::string fd = Get("clientes.FD"), dir = Get("clientes.DIR");
+  const std::string saved_fd = Saved("clientes.FD"), saved_dir = Saved("clientes.DIR");
+  const std::string movs_dir = Saved("movs.DIR");
+  struct Case {
+    const char* what;
+    std::string records;  // the source's record file ("" : none)
+    std::string index;    // its index ("" : none)
+    Status status;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"no record file", "", saved_dir, kStFileNotFound, "no such data file"},
+      {"a picture", "\x89PNG\r\n\x1a\n" + std::string(50, 'x'), saved_dir, kStDataError, "no whole number"},
+      {"one byte short", saved_fd.substr(0, saved_fd.size() - 1), saved_dir, kStDataError, "no whole number"},
+      {"no index beside records", saved_fd, "", kStDataError, "is missing"},
+      {"another file's index", saved_fd, movs_dir, kStDataError, "does not agree"},
+      {"an index of other records", saved_fd.substr(0, saved_fd.size() - 60), saved_dir, kStDataError,
+       "does not agree"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("other");
+    fs::create_directories("other");
+    if (!c.records.empty()) Put("other/clientes.FD", c.records);
+    if (!c.index.empty()) Put("other/clientes.DIR", c.index);
+    g_seen = Seen{};
+    EXPECT_EQ(MaintBackupRestore(1, StrOf("other/clientes.FD")), c.status);
+    ScratchScope scope;
+    const std::string incident = DynStrGet(sl::kWork, sl::kIncident).str();
+    EXPECT_NE(incident.find("other/clientes.FD: "), std::string::npos) << incident;
+    EXPECT_NE(incident.find(c.cause), std::string::npos) << incident;
+    EXPECT_EQ(Get("clientes.FD"), fd);
+    EXPECT_EQ(Get("clientes.DIR"), dir);
+  }
+  // Through the verb, as "Copy 1,nowhere/clientes.FD" gives it: refused.
+  DataInstallMaintenance();
+  EXPECT_EQ(AppVerbDispatch(AppVerbWord(kVerbCopy, 0), StrOf("1,nowhere/clientes.FD")), kStFileNotFound);
+  // An empty table's backup (no records, no index) restores to an empty pair.
+  fs::remove_all("other");
+  fs::create_directories("other");
+  Put("other/clientes.FD", "");
+  EXPECT_EQ(MaintBackupRestore(1, StrOf("other/clientes.FD")), kOk);
+  EXPECT_EQ(Get("clientes.FD"), "");
+  EXPECT_EQ(Get("clientes.DIR"), "");
+  // The real backup goes back whole.
+  EXPECT_EQ(MaintBackupRestore(1, StrOf((dir_ / "saved" / "clientes.FD").string())), kOk);
+  EXPECT_EQ(Get("clientes.FD"), saved_fd);
+  EXPECT_EQ(Get("clientes.DIR"), saved_dir);
 }
 
 TEST_F(MaintVerbsTest, ABackupFolderThatCannotBeWrittenFails) {

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/dyn_strings.h"
 #include "core/fn_builtins.h"
+#include "core/scratch_arena.h"
+#include "core/string_lists.h"
 #include "core/log.h"
 #include "data/fn_records.h"
 #include "core/sys_vars.h"
@@ -71,6 +74,11 @@ class TransTest : public RecordSetTest {
     DataFileNames names = DictDataFileNames(f);
     std::filesystem::remove(names.records);
     std::filesystem::remove(names.index);
+  }
+  // The incident text of the last recorded failure.
+  static std::string Incident() {
+    ScratchScope scope;
+    return DynStrGet(sl::kWork, sl::kIncident).str();
   }
   std::vector<std::string> LogLines() {
     std::string text = Get("trans.log");

@@ -162,6 +162,51 @@ TEST_F(TransFormatTest, RawRecordsHaveTheirNumbersRepaired) {
   }
 }
 
+// Values holding the quote, the separator, line breaks and leading blanks:
+// a delimited export reads back whole, in Python's csv module as in our own
+// import, and a file Python writes imports to the same records.
+TEST_F(TransFormatTest, DelimitedTextRoundTripsEveryValue) {
+  if (std::system("python3 -c 'import csv' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not available";
+  const std::vector<V> rows = {
+      {"Q1", "Say \"hello\"", "Lugo"},
+      {"Q2", "Two\r\nlines", "Vigo, Sur"},
+      {"Q3", "A;b,c", "\"\""},
+      {"Q4", "Line\nbreak", "x"},
+      {"  Q5", "  blanks first", "Ourense"},
+      {"Q6", "O'Brien [1+1] 50%", ""},
+  };
+  Open(fx::kClientes);
+  for (const V& r : rows) ASSERT_EQ(Add(fx::kClientes, r), kOk);
+  DataFileClose(fx::kClientes);
+  const V before = Records(fx::kClientes);
+  ASSERT_EQ(Run(fx::kClientes, "c.csv", 48 | kTransExternFile), kOk);
+  Put("read.py",
+      "import csv,sys\n"
+      "with open(sys.argv[1], newline='', encoding='cp1252') as f:\n"
+      "  rows = list(csv.reader(f))\n"
+      "with open(sys.argv[2], 'w', newline='', encoding='cp1252') as f:\n"
+      "  for row in rows: f.write('|'.join(v.replace('\\r', '<CR>').replace('\\n', '<LF>') for v in row) + '\\n')\n"
+      "with open(sys.argv[3], 'w', newline='', encoding='cp1252') as f:\n"
+      "  csv.writer(f).writerows(rows)\n");
+  ASSERT_EQ(std::system("python3 read.py c.csv rows.txt py.csv"), 0);
+  EXPECT_EQ(Get("rows.txt"),
+            "  Q5|  blanks first|Ourense\n"
+            "Q1|Say \"hello\"|Lugo\n"
+            "Q2|Two<CR><LF>lines|Vigo, Sur\n"
+            "Q3|A;b,c|\"\"\n"
+            "Q4|Line<LF>break|x\n"
+            "Q6|O'Brien [1+1] 50%|\n");
+  // Our own export, imported into the emptied file: the same records.
+  Empty(fx::kClientes);
+  ASSERT_EQ(Run(fx::kClientes, "c.csv", 48 | kTransExternFile | kTransImport), kOk);
+  EXPECT_EQ(Count(), rows.size());
+  EXPECT_EQ(Records(fx::kClientes), before);
+  // What Python wrote (its own quoting), imported: the same records again.
+  Empty(fx::kClientes);
+  ASSERT_EQ(Run(fx::kClientes, "py.csv", 48 | kTransExternFile | kTransImport), kOk);
+  EXPECT_EQ(Records(fx::kClientes), before);
+}
+
 TEST(TransSplitTest, DelimitedLinesSplitWithQuotes) {
   struct Case {
     std::string line;
@@ -182,6 +227,15 @@ TEST(TransSplitTest, DelimitedLinesSplitWithQuotes) {
     EXPECT_EQ(TransSplitDelimited(c.line, ',', &got), c.ok) << c.line;
     if (c.ok) EXPECT_EQ(got, c.values) << c.line;
   }
+  // A quoted value still open at the end: the record goes on on the next line.
+  V got;
+  bool open = false;
+  EXPECT_FALSE(TransSplitDelimited("a,\"two\r\n", ',', &got, &open));
+  EXPECT_TRUE(open);
+  EXPECT_FALSE(TransSplitDelimited("\"a\"b,c", ',', &got, &open));
+  EXPECT_FALSE(open);
+  EXPECT_TRUE(TransSplitDelimited("a,\"two\r\nlines\"", ',', &got, &open));
+  EXPECT_EQ(got, (V{"a", "two\r\nlines"}));
 }
 
 }  // namespace

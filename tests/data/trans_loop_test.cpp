@@ -1,5 +1,8 @@
 #include "data/trans_loop.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "core/dyn_strings.h"
@@ -32,7 +35,7 @@ class TransLoopTest : public TransTest {
     V out;
     for (const auto& e : std::filesystem::directory_iterator(dir_)) {
       const std::string ext = e.path().extension().string();
-      if (ext == ".TMP" || ext == ".tmp") out.push_back(e.path().filename().string());
+      if (ext == ".TMP" || ext == ".tmp" || ext == ".new") out.push_back(e.path().filename().string());
     }
     return out;
   }
@@ -46,7 +49,8 @@ class TransLoopTest : public TransTest {
 };
 
 // Bad import records: each refused with a log line; batch mode imports the
-// rest, otherwise the run stops and nothing is added.
+// rest and answers 126 (163 when none is left), otherwise the run stops and
+// nothing is added. Either way the answer says how many and why.
 TEST_F(TransLoopTest, BadImportRecordsAreRefusedAndLogged) {
   const std::string good = "\"GOOD\",\"Good name\",\"Leon\"\r\n";
   const std::string seq_good = std::string("GOOD      ") + std::string(30 + 20, ' ') + "\r\n";
@@ -60,35 +64,114 @@ TEST_F(TransLoopTest, BadImportRecordsAreRefusedAndLogged) {
     Status stop_status;      // status of the same import outside batch mode
   };
   const Case cases[] = {
-      {"short line", 21, "ANA  short\r\n" + seq_good, kOk, 1, 1, kStFileIo},
-      {"over-long line", 21, std::string("LONG") + std::string(70, 'x') + "\r\n" + seq_good, kOk, 1, 1,
+      {"over-long line", 21, std::string("LONG") + std::string(70, 'x') + "\r\n" + seq_good, kStBadData, 1, 1,
        kStStringTooLong},
-      {"too few values", 53, "\"ANA\",\"Ana\"\r\n" + good, kOk, 1, 1, kStDataError},
-      {"too many values", 53, "\"ANA\",\"Ana\",\"Lugo\",\"x\"\r\n" + good, kOk, 1, 1, kStDataError},
-      {"quote inside a value", 53, "\"AN\"A\",\"Ana\",\"Lugo\"\r\n" + good, kOk, 1, 1, kStDataError},
-      {"control byte", 53, "\"ANA\",\"A\x01na\",\"Lugo\"\r\n" + good, kOk, 1, 1, kStDataError},
-      {"byte without a character", 53, "\"ANA\",\"A\x81na\",\"Lugo\"\r\n" + good, kOk, 1, 1, kStDataError},
-      {"value longer than its field", 53, "\"ANA\",\"" + std::string(31, 'n') + "\",\"Lugo\"\r\n" + good, kOk, 1,
-       1, kStStringTooLong},
-      {"two bad, one good", 53, "\"A\"x\r\n" + good + "1,2\r\n", kOk, 1, 2, kStDataError},
-      {"empty file", 53, "", kStNoData, 0, 0, kStNoData},
-      {"partial relative record", 5, std::string(60, 'R') + "SHORT", kOk, 1, 1, kStFileIo},
+      {"too few values", 53, "\"ANA\",\"Ana\"\r\n" + good, kStBadData, 1, 1, kStDataError},
+      {"too many values", 53, "\"ANA\",\"Ana\",\"Lugo\",\"x\"\r\n" + good, kStBadData, 1, 1, kStDataError},
+      {"quote inside a value", 53, "\"AN\"A\",\"Ana\",\"Lugo\"\r\n" + good, kStBadData, 1, 1, kStDataError},
+      {"control byte", 53, "\"ANA\",\"A\x01na\",\"Lugo\"\r\n" + good, kStBadData, 1, 1, kStDataError},
+      {"byte without a character", 53, "\"ANA\",\"A\x81na\",\"Lugo\"\r\n" + good, kStBadData, 1, 1,
+       kStDataError},
+      {"value longer than its field", 53, "\"ANA\",\"" + std::string(31, 'n') + "\",\"Lugo\"\r\n" + good,
+       kStBadData, 1, 1, kStStringTooLong},
+      {"two bad, one good", 53, "\"A\"x\r\n" + good + "1,2\r\n", kStBadData, 1, 2, kStDataError},
+      {"a quote that never closes", 53, good + "\"ANA\",\"Ana\r\nLugo\r\n", kStBadData, 1, 1, kStDataError},
+      {"every record bad", 53, "\"A\"x\r\n1,2\r\n", kStDataError, 0, 2, kStDataError},
+      {"partial relative record", 5, std::string(60, 'R') + "SHORT", kStBadData, 1, 1, kStFileIo},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Put("in.txt", c.input);
     Empty(fx::kClientes);
     std::filesystem::remove("trans.log");
+    ErrSetLast(0, 0, 0, 0);
     EXPECT_EQ(Run(fx::kClientes, "in.txt", c.mode), c.batch_status);
     EXPECT_EQ(Records(fx::kClientes).size(), c.batch_imported);
     const V lines = LogLines();
     EXPECT_EQ(lines.size(), c.refused);
     for (const std::string& l : lines) EXPECT_EQ(l.rfind("Import in.txt record ", 0), 0u) << l;
+    const std::string said = Incident();
+    EXPECT_NE(said.find("in.txt: " + std::to_string(c.refused) + " record"), std::string::npos) << said;
+    EXPECT_NE(said.find(c.batch_imported ? "1 imported" : "none imported"), std::string::npos) << said;
+    EXPECT_NE(said.find("the first: record "), std::string::npos) << said;
     Empty(fx::kClientes);
     EXPECT_EQ(RunNonBatch(fx::kClientes, "in.txt", c.mode), c.stop_status);
     EXPECT_EQ(Records(fx::kClientes).size(), 0u);
+    EXPECT_EQ(Incident().rfind("in.txt: record ", 0), 0u) << Incident();
     EXPECT_EQ(TempFiles(), V{}) << "the collected records' file is removed";
   }
+  // Nothing to import is no refusal.
+  Put("in.txt", "");
+  EXPECT_EQ(Run(fx::kClientes, "in.txt", 53), kStNoData);
+}
+
+// Sequential lines shorter than the record (an editor cut their blanks)
+// are read as if the blanks were there.
+TEST_F(TransLoopTest, ShortSequentialLinesAreFilledWithBlanks) {
+  Put("in.txt", "ANA\r\nBETO      Beto Ruiz\r\nCARLA     Carla Gomez                   Soria\r\n");
+  EXPECT_EQ(Run(fx::kClientes, "in.txt", 21), kOk);
+  EXPECT_EQ(Customers(), (V{"ANA||", "BETO|Beto Ruiz|", "CARLA|Carla Gomez|Soria"}));
+  Empty(fx::kClientes);
+  EXPECT_EQ(Run(fx::kClientes, "in.txt", 21, {{kTpStruct, "10;CODE{},30;NAME{}"}}), kOk);
+  EXPECT_EQ(Customers(), (V{"ANA||", "BETO|Beto Ruiz|", "CARLA|Carla Gomez|"}));
+}
+
+// A replace import (DELETING) builds the new records beside the file and
+// puts them in its place only when the run succeeded: one whose every
+// record is refused, one stopped at a bad record, and one refused because
+// another program holds the file all leave the file byte for byte as it was.
+TEST_F(TransLoopTest, AReplaceImportThatFailsLeavesTheFileAsItWas) {
+  AddCustomers();
+  const DataFileNames names = DictDataFileNames(fx::kClientes);
+  const std::string records = Get(names.records), index = Get(names.index);
+  auto unchanged = [&](const char* what) {
+    EXPECT_EQ(Get(names.records), records) << what;
+    EXPECT_EQ(Get(names.index), index) << what;
+    EXPECT_EQ(TempFiles(), V{}) << what;
+  };
+  // A picture where a delimited text was expected: every line refused.
+  std::string png = "\x89PNG\r\n\x1a\n";
+  png += std::string("\0\0\0\rIHDR\0\0\0\x10", 12) + "\r\nIDAT\x78\x9c\r\n";
+  Put("in.csv", png);
+  EXPECT_EQ(Run(fx::kClientes, "in.csv", 56 | kTransExternFile | kTransImport), kStDataError);
+  EXPECT_NE(Incident().find("none imported"), std::string::npos) << Incident();
+  unchanged("every record refused");
+  // A file of bad lines, in batch mode and outside it.
+  Put("in.csv", "\"A\"x\r\n1,2\r\n\"B\",\"only two\"\r\n");
+  EXPECT_EQ(Run(fx::kClientes, "in.csv", 56 | kTransExternFile | kTransImport), kStDataError);
+  EXPECT_NE(Incident().find("in.csv: 3 records refused, none imported; the first: record 1"), std::string::npos)
+      << Incident();
+  unchanged("bad lines");
+  Put("in.csv", "\"NEW\",\"New\",\"Lugo\"\r\n1,2\r\n");
+  EXPECT_EQ(RunNonBatch(fx::kClientes, "in.csv", 56 | kTransExternFile | kTransImport), kStDataError);
+  unchanged("stopped at the second line");
+  // Another program holds the file: refused after the wait, nothing changed.
+  DataSetLockWaitMs(50);
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    char c = DataFileOpen(fx::kClientes, 0) == 0 ? 'y' : 'n';
+    (void)!::write(ready[1], &c, 1);
+    (void)!::read(done[0], &c, 1);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  EXPECT_EQ(Run(fx::kClientes, "in.csv", 56 | kTransExternFile | kTransImport), kStPermission);
+  ASSERT_EQ(::write(done[1], "x", 1), 1);
+  ::waitpid(pid, nullptr, 0);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+  unchanged("held by another program");
+  // A good file replaces the records whole, with nothing left beside them.
+  Put("in.csv", "\"NEW\",\"New\",\"Lugo\"\r\n\"ZED\",\"Zed\",\"\"\r\n");
+  EXPECT_EQ(Run(fx::kClientes, "in.csv", 56 | kTransExternFile | kTransImport), kOk);
+  EXPECT_EQ(Customers(), (V{"NEW|New|Lugo", "ZED|Zed|"}));
+  EXPECT_EQ(TempFiles(), V{});
+  EXPECT_FALSE(Has("clientes.lock"));
 }
 
 TEST_F(TransLoopTest, AMissingImportFileFailsTheRunAndLeavesNothing) {
@@ -104,7 +187,7 @@ TEST_F(TransLoopTest, ANumberThatDoesNotParseIsRefusedNeverEvaluated) {
       "\"ANA\",1,\"20240105\",12a.5\r\n"
       "\"ANA\",2,\"20240105\",FILEDEL(2)\r\n"
       "\"ANA\",3,\"20240105\",7.25\r\n");
-  EXPECT_EQ(Run(fx::kMovs, "in.txt", 53), kOk);
+  EXPECT_EQ(Run(fx::kMovs, "in.txt", 53), kStBadData) << "two refused, one imported";
   const V recs = Records(fx::kMovs);
   ASSERT_EQ(recs.size(), 1u);
   EXPECT_EQ(recs[0], "ANA         320240105      7.25");

@@ -279,7 +279,7 @@ TEST_F(DeviceTest, WritesGatheredDuringARunKeepTheirOrderAndReachTheFile) {
     ASSERT_EQ(DeviceWrite(copy, "two\r\n"), kOk);
     // A child program sees every byte written so far (beside the target
     // until the device ends).
-    ASSERT_EQ(ChildRunCapture("cat '" + a.staged.temp + "'", seen), kOk);
+    ASSERT_EQ(ChildRunCapture("cat '" + a.staged.path() + "'", seen), kOk);
     ASSERT_EQ(DeviceWrite(a, "three"), kOk);
     {
       DeviceBufferScope inner;  // a nested run

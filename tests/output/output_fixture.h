@@ -43,7 +43,7 @@ class OutputTest : public TempFolderTest {
   // What an open device has written so far: its staged file (a file device
   // writes beside its target until it ends), else the file itself.
   static std::string Written(const DeviceRecord& d, const std::string& file) {
-    return Get(d.staged.temp.empty() ? file : d.staged.temp);
+    return Get(d.staged.empty() ? file : d.staged.path());
   }
 
   // Forgets the codes table, so the next use reads the file again.

@@ -326,13 +326,15 @@ TEST_F(AcceptTest, ConfirmAndCancelRunTheirParametersOnce) {
   ExpectNoFormLeft();
 }
 
-TEST_F(AcceptTest, EachConfirmedFormWritesOneJournalLine) {
+// One journal line per form: its values when confirmed, a blank line when
+// cancelled (a replay leaves it to the user, or cancels it with nobody there).
+TEST_F(AcceptTest, EachFormWritesOneJournalLine) {
   ASSERT_EQ(CmdLineStore(StrOf("\"/opt/app/pelmora\" /OUTPUT:'out.txt'")), kOk);
   d.Run("type \"O'Neil\"\nkey Enter\ntype \"5\"\nkey Enter\n");
   ASSERT_EQ(Accept(kForm).r.status, kOk);
   d.Run("key Esc\n");
   ASSERT_EQ(Accept(kForm).r.status, kStCancelled);
-  EXPECT_EQ(Get("out.txt"), "\"O'Neil\",'5'\r\n");
+  EXPECT_EQ(Get("out.txt"), "\"O'Neil\",'5'\r\n\r\n");
 }
 
 // A hook window: a form whose confirmation goes to its third handler and
@@ -368,13 +370,13 @@ TEST_F(AcceptTest, ScriptReplaysIntoAHookWindowAndJournalsIt) {
     EXPECT_EQ(stall, "");
     if (ScreenCounterGet(kWinCount) > 0) ScreenClose(-1);
   }
-  EXPECT_EQ(Get("out.txt"), "\"O'Neil\",'5'\r\n");
+  EXPECT_EQ(Get("out.txt"), "\"O'Neil\",'5'\r\n\r\n") << "the user's Esc a blank line";
 }
 
 // A run without a person (no terminal): a blank line, like the script's
 // end, cancels the form and closes the hook window without waiting.
 TEST_F(AcceptTest, WithNobodyThereABlankLineCancelsFormsAndHookWindows) {
-  UiSetAttended(false);
+  ScriptSetAttended(false);
   g_hook_calls.clear();
   Script("\r\n  \r\n");
   Run blank = Accept(kForm);
@@ -388,6 +390,19 @@ TEST_F(AcceptTest, WithNobodyThereABlankLineCancelsFormsAndHookWindows) {
   EXPECT_EQ(WinStackCount(), 0);
   // The test's handler leaves its record (a real hook closes it on 28).
   if (ScreenCounterGet(kWinCount) > 0) ScreenClose(-1);
+  EXPECT_EQ(stall, "");
+}
+
+// Logical fields proposed as 1 (the transaction's field choice) and
+// confirmed as shown, the focused one among them, keep their 1.
+TEST_F(AcceptTest, LogicalFieldsConfirmedAsShownKeepTheirValues) {
+  const std::string form = "'A:':'L1'::1,'B:':'L1'::1,'C:':'L1'::1";
+  for (const char* keys : {"key Ctrl+End\n", "key Tab\nkey Ctrl+End\n", "key Tab\nkey Tab\nkey Ctrl+End\n"}) {
+    SCOPED_TRACE(keys);
+    SysVarSet(kVarLastKey, kKeyOther);
+    d.Run(keys);
+    EXPECT_EQ(Accept(form).values, "'1','1','1'");
+  }
   EXPECT_EQ(stall, "");
 }
 
@@ -467,14 +482,14 @@ TEST_F(AcceptRunTest, JournalOfAScriptedRunReplaysToTheSameResult) {
   ASSERT_EQ(first.size(), 2u);
   EXPECT_EQ(first[0], "\"O'Neil\",'ZZ','SORIA' | NAME{1}>=\"O'Neil    \"&&NAME{1}<='ZZ        '");
   const std::string journal = Get("out.txt");
-  EXPECT_EQ(journal, "\"O'Neil\",'ZZ','SORIA'\r\n'A','B',''\r\n") << "one line per confirmed form";
+  EXPECT_EQ(journal, "AcceptRun ACC,1\r\n\"O'Neil\",'ZZ','SORIA'\r\nAcceptRun ACC,1\r\n'A','B',''\r\n")
+      << "each command, then one line per confirmed form";
   const std::string remembered = Work(kAcceptValues), city = Text("CIU$");
 
-  // The journal's lines between the same commands: the same answers.
+  // The journal as the INPUT script: the same answers.
   g_hook.clear();
   DynStrSet(sl::kWork, kAcceptValues, StrOf(""));
-  size_t cut = journal.find("\r\n") + 2;
-  Put("in2.txt", "AcceptRun ACC,1\r\n" + journal.substr(0, cut) + "AcceptRun ACC,1\r\n" + journal.substr(cut));
+  Put("in2.txt", journal);
   ASSERT_EQ(RunScript("/INPUT:'in2.txt' /OUTPUT:'out2.txt'"), kOk);
   EXPECT_EQ(g_hook, first);
   EXPECT_EQ(Work(kAcceptValues), remembered);

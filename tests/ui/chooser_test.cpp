@@ -6,6 +6,8 @@
 
 #include <set>
 
+#include "core/cmd_line.h"
+#include "core/streams.h"
 #include "core/sys_vars.h"
 #include "platform/ctl_list.h"
 #include "tests/ui/screen_fixture.h"
@@ -77,6 +79,42 @@ TEST_F(ChooserTest, AChoiceLeavesThePopupForItsCallerAndEscTakesItAway) {
   EXPECT_EQ(ChoiceSelect(StrOf("Elegir"), StrOf("Uno,Dos"), kChoiceOwnPopup), 0);
   EXPECT_TRUE(ws.TopLevels().empty());
   EXPECT_EQ(stall, "");
+}
+
+// The INPUT script answers first, nothing shown: an item's text (in any
+// letter case) or number; a line that names nothing, or a blank one, is
+// left to the user; the script's end answers none. Every answer, however
+// it came, is journaled as the item's text; closing after a scripted
+// answer leaves the caller's window alone.
+TEST_F(ChooserTest, ScriptLinesAnswerTheChooserAndTheJournalKeepsTheItems) {
+  ASSERT_EQ(CmdLineStore(StrOf("\"/opt/app/pelmora\" /OUTPUT:'out.txt'")), kOk);
+  plat::Hwnd form = WinCreateKind(1, 0, StrOf("Ventas"), 0, 30, 8, {});
+  WinShowTop(-1);
+  Put("in.txt", "dos\r\n3\r\n'Uno'\r\nCuatro\r\n\r\n");
+  const uint16_t stream = StrmOpen(StrOf("in.txt"), kStrmNoUpdate | kStrmQuiet);
+  ASSERT_LT(stream, kStreams);
+  SysVarSet(kVarInHnd, static_cast<int16_t>(stream));
+  const struct {
+    const char* what;
+    const char* keys;  // for a choice left to the user
+    uint16_t answer;
+  } cases[] = {
+      {"a text in other letters", "", 2}, {"a number", "", 3},      {"a quoted text", "", 1},
+      {"no such item", "key Esc\n", 0},  {"blank", "key Enter\n", 1}, {"the end", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (*c.keys) d.Run(c.keys);
+    EXPECT_EQ(ChoiceSelect(StrOf("Elegir"), StrOf("Uno,Dos,Tres"), kListPopup), c.answer);
+    EXPECT_EQ(SysVarGet(kVarStat), c.answer);
+    EXPECT_EQ(d.input().remaining(), 0u);
+    if (c.answer) ChoiceClose();
+    EXPECT_EQ(WinTop(), form) << "the caller's window stays";
+  }
+  StrmClose(stream);
+  SysVarSet(kVarInHnd, 0);
+  EXPECT_EQ(stall, "");
+  EXPECT_EQ(Get("out.txt"), "'Dos'\r\n'Tres'\r\n'Uno'\r\n'0'\r\n'Uno'\r\n'0'\r\n");
 }
 
 TEST_F(ChooserTest, ThePopupIsOwnedByTheTopWindowWhichItGivesBack) {

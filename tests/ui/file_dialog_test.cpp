@@ -9,6 +9,7 @@
 
 #include "core/cmd_line.h"
 #include "core/dyn_strings.h"
+#include "core/script_io.h"
 #include "core/streams.h"
 #include "core/string_lists.h"
 #include "core/sys_vars.h"
@@ -160,10 +161,10 @@ TEST_F(FileDialogTest, ScriptLinesAnswerTheDialogsAndTheJournalKeepsTheAnswers) 
   StrmClose(stream);
   SysVarSet(kVarInHnd, 0);
   EXPECT_EQ(stall, "");
-  EXPECT_EQ(Get("out.txt"), "'copias/PLDICC.DAT'\r\n'copias'\r\n");
+  EXPECT_EQ(Get("out.txt"), "'copias/PLDICC.DAT'\r\n'copias'\r\n\r\n") << "a blank line for the cancel";
 
   // Nobody there: the folder proposed is taken; a file is not made up.
-  UiSetAttended(false);
+  ScriptSetAttended(false);
   {
     ScratchScope scope;
     EXPECT_EQ(FileDlgChooseFolder(StrOf(At("copias")), StrOf("Escoja")).str(), At("copias"));

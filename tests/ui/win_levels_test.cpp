@@ -7,12 +7,15 @@
 #include "core/exec_handlers.h"
 #include "core/exec_keywords.h"
 #include "core/exec_run.h"
+#include "core/err_register.h"
 #include "core/exp_eval.h"
+#include "core/streams.h"
 #include "core/sys_vars.h"
 #include "platform/win_keys.h"
 #include "tests/ui/screen_fixture.h"
 #include "ui/accept_win.h"
 #include "ui/action_codes.h"
+#include "ui/progress_win.h"
 
 namespace eng::test {
 namespace {
@@ -46,6 +49,132 @@ class WinLevelsTest : public ScreenTest {
     return ExecRunMenuProc(StrOf("p.prx"), nullptr);
   }
 };
+
+// WINMENU: a choice in its own popup, which is closed after it; the choice
+// in _STAT lets the procedure go on whatever its number; Esc is none; a
+// prompt or list missing is named.
+TEST_F(WinLevelsTest, WinMenuAsksInAPopupOfItsOwnAndClosesIt) {
+  d.Run(plat::Script().Click(1501));
+  EXPECT_EQ(WinStatements(kExecWinMenu, Args({"Elija", "Uno,Dos,Tres"})), kOk);
+  EXPECT_EQ(SysVarGet(kVarStat), 2);
+  EXPECT_EQ(WinTop(), plat::kNoWindow) << "the popup closed after the choice";
+  d.Run(plat::Script().Key("Esc"));
+  EXPECT_EQ(WinStatements(kExecWinMenu, Args({"Elija", "Uno,Dos,Tres"})), kOk);
+  EXPECT_EQ(SysVarGet(kVarStat), 0);
+  EXPECT_TRUE(d.ws().TopLevels().empty());
+  for (const auto& args : {Args({"", "Uno"}), Args({"Elija", ""})}) {
+    SysVarSet(kVarStat, 9);
+    EXPECT_EQ(WinStatements(kExecWinMenu, args), kStDataError);
+    EXPECT_NE(ErrIncidentText().str().find("WINMENU"), std::string::npos);
+    EXPECT_EQ(SysVarGet(kVarStat), 0);
+  }
+  // The 125th of 130 items is a choice like any other, not a status.
+  std::string items;
+  for (int i = 1; i <= 130; ++i) items += (i > 1 ? "," : "") + std::string("Item") + std::to_string(i);
+  Put("in.txt", "Item125\r\n");
+  const uint16_t stream = StrmOpen(StrOf("in.txt"), kStrmNoUpdate | kStrmQuiet);
+  SysVarSet(kVarInHnd, static_cast<int16_t>(stream));
+  {
+    ScratchScope scope;
+    ASSERT_LT(ExpEvalText(StrOf("R=0")), kStFirstWarning);
+  }
+  EXPECT_EQ(RunProc("WINMENU 'Elija','" + items + "'\nR=_STAT\n"), kOk);
+  {
+    ScratchScope scope;
+    EXPECT_EQ(ExpEvalInt(StrOf("R")), 125);
+  }
+  StrmClose(stream);
+  SysVarSet(kVarInHnd, 0);
+  EXPECT_EQ(stall, "");
+}
+
+// WINOPEN ...,'PROGRESS' starts the progress state (its total from the
+// second argument), WINPROG steps the bar by its number or shows its text,
+// WINCLOSE 'PROGRESS' closes the window; after a cancel WINPROG answers 122
+// and ends the procedure.
+TEST_F(WinLevelsTest, TheProgressFormsOfWinOpenWinProgAndWinClose) {
+  EXPECT_EQ(WinStatements(kExecWinOpen, Args({"0", "4", "PROGRESS"})), kOk);
+  EXPECT_EQ(ProgGetState().total, 4u);
+  EXPECT_EQ(ProgGetState().window, plat::kNoWindow) << "the first step opens it";
+  EXPECT_EQ(WinStatements(kExecWinProg, Args({"1"})), kOk);
+  ASSERT_NE(ProgGetState().window, plat::kNoWindow);
+  EXPECT_EQ(ProgGetState().range, 4u);
+  EXPECT_EQ(WinStatements(kExecWinProg, Args({"2"})), kOk);
+  EXPECT_EQ(ProgGetState().position, 3u);
+  EXPECT_EQ(WinStatements(kExecWinProg, Args({"Copiando"})), kOk);
+  EXPECT_EQ(ProgGetState().text_mode, 1);
+  EXPECT_EQ(d.ws().GetText(d.ws().FindChild(ProgGetState().window, kIdProgControl)), "Copiando");
+  EXPECT_EQ(WinStatements(kExecWinClose, Args({"progress"})), kOk);
+  EXPECT_EQ(ProgGetState().window, plat::kNoWindow);
+  EXPECT_EQ(WinStackCount(), 0);
+
+  d.Run(plat::Script().Click(kIdProgCancel));
+  {
+    ScratchScope scope;
+    ASSERT_LT(ExpEvalText(StrOf("N=0")), kStFirstWarning);
+  }
+  const Status s = RunProc(
+      "WINOPEN 0,1000,'PROGRESS'\n"
+      "DO_WHILE N<1000\n"
+      "N=N+1\n"
+      "WINPROG 1\n"
+      "LOOP\n");
+  EXPECT_EQ(s, kStCancelled);
+  EXPECT_EQ(SysVarGet(kVarStat), kStCancelled);
+  {
+    ScratchScope scope;
+    EXPECT_LT(ExpEvalInt(StrOf("N")), 1000) << "stopped at the cancel";
+  }
+  WinStatements(kExecWinClose, Args({"PROGRESS"}));
+  EXPECT_EQ(stall, "");
+}
+
+// PRINT and READ with no window to work in name their statement instead of
+// failing with no name; COLOR, LOCATE and ACCEPT only set the level's state.
+TEST_F(WinLevelsTest, WithNoWindowPrintAndReadNameTheirCause) {
+  EXPECT_EQ(WinStatements(kExecColor, Args({"1", "2"})), kOk);
+  EXPECT_EQ(WinStatements(kExecLocate, Args({"3", "4"})), kOk);
+  EXPECT_EQ(WinStatements(kExecAccept, Args({"'N:':'A10'"})), kOk);
+  EXPECT_EQ(WinStatements(kExecPrint, Args({"abc"})), kStWindowsControl);
+  EXPECT_NE(ErrIncidentText().str().find("PRINT"), std::string::npos);
+  EXPECT_EQ(WinLevelCurrent().cursor_column, 4) << "the cursor stays";
+  EXPECT_EQ(WinStatements(kExecRead, Args({""})), kStDataOutBound);
+  EXPECT_NE(ErrIncidentText().str().find("READ"), std::string::npos);
+}
+
+// READ takes its values from the INPUT script as if typed and ended with
+// Enter; the script's end ends it as a confirmed Esc.
+TEST_F(WinLevelsTest, ReadTakesItsValuesFromTheScript) {
+  Put("in.txt", "'ANA'\r\n");
+  const uint16_t stream = StrmOpen(StrOf("in.txt"), kStrmNoUpdate | kStrmQuiet);
+  SysVarSet(kVarInHnd, static_cast<int16_t>(stream));
+  {
+    ScratchScope scope;
+    ASSERT_LT(ExpEvalText(StrOf("NOM$='';K=9")), kStFirstWarning);
+  }
+  const std::string proc =
+      "WINOPEN 40,10,'Datos'\n"
+      "LOCATE 4,2\n"
+      "ACCEPT \"'Nombre:':'A10':NOM$\"\n"
+      "READ ''\n"
+      "K=_LASTKEY\n"
+      "WINCLOSE ''\n";
+  EXPECT_EQ(RunProc(proc), kOk);
+  EXPECT_EQ(Text("NOM$"), "ANA       ");
+  {
+    ScratchScope scope;
+    EXPECT_EQ(ExpEvalInt(StrOf("K")), 0);
+  }
+  EXPECT_EQ(RunProc(proc), kOk);
+  {
+    ScratchScope scope;
+    EXPECT_EQ(ExpEvalInt(StrOf("K")), 15) << "nobody left to answer";
+  }
+  StrmClose(stream);
+  SysVarSet(kVarInHnd, 0);
+  EXPECT_EQ(WinStackCount(), 0);
+  EXPECT_EQ(stall, "");
+}
 
 TEST_F(WinLevelsTest, OpenedWindowShowsItsCaptionAndLines) {
   ASSERT_EQ(WinStatements(kExecWinOpen, Args({"40", "10", "Title,First,Second"})), kOk);
@@ -129,7 +258,8 @@ TEST_F(WinLevelsTest, WrongWindowNumbersChangeNothing) {
 
 TEST_F(WinLevelsTest, AnEighthLevelIsRefusedAndItsWindowStays) {
   for (int i = 1; i <= 7; ++i) ASSERT_EQ(WinStatements(kExecWinOpen, Args({"20", "3", "L"})), kOk) << i;
-  EXPECT_EQ(WinStatements(kExecWinOpen, Args({"20", "3", "L8"})), kStLowFailure);
+  EXPECT_EQ(WinStatements(kExecWinOpen, Args({"20", "3", "L8"})), kStDataOutBound);
+  EXPECT_NE(ErrIncidentText().str().find("WINOPEN"), std::string::npos) << "the cause is named";
   EXPECT_EQ(WinCmdCount(), 8);
   EXPECT_EQ(WinLevelCurrent().level, 7);
   // The stack of windows holds 24: the 25th is refused before any window is made.
