@@ -85,7 +85,7 @@ std::string RunWindows::WaitingLine(std::string_view program, const WinSystem& w
   std::string out;
   if (!program.empty()) out.append(program).append(": ");
   if (name.empty()) {
-    out += "a window waits for input";
+    out += "the program waits for input";
   } else {
     out += "window \"" + Cp1252ToUtf8(name) + "\" waits for input";
   }

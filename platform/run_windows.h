@@ -50,8 +50,9 @@ class RunWindows {
   bool cancelled() const { return cancelled_; }
 
   // The line a batch run writes when a window waits (UTF-8, ending in a
-  // newline): the window is the active one, else the topmost shown one;
-  // named by its caption, else its class name.
+  // newline): the window is the active one, else the topmost shown one,
+  // named by its caption, else its class name; with none shown the program
+  // itself waits (for a key).
   static std::string WaitingLine(std::string_view program, const WinSystem& ws);
 
  private:

@@ -18,7 +18,8 @@
 // shows nothing yet: without a parent a Dialogx window is made; the form's
 // screen, window record, labels, controls and initial values; the handler
 // (AcceptWinAction without one); the Ok button. Flags 0x40 fit the window to
-// the fields, 0x80 grid layout. A failure leaves no window and no record.
+// the fields, 0x80 grid layout. A failure leaves no window and no record; a
+// window that cannot be made is 179 with the form's title as incident text.
 // _LASTKEY becomes 4, so a form closed without a key is cancelled.
 // AcceptWinSelect (definition, flags): the screen, window record and labels
 // of the form in the top window; elements 6 and 7 of list 9 remember the

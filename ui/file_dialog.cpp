@@ -89,6 +89,10 @@ StrPair FileDlgSelect(bool save, uint16_t flags) {
 
 namespace {
 
+bool IsAbsolute(const std::string& path) {
+  return !path.empty() && (path[0] == '/' || path[0] == '\\' || (path.size() > 1 && path[1] == ':'));
+}
+
 // The platform's dialog; the chosen path, empty when cancelled.
 std::string Ask(bool save, StrPair default_ext, StrPair initial, uint16_t flags, StrPair filter, StrPair title) {
   plat::WinSystem* ws = UiWs();
@@ -134,12 +138,19 @@ StrPair FileDlgRun(bool save, StrPair default_ext, StrPair initial, uint16_t fla
 StrPair FileDlgChooseFolder(StrPair start, StrPair title) {
   std::string chosen;
   const ScriptInput scripted = ScriptDialogAnswer(&chosen);
-  if (scripted == kScriptEnd) return ScratchText("");
-  if (scripted == kScriptNone) {
+  if (scripted == kScriptLine && !IsAbsolute(chosen)) {
+    // A folder named from the current one, as the browser would give it.
+    ScratchScope scope;
+    chosen = SysCurrentDir().str() + "/" + chosen;
+  }
+  if (scripted != kScriptLine) {
     plat::WinSystem* ws = UiWs();
     if (!ScriptAttended()) {
-      // Nobody to ask: the folder proposed, as its Ok would take it.
+      // Nobody to ask, and no line that names another: the folder
+      // proposed, as its Ok would take it.
       chosen = start.str();
+    } else if (scripted == kScriptEnd) {
+      return ScratchText("");
     } else if (ws) {
       plat::FolderDlgRequest r;
       r.title = title.str();

@@ -21,7 +21,8 @@
 //   every "," a NUL and one more NUL at the end.
 // FileDlgChooseFolder (start, title): the folder browser; the chosen folder,
 //   or the empty text when cancelled. In a run without a person (no
-//   terminal) it takes the start folder, as its Ok would.
+//   terminal) it takes the start folder, as its Ok would, unless a script
+//   line names another.
 // Both take their answer from the INPUT script first (ui/script_io.h,
 //   ScriptDialogAnswer: a line is the path, the script's end cancels) and
 //   write what was chosen to the OUTPUT journal.

@@ -116,6 +116,35 @@ TEST_F(BatchRunTest, WindowStatementsWorkWithoutATerminal) {
   EXPECT_EQ(r.err.find("Indefinido"), std::string::npos) << r.err;
 }
 
+// A report asked its limits and its device from a script, written to a PDF
+// file: the trial balance of March to May gives the accounts moved then
+// their sums, and the accounts moved only in January none.
+TEST_F(BatchRunTest, AReportWithLimitsToAPdfFileFromAScript) {
+  const fs::path work = CopySample("Pelmora", dir_);
+  RunResult r = RunScript(PELMORA_EXE, work,
+                          "PrcExec cuentas.prx\nPrcExec acumulados.prx\n"
+                          "Report,PLLIS,2\n'20240310','20240520'\nSUMAS.PDF\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_EQ(ReadFile(work / "SUMAS.PDF").rfind("%PDF-", 0), 0u);
+  int code = -1;
+  const std::string text = Shell("pdftotext -layout '" + (work / "SUMAS.PDF").string() + "' -", &code);
+  if (code == 127) GTEST_SKIP() << "pdftotext is not installed";
+  auto row = [&](const std::string& account) {
+    const size_t at = text.find(account);
+    return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+  };
+  // 43000001: sales of 10 March (60) and 20 May (40), the payment of 15 April (40).
+  const std::string customer = row("43000001");
+  EXPECT_NE(customer.find("Clientes nacionales"), std::string::npos) << text;
+  EXPECT_NE(customer.find("100,00"), std::string::npos) << customer;
+  EXPECT_NE(customer.find("60,00"), std::string::npos) << customer;
+  for (const char* january : {"10000000", "60000000"}) {
+    EXPECT_NE(row(january), "") << text;
+    EXPECT_EQ(row(january).find(','), std::string::npos) << "moved in January only:\n" << text;
+  }
+  EXPECT_NE(text.find("Del 10-03-2024 al 20-05-2024"), std::string::npos) << text;
+}
+
 // One journal line of pelmora's sample: its date, entry, debit and credit
 // accounts, amount in cents and description.
 struct JournalLine {
@@ -159,12 +188,14 @@ std::map<std::string, long> Balances(const std::vector<JournalLine>& lines, cons
   return out;
 }
 
-// The year-end close of the sample's demo year from a script, then its undo:
-// every entry the close wrote balances; after it each account's 2024
+// The year-end processes of the sample's demo year from a script. The
+// close: every entry it wrote balances; after it each account's 2024
 // balance is nothing, the profit and loss accounts went to the result
 // account, the opening entry of 2025 gives the balance sheet back, and the
-// year moves on; the undo leaves the journal and the year as they were.
-TEST_F(BatchRunTest, TheYearEndCloseAndItsUndoRunFromAScript) {
+// year moves on. The undo leaves the journal and the year as they were. The
+// regeneration gives every account the totals of its journal lines again;
+// the renumbering numbers the entries on from the number given, in order.
+TEST_F(BatchRunTest, TheYearEndProcessesRunFromAScript) {
   const fs::path work = CopySample("Pelmora", dir_);
   RunResult r = RunScript(PELMORA_EXE, work, "PrcExec cuentas.prx\nPrcExec acumulados.prx\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -204,7 +235,64 @@ TEST_F(BatchRunTest, TheYearEndCloseAndItsUndoRunFromAScript) {
   ASSERT_EQ(undone.size(), before.size());
   EXPECT_EQ(Balances(undone, "20251231"), Balances(before, "20251231"));
   EXPECT_NE(ReadFile(work / ".." / "data" / "PLPARINI.DAT").find("FAPE$='20240101'"), std::string::npos);
+
+  std::ofstream(work / ".." / "apps" / "cero.prx", std::ios::binary)
+      << "FILESEL('cuentas;2')\nS=FILELOCATE('TOP';cuentas)\nDO_WHILE S==0\nDEBE_ACTUAL{8}=0\n"
+         "HABER_ACTUAL{8}=0\nRC_WRITE 'cuentas'\nS=FILELOCATE('NXT';cuentas)\nLOOP\nFILESEL('RESTORE')\n";
+  r = RunScript(PELMORA_EXE, work,
+                "PrcExec cero.prx\nAcceptRun PLCIE,3\n'20240101','20241231'\n"
+                "AcceptRun PLCIE,4\n'20240101','20241231','101'\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::map<std::string, std::pair<long, long>> totals;  // account: debit and credit of the journal
+  for (const JournalLine& l : before) {
+    if (!l.debit.empty()) totals[l.debit].first += l.cents;
+    if (!l.credit.empty()) totals[l.credit].second += l.cents;
+  }
+  size_t accounts = 0;
+  // CODIGO 8, NOMBRE 40, DEBE_ACTUAL 14, HABER_ACTUAL 14.
+  for (const std::string& c : trsample::Records(work / "cuentas.FD", {8, 40, 14, 14})) {
+    const std::string code = c.substr(0, c.find('|'));
+    const size_t last = c.rfind('|'), middle = c.rfind('|', last - 1);
+    const long debit = std::lround(std::atof(c.substr(middle + 1, last - middle - 1).c_str()) * 100);
+    const long credit = std::lround(std::atof(c.substr(last + 1).c_str()) * 100);
+    EXPECT_EQ(debit, totals[code].first) << c;
+    EXPECT_EQ(credit, totals[code].second) << c;
+    ++accounts;
+  }
+  EXPECT_EQ(accounts, 6u);
+  const std::vector<JournalLine> renumbered = Journal(work);
+  ASSERT_EQ(renumbered.size(), before.size());
+  std::map<std::pair<std::string, int>, int> numbers;  // (date, old entry): new entry
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(renumbered[i].date, before[i].date);
+    EXPECT_EQ(renumbered[i].cents, before[i].cents);
+    numbers[{before[i].date, before[i].entry}] = renumbered[i].entry;
+  }
+  int number_expected = 101;
+  for (const auto& [entry, number] : numbers) EXPECT_EQ(number, number_expected++) << entry.first << " " << entry.second;
   EXPECT_EQ(ReadFile(work / "PLFSTAT.DAT"), "0");
+}
+
+// A backup into a folder the script names and a restore of one file from
+// it, with no window shown; a backup with no folder named takes the one
+// proposed.
+TEST_F(BatchRunTest, BackupAndRestoreFromAScript) {
+  const fs::path work = CopySample("Pelmora", dir_);
+  ASSERT_EQ(RunScript(PELMORA_EXE, work, "PrcExec cuentas.prx\n").exit_code, 0);
+  const std::string chart = ReadFile(work / "cuentas.FD"), journal = ReadFile(work / "diario.FD");
+  RunResult r = RunScript(PELMORA_EXE, work, "Copy 0\n'copia'\nCopy 0\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(ReadFile(work / "copia" / "cuentas.FD"), chart);
+  EXPECT_EQ(ReadFile(work / "copia" / "diario.FD"), journal);
+  EXPECT_EQ(ReadFile(work / "Backups" / "diario.FD"), journal) << "the folder proposed";
+  std::ofstream(work / ".." / "apps" / "baja.prx", std::ios::binary)
+      << "FILESEL('cuentas;2')\nIF FILEFIND('43000001';cuentas;1)==0\nRC_DELETE 'cuentas'\nENDIF\nFILESEL('RESTORE')\n";
+  ASSERT_EQ(RunScript(PELMORA_EXE, work, "PrcExec baja.prx\n").exit_code, 0);
+  ASSERT_NE(ReadFile(work / "cuentas.FD"), chart);
+  r = RunScript(PELMORA_EXE, work, "Copy 1\n'copia/cuentas.FD'\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(ReadFile(work / "cuentas.FD"), chart);
+  EXPECT_EQ(ReadFile(work / "diario.FD"), journal);
 }
 
 // A month's invoicing run of truvesca's sample from a script: every note

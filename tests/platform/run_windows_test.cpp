@@ -111,7 +111,7 @@ TEST(RunWindowsLine, NamesTheWindowThatWaits) {
     EXPECT_EQ(RunWindows::WaitingLine("p", ws).rfind(c.line, 0), 0u) << RunWindows::WaitingLine("p", ws);
   }
   WinSystem none;
-  EXPECT_EQ(RunWindows::WaitingLine("p", none).rfind("p: a window waits for input", 0), 0u);
+  EXPECT_EQ(RunWindows::WaitingLine("p", none).rfind("p: the program waits for input", 0), 0u) << "a key awaited";
 }
 
 }  // namespace

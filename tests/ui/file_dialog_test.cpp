@@ -147,7 +147,8 @@ TEST_F(FileDialogTest, ScriptLinesAnswerTheDialogsAndTheJournalKeepsTheAnswers) 
   EXPECT_EQ(Select(false, 0x41), "copias/PLDICC.DAT");
   {
     ScratchScope scope;
-    EXPECT_EQ(FileDlgChooseFolder(StrOf(At("otra")), StrOf("Escoja")).str(), "copias");
+    EXPECT_EQ(FileDlgChooseFolder(StrOf(At("otra")), StrOf("Escoja")).str(), At("copias"))
+        << "a folder named from the current one";
   }
   // A blank line: a person is asked (here the Esc of the key script).
   d.Run(plat::Script().Key("Esc"));
@@ -161,7 +162,7 @@ TEST_F(FileDialogTest, ScriptLinesAnswerTheDialogsAndTheJournalKeepsTheAnswers) 
   StrmClose(stream);
   SysVarSet(kVarInHnd, 0);
   EXPECT_EQ(stall, "");
-  EXPECT_EQ(Get("out.txt"), "'copias/PLDICC.DAT'\r\n'copias'\r\n\r\n") << "a blank line for the cancel";
+  EXPECT_EQ(Get("out.txt"), "'copias/PLDICC.DAT'\r\n'" + At("copias") + "'\r\n\r\n") << "a blank line for the cancel";
 
   // Nobody there: the folder proposed is taken; a file is not made up.
   ScriptSetAttended(false);
@@ -169,10 +170,14 @@ TEST_F(FileDialogTest, ScriptLinesAnswerTheDialogsAndTheJournalKeepsTheAnswers) 
     ScratchScope scope;
     EXPECT_EQ(FileDlgChooseFolder(StrOf(At("copias")), StrOf("Escoja")).str(), At("copias"));
   }
-  Put("in2.txt", "\r\n");
+  Put("in2.txt", "\r\n\r\n");
   const uint16_t again = StrmOpen(StrOf("in2.txt"), kStrmNoUpdate | kStrmQuiet);
   SysVarSet(kVarInHnd, static_cast<int16_t>(again));
   EXPECT_EQ(Select(false, 7), "") << "a blank line with nobody there cancels";
+  for (const char* what : {"a blank line", "the script's end"}) {
+    ScratchScope scope;
+    EXPECT_EQ(FileDlgChooseFolder(StrOf(At("copias")), StrOf("Escoja")).str(), At("copias")) << what;
+  }
   StrmClose(again);
   SysVarSet(kVarInHnd, 0);
   EXPECT_EQ(stall, "");
