@@ -29,10 +29,10 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/keyed_workload.h"
 #include "data/data_file_store.h"
 
 namespace {
@@ -43,42 +43,17 @@ constexpr uint32_t kRecords = 100'000;
 constexpr uint32_t kRewrites = kRecords / 10;
 // The adds of the two-process run (SQLite's shared adds are slow).
 constexpr uint32_t kTwoAdds = kRecords / 5;
-constexpr uint16_t kLength = 64;  // CODE 0-9, NAME 10-33, CITY 34-47, AMOUNT 48-63
-
-struct Workload {
-  std::vector<std::string> records;  // in the order they are added
-  std::vector<uint32_t> locate_order;
-  std::vector<uint32_t> rewrite_set;
+// The workload of bench::MakeKeyedWorkload, and the folder of the files.
+struct Workload : bench::KeyedWorkload {
   std::string folder;
 };
 
-std::string Field(const std::string& s, size_t n) {
-  std::string out = s;
-  out.resize(n, ' ');
-  return out;
-}
+using bench::Field;
 
 Workload& Work() {
   static Workload w = [] {
     Workload w;
-    std::mt19937 rng(8);
-    std::vector<uint32_t> codes(kRecords);
-    for (uint32_t i = 0; i < kRecords; ++i) codes[i] = i * 7 + 1000;
-    std::shuffle(codes.begin(), codes.end(), rng);
-    static const char* cities[] = {"Madrid", "Soria", "Avila", "Lugo", "Cadiz", "Teruel", "Huesca", "Zamora"};
-    for (uint32_t i = 0; i < kRecords; ++i) {
-      char code[16];
-      std::snprintf(code, sizeof code, "%010u", codes[i]);
-      std::string name;
-      for (int k = 0; k < 9; ++k) name += char('A' + rng() % 26);
-      std::string rec = Field(code, 10) + Field(name, 24) + Field(cities[rng() % 8], 14) +
-                        Field(std::to_string(rng() % 100000) + ".00", 16);
-      w.records.push_back(rec);
-    }
-    w.locate_order.resize(kRecords);
-    for (uint32_t i = 0; i < kRecords; ++i) w.locate_order[i] = i;
-    std::shuffle(w.locate_order.begin(), w.locate_order.end(), rng);
-    w.rewrite_set.assign(w.locate_order.begin(), w.locate_order.begin() + kRewrites);
+    static_cast<bench::KeyedWorkload&>(w) = bench::MakeKeyedWorkload(kRecords);
     const char* tmp = std::getenv("TMPDIR");
     std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench-data-XXXXXX";
     if (!::mkdtemp(base.data())) std::abort();
@@ -88,19 +63,7 @@ Workload& Work() {
   return w;
 }
 
-DataFileLayout Layout() {
-  DataFileLayout l;
-  l.record_length = kLength;
-  KeyLayout k1;
-  k1.count = 1;
-  k1.parts[0] = {0, 10};
-  KeyLayout k2;
-  k2.count = 2;
-  k2.parts[0] = {10, 24};
-  k2.parts[1] = {0, 10};
-  l.keys = {k1, k2};
-  return l;
-}
+DataFileLayout Layout() { return bench::KeyedLayout(); }
 
 DataFileNames Names(const std::string& base) {
   const std::string p = Work().folder + "/" + base;

@@ -25,11 +25,11 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "bench/books_fixture.h"
+#include "bench/keyed_workload.h"
 #include "bench/report_fixture.h"
 #include "data/data_file_store.h"
 
@@ -82,54 +82,12 @@ struct Measure {
 
 // ---- the data file and SQLite alone ----
 
-constexpr uint16_t kLength = 64;  // CODE 0-9, NAME 10-33, CITY 34-47, AMOUNT 48-63
+using bench::Field;
+using Workload = bench::KeyedWorkload;
 
-std::string Field(const std::string& s, size_t n) {
-  std::string out = s;
-  out.resize(n, ' ');
-  return out;
-}
+Workload MakeWorkload(int n) { return bench::MakeKeyedWorkload(uint32_t(n)); }
 
-struct Workload {
-  std::vector<std::string> records;  // in the order they are added
-  std::vector<uint32_t> locate_order, rewrite_set;
-};
-
-Workload MakeWorkload(int n) {
-  Workload w;
-  std::mt19937 rng(8);
-  std::vector<uint32_t> codes(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) codes[size_t(i)] = uint32_t(i) * 7 + 1000;
-  std::shuffle(codes.begin(), codes.end(), rng);
-  static const char* cities[] = {"Madrid", "Soria", "Avila", "Lugo", "Cadiz", "Teruel", "Huesca", "Zamora"};
-  for (int i = 0; i < n; ++i) {
-    char code[16];
-    std::snprintf(code, sizeof code, "%010u", codes[size_t(i)]);
-    std::string name;
-    for (int k = 0; k < 9; ++k) name += char('A' + rng() % 26);
-    w.records.push_back(Field(code, 10) + Field(name, 24) + Field(cities[rng() % 8], 14) +
-                        Field(std::to_string(rng() % 100000) + ".00", 16));
-  }
-  w.locate_order.resize(size_t(n));
-  for (int i = 0; i < n; ++i) w.locate_order[size_t(i)] = uint32_t(i);
-  std::shuffle(w.locate_order.begin(), w.locate_order.end(), rng);
-  w.rewrite_set.assign(w.locate_order.begin(), w.locate_order.begin() + n / 10);
-  return w;
-}
-
-DataFileLayout Layout() {
-  DataFileLayout l;
-  l.record_length = kLength;
-  KeyLayout k1;
-  k1.count = 1;
-  k1.parts[0] = {0, 10};
-  KeyLayout k2;
-  k2.count = 2;
-  k2.parts[0] = {10, 24};
-  k2.parts[1] = {0, 10};
-  l.keys = {k1, k2};
-  return l;
-}
+DataFileLayout Layout() { return bench::KeyedLayout(); }
 
 void DataFiles(Measure& m, const fs::path& folder) {
   const Workload w = MakeWorkload(m.records);
