@@ -198,7 +198,10 @@ Status TransAsk(uint16_t n, uint16_t mode) {
 
 std::string TransBound(std::string_view bounds, uint16_t n) {
   ScratchScope scope;
-  return TransUnquote(StrItem(StrOf(bounds), ',', n).view());
+  std::string v = TransUnquote(StrItem(StrOf(bounds), ',', n).view());
+  // A bound left empty in its form comes back as the field's blanks: none.
+  if (v.find_first_not_of(' ') == std::string::npos) v.clear();
+  return v;
 }
 
 std::string TransMergeKey(uint16_t file, uint16_t key) {

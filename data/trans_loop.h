@@ -64,7 +64,8 @@ Status TransMergePass(TransSides& sides, uint16_t mode, uint32_t length, const T
 // Closes the sides; a replace import's new pair takes the file's place
 // with `keep`, else it is dropped. The status of closing the target.
 Status TransCleanup(TransSides& sides, bool free_selection, bool keep);
-// Item n (1 from, 2 to) of a bounds text, without its quotes.
+// Item n (1 from, 2 to) of a bounds text, without its quotes; empty when it
+// holds only blanks (a bound left empty in its form).
 std::string TransBound(std::string_view bounds, uint16_t n);
 
 }  // namespace eng

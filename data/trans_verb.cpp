@@ -5,6 +5,8 @@
 
 #include "core/app_verbs.h"
 #include "core/exp_eval.h"
+#include "core/field_format.h"
+#include "core/fmt_locale.h"
 #include "core/msg_catalog.h"
 #include "core/scratch_arena.h"
 #include "core/str_items.h"
@@ -21,6 +23,11 @@ namespace eng {
 namespace {
 
 constexpr uint16_t kBoundFieldsMax = 8;
+// The items of the two forms, each saying what its letters mean: a bound
+// is a range (L) or one value (S); a field is exported or not.
+constexpr const char* kBoundChoiceItem = "'%s (L desde-hasta, S igual a):':'A1'";
+// (the letters for yes and no are the locale's).
+constexpr const char* kFieldChoiceItem = "'%s (%s/%s):':'L1'::1";
 
 std::string ArgItem(StrPair argument, uint16_t n) {
   ScratchScope scope;
@@ -79,18 +86,32 @@ Status LimitsDialog(StrPair argument, uint16_t file) {
     const uint16_t count = std::min<uint16_t>(DictFieldCount(file), kBoundFieldsMax);
     for (uint16_t f = 1; f <= count; ++f) {
       if (f > 1) items += ',';
-      items += TransFill("'%s(L/S):':'A1'", {FieldName(file, f)});
+      items += TransFill(kBoundChoiceItem, {FieldName(file, f)});
     }
     std::string values, cond;
     std::string caption = TransMessage("0086");
     if (Status s = TransAccept(StrOf(caption), StrOf(items), &values, &cond)) return s;
     for (const std::string& v : Values(values)) choices += v.empty() ? ' ' : v[0];
   }
+  // No field chosen is no cancel: the run asks the range of the first field,
+  // which left empty takes every record.
   std::string form = TransBoundsForm(file, choices);
-  if (form.empty()) return kStCancelled;
+  if (form.empty()) {
+    choices = "L";
+    form = TransBoundsForm(file, choices);
+  }
   TransParmSet(kTpAcBound, form);
   TransParmSet(kTpIndex, std::to_string(TransKeyOfBounds(file, choices)));
   return kOk;
+}
+
+// Whether a value of a check item is a yes: "1", or the locale's letter for
+// yes as typed ("S").
+bool Checked(const std::string& v) {
+  if (v == "1") return true;
+  ScratchScope scope;
+  StrPair stored = FmtFieldFromText('L', StrOf(v), 1);
+  return stored.ok() && stored.view() == "1";
 }
 
 Status FieldsDialog(uint16_t file) {
@@ -98,7 +119,8 @@ Status FieldsDialog(uint16_t file) {
   const uint16_t count = DictFieldCount(file);
   for (uint16_t f = 1; f <= count; ++f) {
     if (f > 1) items += ',';
-    items += TransFill("'%s:':'L1'::1", {FieldName(file, f)});
+    const std::string& letters = FmtCurrentLocale().logical_letters;
+    items += TransFill(kFieldChoiceItem, {FieldName(file, f), letters.substr(2, 1), letters.substr(1, 1)});
   }
   std::string values, cond;
   std::string caption = TransMessage("0096");
@@ -109,7 +131,7 @@ Status FieldsDialog(uint16_t file) {
   std::string list;
   bool all = true;
   for (uint16_t f = 1; f <= count; ++f) {
-    const bool on = f <= checked.size() && checked[f - 1] == "1";
+    const bool on = f <= checked.size() && Checked(checked[f - 1]);
     if (!on) {
       all = false;
       continue;

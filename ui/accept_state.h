@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "core/status.h"
@@ -21,6 +23,12 @@ struct AcceptState {
   // Window records whose first ending action (Ok, cancel, or a close that
   // is not the follow-up of one) has run.
   std::vector<uint32_t> ended;
+  // Hook windows opened by an AcceptRun command, with that command, and
+  // those whose fields were journaled once: a window confirmed again (it
+  // stays open for another run) journals its command again first, so that
+  // the journal replays each run as a window of its own.
+  std::map<uint32_t, std::string> commands;
+  std::vector<uint32_t> journaled;
   AcceptHookWinRunFn hook_win_run = nullptr;
 };
 

@@ -366,7 +366,16 @@ Status AcceptWinExit(uint16_t code) {
         status = v.ok() ? ScreenSaveRecord(v, true) : StrError(v);
       }
     }
-    if (w && !Has(A().collected, block) && status < kStFirstWarning) ScriptJournalFields();
+    if (w && !Has(A().collected, block) && status < kStFirstWarning) {
+      const auto command = A().commands.find(block);
+      if (!Has(A().journaled, block)) {
+        A().journaled.push_back(block);
+      } else if (command != A().commands.end()) {
+        ScratchScope scope;
+        ScriptJournalLine(StrOf(command->second));
+      }
+      ScriptJournalFields();
+    }
   }
   if (w) {
     const ScreenWin now = ScreenWinCurrent();
@@ -425,7 +434,10 @@ Status AcceptRunLine(StrPair line, uint16_t flags, uint16_t selector) {
   if (items < 4 || item7 == 8) return AcceptWinRunDef(t, selector);
   if (!A().hook_win_run) return ErrIncident(kStNotAvailable, StrOf("AcceptRun"), false);
   Status s = A().hook_win_run(t, flags ? flags : static_cast<uint16_t>(item7), selector);
-  if (s == kOk) s = ScriptReplayInput(WinTop());
+  if (s == kOk) {
+    if (ScreenWin* w = ScreenWinGet(-1)) A().commands[w->block] = "AcceptRun " + text;
+    s = ScriptReplayInput(WinTop());
+  }
   return s;
 }
 

@@ -30,8 +30,10 @@
 // list 9 element 7 holds the values, element 1 the filter, and the values
 // go to the OUTPUT journal as one line.
 // AcceptWinExit (action): the end of an accept window: cancel and close run
-// ON_CANCEL$, Ok sets _LASTKEY 0, runs ON_CONFIRM$ (through the save-back
-// step) and, for a window nobody collects, journals the fields; a window
+// ON_CANCEL$ (the first of them journals a blank line), Ok sets _LASTKEY 0,
+// runs ON_CONFIRM$ (through the save-back step) and, for a window nobody
+// collects, journals the fields (a hook window confirmed again journals its
+// AcceptRun command before them, so that its journal replays each run); a window
 // record's hook handler (its third handler) gets the action's class and its
 // answer replaces the flag word (4 close, 24 otherwise). Only the first
 // ending action of a window runs ON_CONFIRM$ or ON_CANCEL$; the close that

@@ -99,10 +99,10 @@ TEST_F(ScriptTermTest, TheJournalOfASessionReplaysWithoutATerminalToTheSameFiles
   // The fields to bound (the code), the fields exported (all), the kind
   // of relational update, the question to save the settings (no), the file
   // to write, its mode, the bounds (all), and the end.
-  ASSERT_TRUE(Shows(pane, "CODIGO(L/S):"));
+  ASSERT_TRUE(Shows(pane, "CODIGO (L desde-hasta, S igual a):"));
   pane.Literal("L");
   pane.Keys("C-End");
-  ASSERT_TRUE(Shows(pane, "HABER_ACTUAL:1"));
+  ASSERT_TRUE(Shows(pane, "HABER_ACTUAL (S/N):1"));
   pane.Keys("C-End");
   ASSERT_TRUE(Shows(pane, "Relacional:"));
   pane.Keys("C-End");

@@ -55,7 +55,7 @@ TEST_F(TransVerbTest, TheVerbAsksItsFormsAndRunsTheExport) {
       return kOk;
     }
     if (caption.view() == "Selecci\xF3n de Campos") {
-      EXPECT_EQ(items.str(), "'CODE:':'L1'::1,'NAME:':'L1'::1,'CITY:':'L1'::1");
+      EXPECT_EQ(items.str(), "'CODE (Y/N):':'L1'::1,'NAME (Y/N):':'L1'::1,'CITY (Y/N):':'L1'::1");
       *values = "'1','0','1'";
       return kOk;
     }
@@ -86,6 +86,51 @@ TEST_F(TransVerbTest, TheVerbAsksItsFormsAndRunsTheExport) {
   EXPECT_EQ(TransMenuVerb(StrOf("52,clientes")), kStCancelled);
   EXPECT_FALSE(Has("verb.csv"));
   EXPECT_EQ(TransParm(kTpAcBound), "");
+}
+
+// The forms say what their letters mean; the fields marked yes, as "1" or
+// as the letter typed, are exported, exactly those and in their order; a
+// first form confirmed with no bound chosen asks the range of the first
+// field instead of answering that the user cancelled.
+TEST_F(TransVerbTest, TheExportTakesExactlyTheFieldsMarked) {
+  AddCustomers();
+  Asked().clear();
+  TransServices ts;
+  ts.accept = [](StrPair caption, StrPair items, std::string* values, std::string* cond) -> Status {
+    Asked().push_back(caption.str());
+    *cond = "";
+    if (caption.view() == "Selecci\xF3n de Campos de Limites") {
+      EXPECT_EQ(items.str(), "'CODE (L desde-hasta, S igual a):':'A1','NAME (L desde-hasta, S igual a):':'A1',"
+                             "'CITY (L desde-hasta, S igual a):':'A1'");
+      *values = "'','',''";  // nothing chosen
+      return kOk;
+    }
+    if (caption.view() == "L\xEDmites de Transacci\xF3n") {
+      EXPECT_EQ(items.str(), "'CODE (Desde):':'A10':CODE{}>=,'CODE (Hasta):':'A10':CODE{}<=")
+          << "the range of the first field";
+      *values = "'',''";
+      return kOk;
+    }
+    if (caption.view() == "Selecci\xF3n de Campos") {
+      *values = "'Y','n','1'";  // CODE as typed, NAME no, CITY as shown
+      return kOk;
+    }
+    if (caption.view() == "Selecci\xF3n de Fichero") {
+      *values = "'marked.csv','0'";
+      return kOk;
+    }
+    *values = "'0'";
+    return kOk;
+  };
+  ts.choose_external = [](bool, std::string* chosen) -> Status {
+    *chosen = "marked.csv";
+    return kOk;
+  };
+  TransSetServices(ts);
+  EXPECT_EQ(TransMenuVerb(StrOf("52,clientes")), kStDetailText);
+  EXPECT_EQ(Asked(), (V{"Selecci\xF3n de Campos de Limites", "Selecci\xF3n de Campos", "Actualizacion Relacional",
+                        "Selecci\xF3n de Fichero", "L\xEDmites de Transacci\xF3n"}));
+  EXPECT_EQ(Get("marked.csv"), "\"ANA\",\"Madrid\"\r\n\"BETO\",\"Sevilla\"\r\n\"CARLA\",\"\"\r\n");
 }
 
 TEST_F(TransVerbTest, EachRecordIsConfirmedAndACancelEndsTheRun) {

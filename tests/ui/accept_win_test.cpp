@@ -406,6 +406,35 @@ TEST_F(AcceptTest, LogicalFieldsConfirmedAsShownKeepTheirValues) {
   EXPECT_EQ(stall, "");
 }
 
+// A hook window opened by AcceptRun and confirmed twice before it is
+// closed (a run, then another): the journal holds the second run as a
+// command of its own, so a replay, which closes each answered window, runs
+// both.
+// A confirmation keeps the window open (answer 0), as the processes' hooks do.
+uint16_t StayingHookHandler(uint16_t cls) {
+  g_hook_calls.push_back(cls);
+  return cls == 25 ? 0 : cls == 28 ? 4 : 24;
+}
+Status FakeHookWindow(StrPair, uint16_t, uint16_t) {
+  Status s = AcceptWinCreate(StrOf("H"), StrOf("'N:':'A10'"), kAcceptFit, plat::kNoWindow, nullptr);
+  if (s == kOk) ScreenActionSet(&AcceptWinAction, nullptr, &StayingHookHandler);
+  return s;
+}
+
+TEST_F(AcceptTest, AHookWindowConfirmedAgainJournalsItsCommandAgain) {
+  ASSERT_EQ(CmdLineStore(StrOf("\"/opt/app/pelmora\" /OUTPUT:'out.txt'")), kOk);
+  AcceptSetHookWinRunner(&FakeHookWindow);
+  g_hook_calls.clear();
+  ASSERT_EQ(AcceptRunLine(StrOf("RUN,1,40,6"), 0, 10), kOk);
+  const plat::Hwnd form = WinTop();
+  d.Run("type \"ENERO\"\nkey Ctrl+End\nkey Home\ntype \"X\"\nkey Ctrl+End\nkey Esc\n");
+  WinModalLoop(form);
+  EXPECT_EQ(g_hook_calls, (std::vector<uint16_t>{25, 25, 21, 28}));
+  EXPECT_EQ(Get("out.txt"), "'ENERO'\r\nAcceptRun RUN,1,40,6\r\n'XENERO'\r\n") << "no blank: the Esc ends a run";
+  if (ScreenCounterGet(kWinCount) > 0) ScreenClose(-1);
+  EXPECT_EQ(stall, "");
+}
+
 TEST_F(AcceptTest, FieldMenuCalculatorWritesItsTotalBackIntoTheField) {
   {
     ScratchScope scope;

@@ -1,0 +1,71 @@
+// Truvesca's export to delimited text from the Transacciones menu in a real
+// terminal (a private tmux server): the bounds form says what its letters
+// mean and, confirmed with Ctrl+End and nothing chosen, asks the range of
+// the first field instead of answering that the user cancelled; the field
+// form marks CODIGO and NOMBRE "S" and the others "N"; the file holds
+// exactly those two columns. Skipped when tmux cannot start; every wait has
+// a deadline.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/apps/program_run.h"
+#include "tests/apps/sample_copy.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/tmux_pane.h"
+
+namespace eng::test {
+namespace {
+
+class TransTermTest : public TempFolderTest {};
+
+TEST_F(TransTermTest, TheExportTakesExactlyTheFieldsMarked) {
+  const std::filesystem::path work = CopySample("Truvesca", dir_);
+  ASSERT_EQ(RunProgram(TRUVESCA_EXE, work, {"/RUN:'PrcExec demo.prx'"}).exit_code, 0);
+  TmuxPane pane("trans-term");
+  std::string error;
+  if (!pane.StartLogged(work, TRUVESCA_EXE, error)) GTEST_SKIP() << "tmux cannot start: " << error;
+  ASSERT_TRUE(Shows(pane, "Informes  Transacciones"));
+  pane.Keys("F10");
+  pane.Keys("Right Right Right");
+  ASSERT_TRUE(Shows(pane, "Exportar a texto delimitado"));
+  pane.Keys("Down Enter");
+  ASSERT_TRUE(Shows(pane, "clientes"));
+  pane.Keys("Down Enter");
+  // The bounds form: its letters explained; no bound chosen.
+  ASSERT_TRUE(Shows(pane, "CODIGO (L desde-hasta, S igual a):"));
+  pane.Keys("C-End");
+  // The field form: CODIGO and NOMBRE exported, the other six not.
+  ASSERT_TRUE(Shows(pane, "CODIGO (S/N):"));
+  EXPECT_EQ(pane.Pane().find("Cancelado"), std::string::npos) << pane.Pane();
+  pane.Keys("S Tab S Tab N Tab N Tab N Tab N Tab N Tab N");
+  ASSERT_TRUE(Shows(pane, "DIAS_PAGO (S/N):N"));
+  pane.Keys("C-End");
+  ASSERT_TRUE(Shows(pane, "Tipo de Actualizaci\xC3\xB3n Relacional:"));
+  pane.Keys("Enter");
+  ASSERT_TRUE(Shows(pane, "Salvar esta Configuraci\xC3\xB3n"));
+  pane.Keys("Right Enter");
+  ASSERT_TRUE(Shows(pane, "Guardar como"));
+  pane.Literal("marcados.csv");
+  pane.Keys("Enter");
+  ASSERT_TRUE(Shows(pane, "Modo a\xC3\xB1" "adir:"));
+  pane.Keys("C-End");
+  // The range of the first field, left empty: every record.
+  ASSERT_TRUE(Shows(pane, "CODIGO (Desde):"));
+  pane.Keys("C-End");
+  ASSERT_TRUE(Shows(pane, "Contados 2 registros en clientes"));
+  EXPECT_EQ(ReadFile(work / "marcados.csv"),
+            "1,\"Distribuciones del Norte\"\r\n"
+            "2,\"Ferreter\xED" "a Central, S.A.\"\r\n");
+  pane.Keys("Enter");
+  ASSERT_TRUE(Gone(pane, "Contados 2 registros"));
+  pane.Keys("Escape");
+  ASSERT_TRUE(Shows(pane, "[ S\xC3\xAD ]"));
+  pane.Keys("Enter");
+  EXPECT_EQ(WaitFirstLine(work.parent_path() / "exit.txt"), "0") << pane.Pane();
+  EXPECT_EQ(ReadFile(work.parent_path() / "stderr.txt"), "");
+}
+
+}  // namespace
+}  // namespace eng::test
