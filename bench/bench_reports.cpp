@@ -22,99 +22,20 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "core/arrays.h"
-#include "core/dyn_strings.h"
-#include "core/exec_handlers.h"
-#include "core/fn_builtins.h"
-#include "core/obj_table.h"
+#include "bench/report_fixture.h"
 #include "core/runtime.h"
-#include "core/str_pair.h"
-#include "core/var_store.h"
-#include "data/dictionary.h"
-#include "data/field_ref.h"
-#include "data/fn_records.h"
-#include "data/record_buffer.h"
-#include "data/record_layer.h"
-#include "output/device_statements.h"
-#include "output/report_runner.h"
 
 namespace {
 
+using eng::bench::CustomerRow;
 constexpr int kRecords = 100000;
 
-struct Row {
-  std::string code, name, city;
-};
+eng::Status Report(const std::string& device) { return eng::bench::RunCustomerReport(device); }
 
-std::vector<Row> Rows() {
-  std::vector<Row> v;
-  v.reserve(kRecords);
-  static const char* cities[] = {"Madrid", "Soria", "Avila", "Lugo", "Cadiz", "Teruel", "Huesca", "Zamora"};
-  for (int i = 1; i <= kRecords; ++i) {
-    char code[16], name[40];
-    std::snprintf(code, sizeof code, "C%08d", i);
-    std::snprintf(name, sizeof name, "CLIENTE DE PRUEBA %05d", i % 977);
-    v.push_back({code, name, cities[i % 8]});
-  }
-  return v;
-}
-
-void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-// The dictionary of one file, clientes: CODE (10), NAME (30), CITY (20); key 1 CODE.
-void Setup(const std::vector<Row>& rows) {
-  Write("BRDICC.DAT",
-        "01**01CLIENTES\n01       010 ACODE\n01       030 ANAME\n01       020 ACITY\n31<0001010\n");
-  eng::CoreRuntimeReset();
-  eng::MemSetLimits(512, 0xFFFF);
-  eng::DynStrInit();
-  eng::ObjTableInit();
-  eng::DictLoad(eng::StrOf(""), eng::StrOf("BR"), eng::StrOf(""));
-  eng::VarInitSystem();
-  eng::FnInstallValueBuiltins();
-  eng::DataInstallRecordBuiltins();
-  eng::DataInstallFieldAccess();
-  eng::ExecRegisterHandlers();
-  eng::OutputInstall();
-  eng::DataFileOpen(1, 8);
-  for (const Row& r : rows) {
-    eng::DataFileMove(1, 1);
-    eng::BufSetField(1, 1, eng::StrOf(r.code));
-    eng::BufSetField(1, 2, eng::StrOf(r.name));
-    eng::BufSetField(1, 3, eng::StrOf(r.city));
-    eng::DataFileAddRecord(1);
-  }
-  eng::DataFileClose(1);
-  const std::string body = "03001" + std::string(10, '\\') + "|" + std::string(30, '\\') + "|" +
-                           std::string(20, '\\') + "|#######" + "\x19" + ",,,1 /TOTALBASE%=1";
-  Write("list.pdc", "01001LISTADO DE CLIENTES|Pag.|#####\x17,,_DEVPAG\n02001" + std::string(70, '-') +
-                        "\x17\n" + body + "\n00001\tTotal|#######\x18,_#(4)\n");
-}
-
-eng::Status Report(const std::string& device) {
-  eng::DataFileOpen(1, 1 | 8);
-  eng::Status s = eng::ReportRun(device, "list.pdc", "", "", "\xFF", 0, "NONE", "", nullptr);
-  eng::DataFileClose(1);
-  return s;
-}
-
-void SqliteCsv(sqlite3* db, const std::string& out) {
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, "SELECT code, name, city FROM clientes ORDER BY code", -1, &st, nullptr);
-  std::FILE* f = std::fopen(out.c_str(), "wb");
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    std::fprintf(f, "%s,\"%s\",%s\r\n", sqlite3_column_text(st, 0), sqlite3_column_text(st, 1),
-                 sqlite3_column_text(st, 2));
-  }
-  std::fclose(f);
-  sqlite3_finalize(st);
-}
-
-void BareHaru(const std::vector<Row>& rows, const std::string& out) {
+void BareHaru(const std::vector<CustomerRow>& rows, const std::string& out) {
   HPDF_Doc doc = HPDF_New(nullptr, nullptr);
   HPDF_SetCompressionMode(doc, HPDF_COMP_ALL);
   HPDF_Font font = HPDF_GetFont(doc, "Courier", "WinAnsiEncoding");
@@ -172,27 +93,12 @@ void BM_ReportsAgainstPeers(benchmark::State& state) {
   fs::create_directories(folder);
   fs::path old = fs::current_path();
   fs::current_path(folder);
-  std::vector<Row> rows = Rows();
-  Setup(rows);
+  std::vector<CustomerRow> rows = eng::bench::CustomerRows(kRecords);
+  eng::bench::SetUpCustomerReport(rows);
   // The header image of both PDFs: the sample application's.
   fs::copy_file(fs::path(__FILE__).parent_path().parent_path() / "apps/pelmora/sample/apps/pdf_header.png",
                 "pdf_header.png", fs::copy_options::overwrite_existing);
-  sqlite3* db = nullptr;
-  sqlite3_open("peer.db", &db);
-  sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-                   "CREATE TABLE clientes(code TEXT PRIMARY KEY, name TEXT, city TEXT); BEGIN;",
-               nullptr, nullptr, nullptr);
-  sqlite3_stmt* ins = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO clientes VALUES(?,?,?)", -1, &ins, nullptr);
-  for (const Row& r : rows) {
-    sqlite3_bind_text(ins, 1, r.code.c_str(), -1, SQLITE_STATIC);
-    sqlite3_bind_text(ins, 2, r.name.c_str(), -1, SQLITE_STATIC);
-    sqlite3_bind_text(ins, 3, r.city.c_str(), -1, SQLITE_STATIC);
-    sqlite3_step(ins);
-    sqlite3_reset(ins);
-  }
-  sqlite3_finalize(ins);
-  sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+  sqlite3* db = eng::bench::CustomerDb(rows);
 
   std::vector<double> text_t, csv_t, pdf_t, haru_t;
   std::vector<double> text_c, csv_c, pdf_c, haru_c;
@@ -202,7 +108,7 @@ void BM_ReportsAgainstPeers(benchmark::State& state) {
     if (eng::Status s = Report("report.txt /LP:66")) std::fprintf(stderr, "text report failed: %u\n", s);
     auto t1 = std::chrono::steady_clock::now();
     const double c1 = CpuMs();
-    SqliteCsv(db, "peer.csv");
+    eng::bench::SqliteCsv(db, "peer.csv");
     auto t2 = std::chrono::steady_clock::now();
     const double c2 = CpuMs();
     if (eng::Status s = Report("report.pdf /LP:72")) std::fprintf(stderr, "PDF report failed: %u\n", s);

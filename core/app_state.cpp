@@ -27,4 +27,13 @@ void AppSetStartServices(const AppStartServices& services) { Core().app.services
 
 const AppStartServices& AppGetStartServices() { return Core().app.services; }
 
+Status AppSessionMakeDurable() {
+  AppState& a = Core().app;
+  if (!a.session_unsynced || !a.session_lock) return kOk;
+  if (!a.session_lock->Sync()) return kStFileIo;
+  a.session_unsynced = false;
+  a.session_synced = true;
+  return kOk;
+}
+
 }  // namespace eng

@@ -10,7 +10,15 @@
 //   - the session state file's remembered time stamp (ms since local
 //     midnight of this program's own last write; 0 before the first write)
 //     and the file itself, held open under an exclusive lock while this
-//     program's session is open (none before the start and after the end).
+//     program's session is open (none before the start and after the end),
+//     with whether its last write may not have reached the disk yet.
+//
+// AppSessionMakeDurable syncs the session state file when its last write
+// may not be on the disk yet (nothing otherwise, and nothing without a
+// session): the data layer calls it before it opens a data file for
+// writing, so that the "open" mark is on the disk before any data file can
+// change, and the next start finds a session cut off while it wrote. A run
+// that changes no data file never waits for the disk on its account.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +60,8 @@ struct AppState {
   AppStartServices services;
   uint32_t session_stamp = 0;
   std::unique_ptr<BlockFile> session_lock;
+  bool session_unsynced = false;  // the file's last write may not be on the disk
+  bool session_synced = false;    // this session made its "open" mark durable
 };
 
 // Stores the action callback; may be called before anything is set up.
@@ -65,5 +75,7 @@ const AppGrid& AppGetGrid();
 // Installs the higher layers' services (all of them at once).
 void AppSetStartServices(const AppStartServices& services);
 const AppStartServices& AppGetStartServices();
+// 0, or 131 when the sync fails.
+Status AppSessionMakeDurable();
 
 }  // namespace eng

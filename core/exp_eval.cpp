@@ -122,16 +122,25 @@ Status EvalLiteralOrConstant(std::string_view op, Value& out) {
 }
 
 Status EvalField(StrPair ref, Value& out) {
-  std::string value;
+  // The field's bytes are read where they lie when they can be: a number is
+  // taken from them, a text copied once into the arena.
+  StrPair view;
+  bool in_place = false;
   char type = 0;
-  Status s = FieldRead(ref, &value, &type);
+  std::string value;
+  Status s = FieldReadView(ref, &view, &type, &in_place);
   if (s >= kStFirstError) return s;
+  if (!in_place) {
+    s = FieldRead(ref, &value, &type);
+    if (s >= kStFirstError) return s;
+    view = StrOf(value);
+  }
   if (type && kNumericFieldTypes.find(type) != std::string_view::npos) {
-    out.num = DecFromText(StrOf(value));
+    out.num = DecFromText(view);
     out.num_field = true;
     return kOk;
   }
-  StrPair t = ScratchText(value);
+  StrPair t = ScratchText(view.view());
   if (!t.ok()) return StrError(t);
   out.text = true;
   out.str = t;

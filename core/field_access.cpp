@@ -15,6 +15,12 @@ Status FieldTypeOf(StrPair ref, char* type) {
 Status FieldRead(StrPair ref, std::string* value, char* type) {
   return g_access && g_access->read ? g_access->read(ref, value, type) : Status{kStFileOutBound};
 }
+Status FieldReadView(StrPair ref, StrPair* value, char* type, bool* in_place) {
+  *in_place = false;
+  if (!g_access || !g_access->read_view) return kOk;
+  return g_access->read_view(ref, value, type, in_place);
+}
+
 Status FieldAssign(StrPair ref, StrPair value) {
   return g_access && g_access->assign ? g_access->assign(ref, value) : Status{kStFileOutBound};
 }

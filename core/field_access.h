@@ -22,6 +22,11 @@ struct FieldAccess {
   Status (*assign)(StrPair ref, StrPair value);
   // Stores a number into the field as assign stores its text.
   Status (*assign_number)(StrPair ref, DecValue value) = nullptr;
+  // The field's value where it lies in the current record, without a copy
+  // (valid until the record buffers change), and its type letter, with
+  // *in_place true; *in_place false (and 0) when the read converts the
+  // stored bytes or the reference names no single field: read tells then.
+  Status (*read_view)(StrPair ref, StrPair* value, char* type, bool* in_place) = nullptr;
 };
 
 // Installs the data layer's table (nullptr removes it).
@@ -29,6 +34,9 @@ void FieldAccessInstall(const FieldAccess* access);
 
 Status FieldTypeOf(StrPair ref, char* type);
 Status FieldRead(StrPair ref, std::string* value, char* type);
+// The value where it lies (see read_view); *in_place false when FieldRead
+// must give it.
+Status FieldReadView(StrPair ref, StrPair* value, char* type, bool* in_place);
 Status FieldAssign(StrPair ref, StrPair value);
 Status FieldAssignNumber(StrPair ref, DecValue value);
 

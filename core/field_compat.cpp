@@ -81,6 +81,10 @@ StrPair CompatDate6Store(StrPair date) {
   return ScratchText(out);
 }
 
+bool CompatFieldConverts(char type) {
+  return CompatDate6Enabled() && (type == 'F' || type == 'f' || type == 'N' || type == 'n');
+}
+
 StrPair CompatFieldText(char type, StrPair text) {
   if (!text.ok() || !CompatDate6Enabled()) return text;
   if (type == 'F' || type == 'f') return CompatDate6Expand(text);

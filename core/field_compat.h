@@ -54,6 +54,8 @@ StrPair CompatDate6Store(StrPair date);
 // text starts with "D" (after blanks) is the integer after it exclusive-or
 // 10, as decimal text. Without bit 4, or for other types, the text unchanged.
 StrPair CompatFieldText(char type, StrPair text);
+// Whether CompatFieldText may change a text of that type now.
+bool CompatFieldConverts(char type);
 // The base name of a file name (after the last "\" or "/", before the last
 // ".") cut to 8 characters while bit 8 is set.
 StrPair CompatShortName(StrPair name);

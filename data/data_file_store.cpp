@@ -1,5 +1,6 @@
 #include "data/data_file_store.h"
 
+#include "core/app_state.h"
 #include "core/block_file.h"
 #include "core/err_register.h"
 #include "data/lock_marker.h"
@@ -21,6 +22,10 @@ Status DataFileStore::Open(const DataFileNames& names, const DataFileLayout& lay
   const bool exclusive = flags & kOpenExclusive;
   const bool read_only = (flags & kOpenReadOnly) && !exclusive;
   if (exclusive && !names.marker.empty() && LockMarkerPresent(names.marker)) return kStPermission;
+  // The session's "open" mark is on the disk before this file can change.
+  if (!read_only) {
+    if (Status s = AppSessionMakeDurable()) return s;
+  }
   layout_ = layout;
 
   Status s = records_.Open(names.records, layout_.record_length, !read_only, !read_only);

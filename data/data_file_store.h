@@ -5,6 +5,8 @@
 // exactly the record length.
 //
 // Open (flags: 1 read-only, 2 exclusive, 0x10 no index):
+//   - any open but a read-only one first makes the session's "open" mark
+//     durable (AppSessionMakeDurable; its failure, 131, is the result);
 //   - exclusive: 175 when the marker exists or another open holds the file;
 //     otherwise the exclusive advisory lock is taken and the marker written
 //     (unless `marker` is empty); a failed open removes the marker it wrote;

@@ -43,6 +43,16 @@ Status FieldReadRef(StrPair ref, std::string* value, char* type) {
   return kOk;
 }
 
+Status FieldReadViewRef(StrPair ref, StrPair* value, char* type, bool* in_place) {
+  *in_place = false;
+  DictFieldRefResult r = DictFieldRef(ref);
+  if (r.status) return r.status;
+  if (!r.field || !BufFieldView(r.file, r.desc, value)) return kOk;
+  *type = r.desc.type;
+  *in_place = true;
+  return kOk;
+}
+
 Status FieldAssignRef(StrPair ref, StrPair value) {
   ScratchScope scope;
   return BufAssignFieldRef(ref, value);
@@ -55,7 +65,8 @@ Status FieldAssignNumberRef(StrPair ref, DecValue value) {
   return BufSetFieldNumber(r.file, r.field, value);
 }
 
-const FieldAccess kDataFieldAccess{FieldTypeOfRef, FieldReadRef, FieldAssignRef, FieldAssignNumberRef};
+const FieldAccess kDataFieldAccess{FieldTypeOfRef, FieldReadRef, FieldAssignRef, FieldAssignNumberRef,
+                                   FieldReadViewRef};
 
 DictFieldRefResult ResolveFieldRef(StrPair text) {
   DictFieldRefResult r;

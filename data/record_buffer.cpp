@@ -6,6 +6,7 @@
 
 #include "core/dyn_strings.h"
 #include "core/err_register.h"
+#include "core/field_compat.h"
 #include "core/field_format.h"
 #include "core/scratch_arena.h"
 #include "data/buf_format.h"
@@ -140,6 +141,16 @@ StrPair BufGetFieldOf(uint16_t file, const DictFieldDesc& desc) {
   if (b.status) return StrFail(b.status);
   if (!b.data || desc.length == 0) return BufReadConvert(desc.type, StrPair{});
   return BufReadConvert(desc.type, StrMake(b.data + desc.offset, desc.length));
+}
+
+bool BufFieldView(uint16_t file, const DictFieldDesc& desc, StrPair* view) {
+  if (CompatFieldConverts(desc.type)) return false;
+  const uint16_t n = DictFileNumber(file);
+  if (desc.field == kDictAnyField || desc.length == 0 || DictCheckField(n, desc.field)) return false;
+  Buffer b = Open(n, desc.field);
+  if (b.status || !b.data || uint32_t(desc.offset) + desc.length > b.length) return false;
+  *view = StrPair{b.data + desc.offset, desc.length};
+  return true;
 }
 
 Status BufSetField(uint16_t file, uint16_t field, StrPair value) {

@@ -55,6 +55,11 @@ StrPair BufGetField(uint16_t file, uint16_t field);
 // BufGetField of a field of `file` whose description the caller has just
 // read from the dictionary (DictField), without reading it again.
 StrPair BufGetFieldOf(uint16_t file, const DictFieldDesc& desc);
+// The stored bytes of that field in the current record, where they lie
+// (valid until the buffers change), when BufGetFieldOf would give them as
+// they stand; false when its read converts them or fails (BufGetFieldOf
+// then gives the value or the failure).
+bool BufFieldView(uint16_t file, const DictFieldDesc& desc, StrPair* view);
 // Formats the value by the field's type into exactly the field's length
 // (six-character "F" dates letter-coded while _COMPAT bit 4 is set) and
 // writes it at the field's offset in the current record. 168 for a bad

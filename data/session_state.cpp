@@ -87,7 +87,12 @@ bool SessionLockHeld() {
   return path.ok() && held->StillAt(path.view());
 }
 
-void SessionLockRelease() { Core().app.session_lock.reset(); }
+void SessionLockRelease() {
+  AppState& app = Core().app;
+  app.session_lock.reset();
+  app.session_unsynced = false;
+  app.session_synced = false;
+}
 
 StrPair SessionStatePath() { return AppPathKinds(StrFromC(kSessionStateFile)); }
 
@@ -101,10 +106,18 @@ int SessionStateRead(StrPair path) {
 Status SessionStateWrite(StrPair path, int digit) {
   if (!path.ok()) return StrError(path);
   if (Status s = LockTake(path)) return s;
-  BlockFile& file = *Core().app.session_lock;
+  AppState& app = Core().app;
   const char c = static_cast<char>('0' + digit);
-  if (!file.WriteAt(0, &c, 1) || !file.Sync()) return kStFileIo;
-  Core().app.session_stamp = StampOf(path);
+  if (!app.session_lock->WriteAt(0, &c, 1)) return kStFileIo;
+  // The "open" mark reaches the disk before the first data file is opened
+  // for writing (AppSessionMakeDurable); the "closed" mark of a session that
+  // did so is synced at once, so that the next start does not take it for
+  // cut off.
+  app.session_unsynced = true;
+  if (digit == 0 && app.session_synced) {
+    if (Status s = AppSessionMakeDurable()) return s;
+  }
+  app.session_stamp = StampOf(path);
   return kOk;
 }
 

@@ -29,8 +29,13 @@
 // through the locked handle (taking the lock first when this program does
 // not hold the file the path names: 139 when another program holds it), so
 // that the lock stays on the file others open; a one-byte write is whole or
-// absent, and it is synced. Then it remembers the file's last-write time (ms
-// since local midnight).
+// absent. A "1" is synced before the first data file is opened for writing
+// (AppSessionMakeDurable, core/app_state.h), not at once: a run that changes
+// no data file waits for no sync. A "0" is synced at once when this session
+// synced its "1"; otherwise a "1" that reached the disk on its own may stay
+// there after a power cut, and the next start rebuilds the indexes, which
+// loses nothing. Then it remembers the file's last-write time (ms since
+// local midnight).
 // SessionRecover rebuilds files 1 to DictFileCount in order: a lock marker
 // left behind by the interrupted session is removed once the file's exclusive
 // lock is held (a file another program has open gives 175 and is left alone),

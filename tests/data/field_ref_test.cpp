@@ -7,8 +7,12 @@
 
 #include "core/dyn_strings.h"
 #include "core/err_register.h"
+#include "core/exp_eval.h"
+#include "core/field_compat.h"
+#include "core/fn_builtins.h"
 #include "core/field_access.h"
 #include "core/obj_table.h"
+#include "core/scratch_arena.h"
 #include "core/sys_vars.h"
 #include "data/dict_define.h"
 #include "data/dict_query.h"
@@ -112,6 +116,55 @@ TEST_F(FieldRefTest, ExpressionsReachFieldsThroughTheInstalledTable) {
   EXPECT_EQ(FieldTypeOf(StrOf("9{2}"), &type), kStDataOutBound);
   EXPECT_EQ(FieldRead(StrOf("NAME"), &value, &type), kStSyntax);
   EXPECT_EQ(FieldAssign(StrOf("NAME{0}"), StrOf("x")), kStFileOutBound);
+  FieldAccessInstall(nullptr);
+}
+
+// Expressions read a field where it lies in the record buffer, unless its
+// read converts the stored bytes: with the old-format dates on, a
+// six-character date is widened and a "D"-coded number decoded, as they are
+// read through the table.
+TEST_F(FieldRefTest, ExpressionsReadFieldsInPlaceUnlessTheReadConvertsThem) {
+  DataInstallFieldAccess();
+  ASSERT_EQ(FnInstallValueBuiltins(), kOk);
+  const DictExtent four = DictExtentNow();
+  ASSERT_EQ(DictDefineFile(0, StrOf("OLD"), StrOf("")), kOk);
+  ASSERT_EQ(DictDefineField(StrOf("TEXT"), 4, 'A'), kOk);
+  ASSERT_EQ(DictDefineField(StrOf("WHEN"), 6, 'F'), kOk);
+  ASSERT_EQ(DictDefineField(StrOf("QTY"), 6, 'N'), kOk);
+  ASSERT_EQ(DictDefineField(StrOf("AMT"), 6, '2'), kOk);
+  ASSERT_EQ(BufInit(5), kOk);
+  ASSERT_EQ(BufStore(5, kBufCurrent, StrOf("abcdC40305   D12 12.50")), kOk);
+  auto text = [](const char* e) {
+    ScratchScope scope;
+    StrPair v = ExpEvalStr(StrOf(e));
+    return v.ok() ? v.str() : "status " + std::to_string(StrError(v));
+  };
+  auto in_place = [](const char* ref) {
+    StrPair view;
+    char type = 0;
+    bool at = false;
+    EXPECT_EQ(FieldReadView(StrOf(ref), &view, &type, &at), kOk);
+    return at;
+  };
+  EXPECT_TRUE(in_place("TEXT{5}"));
+  EXPECT_TRUE(in_place("AMT{5}"));
+  for (uint16_t compat : {uint16_t(0), kCompatDate6}) {
+    SCOPED_TRACE(compat);
+    SysVarSet(kVarCompat, int16_t(compat));
+    EXPECT_EQ(in_place("WHEN{5}"), compat == 0);
+    EXPECT_EQ(in_place("QTY{5}"), compat == 0);
+    EXPECT_EQ(text("TEXT{5}+WHEN{5}"), compat ? "abcd20240305" : "abcdC40305");
+    EXPECT_EQ(text("FN$MIDS(TEXT{5};2;2)+WHEN{5}"), compat ? "bc20240305" : "bcC40305");
+  }
+  // Numbers are read from the stored bytes; a reference that names no
+  // field, or a file out of range, fails as a read does.
+  EXPECT_EQ(text("CHK$(AMT{5}>12;'more';'less')"), "more");
+  SysVarSet(kVarCompat, kCompatDate6);
+  EXPECT_EQ(text("CHK$(QTY{5}==6;'decoded';'raw')"), "decoded");
+  SysVarSet(kVarCompat, 0);
+  EXPECT_EQ(text("NOPE{5}"), "status " + std::to_string(kStSyntax));
+  EXPECT_EQ(text("TEXT{9}"), "status " + std::to_string(kStFileOutBound));
+  ASSERT_EQ(DictTruncate(four), kOk);
   FieldAccessInstall(nullptr);
 }
 

@@ -1,6 +1,7 @@
 // The session state file on its own: recovery of an interrupted session with
 // no data files to rebuild, the check before a command when the file has
-// gone, and the lock that keeps one session per folder.
+// gone, the lock that keeps one session per folder, and when its marks are
+// synced.
 #include "data/session_state.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +11,16 @@
 #include <set>
 #include <string>
 
+#include "core/app_state.h"
 #include "core/block_file.h"
 #include "core/dyn_strings.h"
 #include "core/err_register.h"
 #include "core/msg_box.h"
 #include "core/msg_catalog.h"
+#include "core/runtime.h"
 #include "core/string_lists.h"
 #include "core/var_store.h"
+#include "data/data_file_store.h"
 #include "data/dict_query.h"
 #include "platform/msgbox_headless.h"
 #include "tests/support/temp_folder.h"
@@ -120,6 +124,49 @@ TEST_F(SessionStateTest, StateFileReplacedDuringTheSessionIsClosedAtTheEnd) {
   EXPECT_EQ(SessionStateCheck(2), kStNetwork);
   EXPECT_EQ(SessionStateCheck(0), kOk);
   EXPECT_EQ(Get("PLFSTAT.DAT"), "0");
+}
+
+// The "open" mark need not wait for the disk at the start: it is synced
+// before the first data file is opened for writing, so that it is on the
+// disk before any data file can change; read-only opens leave it as it is.
+TEST_F(SessionStateTest, TheOpenMarkIsSyncedBeforeTheFirstDataFileOpenedForWriting) {
+  ASSERT_EQ(SessionStateCheck(1), kOk);
+  const AppState& app = Core().app;
+  EXPECT_TRUE(app.session_unsynced);
+  DataFileLayout layout;
+  layout.record_length = 8;
+  KeyLayout key;
+  key.count = 1;
+  key.parts[0] = {0, 8};
+  layout.keys = {key};
+  const DataFileNames names{"T.FD", "T.DIR", ""};
+  {
+    DataFileStore reading;
+    ASSERT_EQ(reading.Open(names, layout, kOpenReadOnly), kOk);
+  }
+  EXPECT_TRUE(app.session_unsynced);
+  EXPECT_FALSE(app.session_synced);
+  {
+    DataFileStore writing;
+    ASSERT_EQ(writing.Open(names, layout, 0), kOk);
+    EXPECT_FALSE(app.session_unsynced);
+    EXPECT_TRUE(app.session_synced);
+    EXPECT_EQ(writing.Add("ABCDEFGH", 1, nullptr), kOk);
+  }
+  // A session that wrote syncs its "closed" mark at once.
+  EXPECT_EQ(SessionStateCheck(0), kOk);
+  EXPECT_EQ(Get("PLFSTAT.DAT"), "0");
+  EXPECT_FALSE(app.session_unsynced);
+}
+
+// Without a session nothing is waited for, and an open is not refused.
+TEST_F(SessionStateTest, DataFilesOpenForWritingWithoutASession) {
+  EXPECT_EQ(AppSessionMakeDurable(), kOk);
+  DataFileLayout layout;
+  layout.record_length = 4;
+  DataFileStore store;
+  EXPECT_EQ(store.Open(DataFileNames{"U.FD", "U.DIR", ""}, layout, 0), kOk);
+  EXPECT_FALSE(Core().app.session_synced);
 }
 
 }  // namespace
