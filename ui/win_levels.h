@@ -60,7 +60,8 @@ void WinLevelSetColor(int first, int second);
 // extension installed before, else along the chain. Also installs the
 // closing of WINOPEN windows that a procedure run left open.
 //   WINOPEN kind, total, "PROGRESS" starts the progress state again (kind
-//   as its width, total read as a decimal integer), WINCLOSE "PROGRESS"
+//   as its width in pixels, below 120 the usual width; total read as a
+//   decimal integer), WINCLOSE "PROGRESS"
 //   closes the progress window; WINPROG text shows the text in it, WINPROG n
 //   moves its bar on by n (0 counts as 1), both with the step's answer in
 //   _STAT and as the result (122 after a cancel). WINMENU prompt, items asks

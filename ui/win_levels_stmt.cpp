@@ -107,13 +107,17 @@ Status ProgressStep(const ExecArgs& args) {
 
 // WINOPEN kind, total, 'PROGRESS': the progress state starts again, with
 // the first argument as its width and the second, read as a decimal
-// integer, as its total; the window opens at the first step.
+// integer, as its total; the window opens at the first step. A first
+// argument too small for a bar and its Cancel button (a kind, such as the
+// 1 procedures write, rather than pixels) gives the usual width.
 Status ProgressReset(const ExecArgs& args) {
+  constexpr int32_t kNarrowest = 120;  // pixels: the button and a bar beside it
   ScratchScope scope;
   const std::string text = StrTrim(args.Text(2), 3).str();
   const int64_t total = std::strtoll(text.c_str(), nullptr, 10);
-  ProgReset(static_cast<uint16_t>(std::clamp<int32_t>(args.Int(1), 0, 0xFFFF)),
-            static_cast<uint32_t>(std::clamp<int64_t>(total, 0, INT32_MAX)), StrPair{});
+  const int32_t width = args.Int(1) < kNarrowest ? 0 : std::min<int32_t>(args.Int(1), 0xFFFE);
+  ProgReset(static_cast<uint16_t>(width), static_cast<uint32_t>(std::clamp<int64_t>(total, 0, INT32_MAX)),
+            StrPair{});
   return kOk;
 }
 

@@ -93,12 +93,16 @@ TEST_F(WinLevelsTest, WinMenuAsksInAPopupOfItsOwnAndClosesIt) {
 // WINCLOSE 'PROGRESS' closes the window; after a cancel WINPROG answers 122
 // and ends the procedure.
 TEST_F(WinLevelsTest, TheProgressFormsOfWinOpenWinProgAndWinClose) {
-  EXPECT_EQ(WinStatements(kExecWinOpen, Args({"0", "4", "PROGRESS"})), kOk);
+  EXPECT_EQ(WinStatements(kExecWinOpen, Args({"300", "4", "PROGRESS"})), kOk);
+  EXPECT_EQ(ProgGetState().width, 300);
+  EXPECT_EQ(WinStatements(kExecWinOpen, Args({"1", "4", "PROGRESS"})), kOk);
+  EXPECT_EQ(ProgGetState().width, 0) << "a kind, not pixels: the usual width";
   EXPECT_EQ(ProgGetState().total, 4u);
   EXPECT_EQ(ProgGetState().window, plat::kNoWindow) << "the first step opens it";
   EXPECT_EQ(WinStatements(kExecWinProg, Args({"1"})), kOk);
   ASSERT_NE(ProgGetState().window, plat::kNoWindow);
   EXPECT_EQ(ProgGetState().range, 4u);
+  EXPECT_EQ(d.ws().GetRect(ProgGetState().window).w, kProgDefaultWidth + 40);
   EXPECT_EQ(WinStatements(kExecWinProg, Args({"2"})), kOk);
   EXPECT_EQ(ProgGetState().position, 3u);
   EXPECT_EQ(WinStatements(kExecWinProg, Args({"Copiando"})), kOk);
