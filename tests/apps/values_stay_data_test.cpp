@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,46 @@ TEST_F(ValuesStayDataTest, AValueNoQuoteCanHoldIsRefusedNotRun) {
     EXPECT_EQ(r.exit_code, 163) << r.err;
     EXPECT_NE(r.err.find("pega.prx, line 9: MESSAGE 'A=[NOMBRE{2}]'"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("truvesca: A="), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(work / "PWN.TXT"));
+  }
+}
+
+// The export dialog with a bound typed for one field ("S": equal to): the
+// value, whatever it holds, is compared as a text, and a field that leads
+// no key (NOMBRE) bounds by its comparison alone, not as a range of codes.
+TEST_F(ValuesStayDataTest, AnExportBoundTypedInTheDialogIsComparedAsText) {
+  const fs::path work = CopySample("Truvesca", dir_);
+  ASSERT_EQ(RunProgram(TRUVESCA_EXE, work, {"/RUN:'PrcExec demo.prx'"}).exit_code, 0);  // customers 1 and 2
+  const std::string hostile = "x'+WRITE('PWN.TXT';-3;'x')+'";
+  std::ofstream(work / ".." / "apps" / "alta.prx", std::ios::binary)
+      << "FILESEL('clientes;2')\r\nFILELOCATE('NEW';clientes)\r\nCODIGO{2}=31\r\nNOMBRE{2}=" << CharsOf(hostile)
+      << "\r\nFPAGO{2}='01'\r\nRC_INSERT 'clientes'\r\nFILESEL('RESTORE')\r\n";
+  ASSERT_EQ(RunProgram(TRUVESCA_EXE, work, {"/RUN:'PrcExec alta.prx'"}).exit_code, 0);
+  struct Case {
+    const char* choices;  // the bounds choices form's answers
+    std::string bounds;   // the bounds form's answers
+    const char* exported;  // the codes in the file
+  };
+  const Case cases[] = {
+      {"'','S','','','','','',''", "\"" + hostile + "\"", "31"},
+      {"'','S','','','','','',''", "'Distribuciones del Norte'", "1"},
+      {"'','S','','','','','',''", "'Distribuciones*'", "1"},
+      {"'','S','','','','','',''", "'Nadie'", ""},
+      {"'S','','','','','','',''", "'2'", "2"},
+      {"'S','','','','','','L',''", "'31','00','05'", "31"},
+      {"'L','','','','','','',''", "'2','31'", "2,31"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.choices) + " " + c.bounds);
+    fs::remove(work / "sel.csv");
+    RunResult r = RunScript(work, "FileTrans 52,clientes\n" + std::string(c.choices) +
+                                      "\n'1','1','1','1','1','1','1','1'\n''\n'sel.csv'\n'sel.csv','1'\n" + c.bounds +
+                                      "\n");
+    EXPECT_EQ(r.exit_code, *c.exported ? 0 : 127) << r.err;
+    std::string codes;
+    std::istringstream in(ReadFile(work / "sel.csv"));
+    for (std::string line; std::getline(in, line);) codes += (codes.empty() ? "" : ",") + line.substr(0, line.find(','));
+    EXPECT_EQ(codes, c.exported);
     EXPECT_FALSE(fs::exists(work / "PWN.TXT"));
   }
 }
