@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/apps/index_words.h"
 #include "tests/apps/program_run.h"
 #include "tests/apps/sample_copy.h"
 #include "tests/support/temp_folder.h"
@@ -44,12 +44,6 @@ std::string FillProcedure(int first, int count, const std::string& word) {
          "RC_INSERT 'clientes'\r\n"
          "LOOP\r\n"
          "FILESEL('RESTORE')\r\n";
-}
-
-int32_t Le32(const std::string& b, size_t at) {
-  int32_t v = 0;
-  std::memcpy(&v, b.data() + at, 4);
-  return v;
 }
 
 // The names of the live customers; fails the test when the index does not

@@ -26,14 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ValuesStayDataTest : public TempFolderTest {
- protected:
-  static RunResult RunScript(const fs::path& work, const std::string& script) {
-    std::ofstream(work / "script.txt", std::ios::binary) << script;
-    return RunProgram(TRUVESCA_EXE, work, {"/INPUT:script.txt"});
-  }
-};
-
 // A text expression that builds `value` from character codes, so that the
 // procedure's own source holds no quote of the value.
 std::string CharsOf(const std::string& value) {
@@ -69,6 +61,22 @@ std::string PasteProcedure(const std::string& value) {
          "FILESEL('RESTORE')\r\n";
 }
 
+class ValuesStayDataTest : public TempFolderTest {
+ protected:
+  static RunResult RunScript(const fs::path& work, const std::string& script) {
+    std::ofstream(work / "script.txt", std::ios::binary) << script;
+    return RunProgram(TRUVESCA_EXE, work, {"/INPUT:script.txt"});
+  }
+  // A fresh copy of the sample runs PasteProcedure (value); its work folder.
+  fs::path RunPaste(const std::string& value, RunResult* r) {
+    fs::remove_all(dir_ / "case");
+    const fs::path work = CopySample("Truvesca", dir_ / "case");
+    std::ofstream(work / ".." / "apps" / "pega.prx", std::ios::binary) << PasteProcedure(value);
+    *r = RunProgram(TRUVESCA_EXE, work, {"/RUN:'PrcExec pega.prx'"});
+    return work;
+  }
+};
+
 TEST_F(ValuesStayDataTest, AValueFromDataIsPastedAsTextEverywhere) {
   const std::string values[] = {
       "O'Brien",
@@ -83,10 +91,8 @@ TEST_F(ValuesStayDataTest, AValueFromDataIsPastedAsTextEverywhere) {
   };
   for (const std::string& value : values) {
     SCOPED_TRACE(value);
-    fs::remove_all(dir_ / "case");
-    const fs::path work = CopySample("Truvesca", dir_ / "case");
-    std::ofstream(work / ".." / "apps" / "pega.prx", std::ios::binary) << PasteProcedure(value);
-    RunResult r = RunProgram(TRUVESCA_EXE, work, {"/RUN:'PrcExec pega.prx'"});
+    RunResult r;
+    const fs::path work = RunPaste(value, &r);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     // A message's later lines are shown indented under its first.
     std::string shown = value;
@@ -105,10 +111,8 @@ TEST_F(ValuesStayDataTest, AValueFromDataIsPastedAsTextEverywhere) {
 TEST_F(ValuesStayDataTest, AValueNoQuoteCanHoldIsRefusedNotRun) {
   for (const std::string value : {"it's \"x\"", "x'+WRITE(\"PWN.TXT\";-3;'x')+\""}) {
     SCOPED_TRACE(value);
-    fs::remove_all(dir_ / "case");
-    const fs::path work = CopySample("Truvesca", dir_ / "case");
-    std::ofstream(work / ".." / "apps" / "pega.prx", std::ios::binary) << PasteProcedure(value);
-    RunResult r = RunProgram(TRUVESCA_EXE, work, {"/RUN:'PrcExec pega.prx'"});
+    RunResult r;
+    const fs::path work = RunPaste(value, &r);
     EXPECT_EQ(r.exit_code, 163) << r.err;
     EXPECT_NE(r.err.find("pega.prx, line 9: MESSAGE 'A=[NOMBRE{2}]'"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("truvesca: A="), std::string::npos) << r.err;
