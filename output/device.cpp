@@ -242,10 +242,10 @@ uint16_t DeviceKindOf(std::string_view name) {
   if (SysVarHas(kVarSysCompat, 128) && (kind & kDevFile) && !(kind & kDevSerial)) {
     std::string printer = DeviceResolveName(name, 0);
     Status found = name == "WINPRN" ? Status{kOk} : PrnTestPrinter(printer);
-    // With no spooler to ask, a bare name (no extension, no folder, or a
-    // port's redirection) is taken as the printer it most likely names: its
-    // open then says that no printer is available, where a file of that name
-    // would appear without a word.
+    // With no spooler to ask, or one without printers, a bare name (no
+    // extension, no folder, or a port's redirection) is taken as the printer
+    // it most likely names: its open then says that no printer is available,
+    // where a file of that name would appear without a word.
     bool bare = printer.find_first_of("./\\") == std::string::npos && (!(kind & kDevPort) || printer != name);
     if (name == "WINPRN") {
       kind = 0;

@@ -2,7 +2,8 @@
 // terminal: a failed report keeps the previous good text and PDF file byte
 // for byte and leaves no other file; every device failure is told with the
 // file or port it concerns, its cause and the module "Devices"; a device a
-// procedure leaves open is finished; a missing viewer program is named.
+// procedure leaves open is finished; a damaged header image and a missing
+// viewer program are named.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -125,6 +126,20 @@ TEST_P(OutputFailuresTest, DeviceFailuresAreToldWithTheirCause) {
     EXPECT_NE(err.find(c.told), std::string::npos) << c.what << "\n" << err;
     EXPECT_EQ(err.find("Indefinido"), std::string::npos) << c.what << "\n" << err;
   }
+}
+
+TEST_P(OutputFailuresTest, ADamagedHeaderImageIsNamedAndTheProgramGoesOn) {
+  // The sample's header image cut in half: the PDF device says which image
+  // is damaged, writes no file, and the program ends with the status.
+  const std::string png = ReadFile(apps_ / "pdf_header.png");
+  ASSERT_GT(png.size(), 100u);
+  std::ofstream(apps_ / "pdf_header.png", std::ios::binary) << png.substr(0, png.size() / 2);
+  Proc("png.prx", "DEVICE 'x.pdf'\r\nDPRINT 'x'\r\nENDDEVICE\r\n");
+  std::string err;
+  EXPECT_EQ(Run("PrcExec png.prx", &err), 172) << err;
+  EXPECT_NE(err.find("(Devices): "), std::string::npos) << err;
+  EXPECT_NE(err.find("pdf_header.png: la imagen no es un PNG v\xC3\xA1lido ("), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(work_ / "x.pdf"));
 }
 
 TEST_P(OutputFailuresTest, DevicesLeftOpenAreFinishedWhenTheProcedureEnds) {
