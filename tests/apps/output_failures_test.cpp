@@ -143,6 +143,40 @@ TEST_P(OutputFailuresTest, ADamagedHeaderImageIsNamedAndTheProgramGoesOn) {
   EXPECT_FALSE(fs::exists(work_ / "x.pdf"));
 }
 
+TEST_P(OutputFailuresTest, AWriteThatFailsIsToldAndKeepsThePreviousFile) {
+  // Writes that fail half-way (a full disk, a file size limit): the cause and
+  // the file are told, the procedure stops with the status, and the
+  // previous file of that name stays as it was, with nothing left beside it.
+  std::string lines;
+  for (int i = 0; i < 400; ++i) lines += "Linea " + std::to_string(i) + " de un fichero largo de entrada\r\n";
+  std::ofstream(work_ / "entrada.txt", std::ios::binary) << lines;
+  std::ofstream(work_ / "big.txt", std::ios::binary) << "el fichero bueno\r\n";
+  Proc("dev.prx", "DEVICE 'big.txt'\r\nN=0\r\nDO_WHILE N<400\r\nDPRINT 'Linea de un fichero largo de salida'+FN$CHRS(13)+FN$CHRS(10)\r\n"
+                  "N=N+1\r\nLOOP\r\nENDDEVICE\r\n");
+  Proc("rep.prx", "REPORT 'big.txt,<entrada.txt'\r\n");
+  Proc("nada.prx", "X=1\r\n");
+  ASSERT_EQ(Run("PrcExec nada.prx"), 0);  // the files of a run that writes nothing
+  const std::set<std::string> files = Files();
+  // The limit is set by the shell that starts the program, with the signal
+  // of a file grown past it ignored, so that the write fails instead.
+  const std::string limited = "trap '' XFSZ; ulimit -f 4;";
+  const std::string too_big = "Error Disco (I/O)(Devices): big.txt: el fichero ha llegado al tama\xC3\xB1o m\xC3\xA1ximo permitido";
+  for (const char* proc : {"dev.prx", "rep.prx"}) {
+    std::string err;
+    EXPECT_EQ(Run(std::string("PrcExec ") + proc, &err, limited), 130) << proc << "\n" << err;
+    EXPECT_NE(err.find(too_big), std::string::npos) << proc << "\n" << err;
+    EXPECT_EQ(err.find("Indefinido"), std::string::npos) << proc << "\n" << err;
+    EXPECT_EQ(ReadFile(work_ / "big.txt"), "el fichero bueno\r\n") << proc;
+    EXPECT_EQ(Files(), files) << proc << ": no partial or temporary file is left";
+  }
+  if (fs::is_character_file("/dev/full")) {
+    Proc("full.prx", "DEVICE '/dev/full'\r\nDPRINT 'x'\r\nENDDEVICE\r\n");
+    std::string err;
+    EXPECT_EQ(Run("PrcExec full.prx", &err), 130) << err;
+    EXPECT_NE(err.find("(Devices): /dev/full: no queda espacio en el disco"), std::string::npos) << err;
+  }
+}
+
 TEST_P(OutputFailuresTest, DevicesLeftOpenAreFinishedWhenTheProcedureEnds) {
   // No ENDDEVICE, and a procedure that stops on an error: both files are
   // complete afterwards, the PDF as the text file.
