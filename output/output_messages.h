@@ -13,6 +13,7 @@ namespace eng {
 
 inline constexpr auto kMsgPortMissing = Cp1252("el puerto no existe");
 inline constexpr auto kMsgPortBusy = Cp1252("el puerto no se puede abrir");
+inline constexpr auto kMsgNotSerial = Cp1252("no es un puerto serie");
 inline constexpr auto kMsgPortSettings = Cp1252("los parámetros del puerto no son válidos");
 inline constexpr auto kMsgNoPrinter = Cp1252("no hay ninguna impresora disponible");
 inline constexpr auto kMsgNoDefaultPrinter = Cp1252("no hay impresora predeterminada");

@@ -118,9 +118,14 @@ TEST_P(OutputFailuresTest, DeviceFailuresAreToldWithTheirCause) {
        "Error DEVICETIMEOUT(Devices): LPT1 (/dev/lp0): el puerto no existe"},
       {"a serial port that does not take its settings", "DEVICE 'COM1:9600,8,X,1'\r\n", 171,
        "Error DEVICETIMEOUT(Devices): COM1:9600,8,X,1: los par"},
+      {"a serial port that does not exist", "DEVICE 'COM9:9600,8,N,1'\r\n", 171,
+       "Error DEVICETIMEOUT(Devices): COM9: (/dev/ttyS8): el puerto no existe"},
+      {"ENDDEVICE with no device open", "ENDDEVICE\r\n", 168,
+       "(Devices): no hay ning\xC3\xBAn dispositivo abierto (DEVICE)"},
   };
   if (fs::exists("/dev/lp0")) GTEST_SKIP() << "this machine has a parallel port";
   for (const Case& c : cases) {
+    if (c.procedure.find("COM9") != std::string::npos && fs::exists("/dev/ttyS8")) continue;  // a real port
     Proc("dev.prx", c.procedure);
     std::string err;
     EXPECT_EQ(Run("PrcExec dev.prx", &err), c.status) << c.what << "\n" << err;
