@@ -250,6 +250,11 @@ ExpDiagnosis ExpDiagnose(std::string_view text, Status status, const std::vector
     FieldRef r = ParseFieldRef(detail.substr(6));
     if (r.ok && FieldCause(r, status, true, d)) {
       d.at = ExpPieceAt(text, detail.substr(6));
+      // A reference that is not in the text was read further in (a print
+      // template's line): the lower layers' words say where.
+      if (d.at == kExpNoPlace)
+        for (std::string_view other : details)
+          if (other.substr(0, 6) != "Field:") d.cause += "\r\n" + std::string(other);
       return d;
     }
   }
