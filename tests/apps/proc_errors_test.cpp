@@ -102,6 +102,17 @@ TEST_F(ProcErrorsTest, EachCommonMistakeNamesFileLineAndCause) {
        "pelmora: Error Fichero no encontrado(EXEC_COMPILER): noexiste.prx\n"
        "  ../apps/mistake.prx, line 4, column 8: CALL x,noexiste.prx\n"
        "                                                ^\n"},
+      {"a text with square brackets, read as a macro", "MESSAGE '['+'a b'+']'", 147,
+       "pelmora: Error SINTAXERROR(ExpExec): the macro ['+'a b'+'] cannot be expanded: an operator is missing "
+       "between ''a' and 'b'' (square brackets in a statement's text are macros: put such a text in a variable "
+       "first)\n"
+       "  ../apps/mistake.prx, line 4, column 16: MESSAGE '['+'a b'+']'\n"
+       "                                                         ^\n"},
+      {"a macro whose expression misses a parenthesis", "MESSAGE 'N: [FN$MASK('###';N]'", 129,
+       "pelmora: Error Fallo de loop(ExpExec): the macro [FN$MASK('###';N] cannot be expanded: missing ')': the '(' "
+       "here is not closed\n"
+       "  ../apps/mistake.prx, line 4, column 21: MESSAGE 'N: [FN$MASK('###';N]'\n"
+       "                                                              ^\n"},
       {"a handler statement whose macro changed it", "MESSAGE 'N vale [N]'+", 147,
        "pelmora: Error SINTAXERROR(ExpExec): an operand is missing after '+'\n"
        "  ../apps/mistake.prx, line 4: MESSAGE 'N vale [N]'+\n"
