@@ -95,6 +95,14 @@ TEST_F(ProcErrorsTest, EachCommonMistakeNamesFileLineAndCause) {
        "pelmora: Error SINTAXERROR(ExpExec): wrong arguments for FN#SLEN: too many, too few, or not of its form\n"
        "  ../apps/mistake.prx, line 4, column 3: A=FN#SLEN('a';'b';'c')\n"
        "                                           ^\n"},
+      {"an unknown file opened", "FILESEL('cuentaz;2')", 166,
+       "pelmora: Error Apertura de Ficheros(ExpExec): no data file is named 'cuentaz'\n"
+       "  ../apps/mistake.prx, line 4, column 1: FILESEL('cuentaz;2')\n"
+       "                                         ^\n"},
+      {"a record function on a file not opened", "S=FILELOCATE('TOP';cuentas)", 169,
+       "pelmora: Error FILENOTINIT(ExpExec): the data file FILELOCATE works on is not open: open it first (FILESEL)\n"
+       "  ../apps/mistake.prx, line 4, column 3: S=FILELOCATE('TOP';cuentas)\n"
+       "                                           ^\n"},
       {"a CALL of an entry no procedure has", "CALL informe", 147,
        "pelmora: Error SINTAXERROR(ExecRunTime): no entry point 'informe' in the procedures loaded (DEF_FN)\n"
        "  ../apps/mistake.prx, line 4: CALL informe\n"},
