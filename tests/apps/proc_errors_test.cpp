@@ -103,6 +103,10 @@ TEST_F(ProcErrorsTest, EachCommonMistakeNamesFileLineAndCause) {
        "pelmora: Error FILENOTINIT(ExpExec): the data file FILELOCATE works on is not open: open it first (FILESEL)\n"
        "  ../apps/mistake.prx, line 4, column 3: S=FILELOCATE('TOP';cuentas)\n"
        "                                           ^\n"},
+      {"an EXEC$ of an entry its procedure file does not have", "R$=EXEC$('cuentas.prx';'cuentaz')", 147,
+       "pelmora: Error SINTAXERROR(ExpExec): no entry point 'cuentaz' in cuentas.prx (DEF_FN)\n"
+       "  ../apps/mistake.prx, line 4, column 4: R$=EXEC$('cuentas.prx';'cuentaz')\n"
+       "                                            ^\n"},
       {"a CALL of an entry no procedure has", "CALL informe", 147,
        "pelmora: Error SINTAXERROR(ExecRunTime): no entry point 'informe' in the procedures loaded (DEF_FN)\n"
        "  ../apps/mistake.prx, line 4: CALL informe\n"},
