@@ -274,12 +274,16 @@ ExpDiagnosis ExpDiagnose(std::string_view text, Status status, const std::vector
         return d;
       }
     } else if (ExpBuiltinIndex(StrOf(name)) != 0) {
-      if (status == kStSyntax) {
+      if (status == kStSyntax && details.empty()) {
         d.cause = "wrong arguments for " + std::string(name) + ": too many, too few, or not of its form";
         return d;
       }
       if (status == kStIncompatibleTypes) {
         d.cause = "an argument of " + std::string(name) + " is a text where a number belongs, or a number where a text belongs";
+        return d;
+      }
+      if (status == kStFileNotInit && details.empty()) {
+        d.cause = "the data file " + std::string(name) + " works on is not open: open it first (FILESEL)";
         return d;
       }
     }
