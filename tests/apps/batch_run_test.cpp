@@ -33,27 +33,43 @@ class BatchRunTest : public TempFolderTest {
   }
 };
 
+// A window nobody can answer: with no script, or after the script's last
+// line. Either way the run ends with 122 and exactly one line naming the
+// window, and the session is closed.
 TEST_F(BatchRunTest, AWindowNobodyCanAnswerCancelsTheRunAndIsNamed) {
   struct Case {
     const char* what;
     const char* exe;
     const char* title;
-    const char* run;
+    const char* run;     // the /RUN command, or null for the script
+    const char* script;  // the INPUT script's lines
     const char* window;
   };
   const Case cases[] = {
-      {"a year-end window", PELMORA_EXE, "Pelmora", "/RUN:'AcceptRun PLCIE,1,60,16'", " Cierre del ejercicio  |"},
-      {"the table chooser", PELMORA_EXE, "Pelmora", "/RUN:'Reorg'", "Selecci\xC3\xB3n de Tabla"},
-      {"the limits of a report", PELMORA_EXE, "Pelmora", "/RUN:'Report,PLLIS,1'", "Captura de Limites de Informe"},
-      {"a maintenance window", TRUVESCA_EXE, "Truvesca", "/RUN:'MantMain CLIENTES,1,64,12,2'", " Clientes  |"},
-      {"the invoicing run's window", TRUVESCA_EXE, "Truvesca", "/RUN:'AcceptRun TRFAC,1,60,14'",
+      {"a year-end window", PELMORA_EXE, "Pelmora", "/RUN:'AcceptRun PLCIE,1,60,16'", nullptr,
+       " Cierre del ejercicio  |"},
+      {"the table chooser", PELMORA_EXE, "Pelmora", "/RUN:'Reorg'", nullptr, "Selecci\xC3\xB3n de Tabla"},
+      {"the limits of a report", PELMORA_EXE, "Pelmora", "/RUN:'Report,PLLIS,1'", nullptr,
+       "Captura de Limites de Informe"},
+      {"a maintenance window", TRUVESCA_EXE, "Truvesca", "/RUN:'MantMain CLIENTES,1,64,12,2'", nullptr, " Clientes  |"},
+      {"the invoicing run's window", TRUVESCA_EXE, "Truvesca", "/RUN:'AcceptRun TRFAC,1,60,14'", nullptr,
        " Facturacion de albaranes  |"},
+      {"a year-end window after the script", PELMORA_EXE, "Pelmora", nullptr,
+       "PrcExec cuentas.prx\nAcceptRun PLCIE,1,60,16\n", " Cierre del ejercicio  |"},
+      {"a report's limits after the script", PELMORA_EXE, "Pelmora", nullptr, "Report,PLLIS,2\n",
+       "Captura de Limites de Informe"},
+      {"the device after the script", PELMORA_EXE, "Pelmora", nullptr, "PrcExec cuentas.prx\nReport,PLLIS,2\n'20240101','20241231'\n",
+       "Selecci\xC3\xB3n de Dispositivo"},
+      {"a transaction's table after the script", PELMORA_EXE, "Pelmora", nullptr, "FileTrans 52\n",
+       "Selecci\xC3\xB3n de Tabla"},
+      {"a procedure's chooser after the script", TRUVESCA_EXE, "Truvesca", nullptr, "PrcExec *.prx\n",
+       "Selecci\xC3\xB3n de Fichero"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(dir_ / "case");
     const fs::path work = CopySample(c.title, dir_ / "case");
-    RunResult r = RunProgram(c.exe, work, {c.run});
+    RunResult r = c.run ? RunProgram(c.exe, work, {c.run}) : RunScript(c.exe, work, c.script);
     EXPECT_EQ(r.exit_code, 122) << r.err;
     const std::string line = LowerName(c.title) + ": window \"" + c.window;
     EXPECT_EQ(r.err.rfind(line, 0), 0u) << r.err;
@@ -62,6 +78,7 @@ TEST_F(BatchRunTest, AWindowNobodyCanAnswerCancelsTheRunAndIsNamed) {
     EXPECT_NE(r.err.substr(0, end).find("waits for input, and no terminal or script can answer it: cancelled"),
               std::string::npos)
         << r.err;
+    EXPECT_EQ(end + 1, r.err.size()) << "one line: " << r.err;
     EXPECT_EQ(ReadFile(work / (c.title[0] == 'P' ? "PLFSTAT.DAT" : "TRFSTAT.DAT")), "0") << "the session closed";
   }
 }
