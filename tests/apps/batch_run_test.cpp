@@ -83,6 +83,19 @@ TEST_F(BatchRunTest, AWindowNobodyCanAnswerCancelsTheRunAndIsNamed) {
   }
 }
 
+// A table named on the command line that the dictionary does not have: the
+// message names it.
+TEST_F(BatchRunTest, ATableTheDictionaryDoesNotHaveIsNamed) {
+  const fs::path work = CopySample("Pelmora", dir_);
+  for (const char* run : {"/RUN:'Reorg nada'", "/RUN:'FileTrans 52,nada'", "/RUN:'FileTrans 128,nada'"}) {
+    SCOPED_TRACE(run);
+    RunResult r = RunProgram(PELMORA_EXE, work, {run});
+    EXPECT_EQ(r.exit_code, 168) << r.err;
+    EXPECT_NE(r.err.find(": nada\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Indefinido"), std::string::npos) << r.err;
+  }
+}
+
 TEST_F(BatchRunTest, WithoutRunTheScriptsStatusEndsTheRunAndNoMainWindowWaits) {
   const fs::path work = CopySample("Truvesca", dir_);
   RunResult r = RunScript(TRUVESCA_EXE, work, "PrcExec albaranes.prx\nPrcExec resumen.prx\n");
