@@ -146,6 +146,42 @@ TEST_F(BatchRunTest, WindowStatementsWorkWithoutATerminal) {
   EXPECT_EQ(r.err.find("Indefinido"), std::string::npos) << r.err;
 }
 
+// The screen statements that speak to the person or wait for one, without a
+// terminal: a message is written to standard error, a question takes its
+// safe answer (no), a timed wait passes, and a wait for a key nobody can
+// press cancels the run, saying so, and stops the procedure where it waited.
+TEST_F(BatchRunTest, MessagesAndWaitsWithoutATerminal) {
+  struct Case {
+    const char* procedure;
+    int exit_code;
+    const char* err;
+    const char* written;  // what the procedure wrote in ESTADO.TXT, or null
+  };
+  const Case cases[] = {
+      {"MESSAGE 'Hola'\nWRITE('ESTADO.TXT';-3;'fin')\n", 0, "pelmora: Hola\n", "fin"},
+      {"MESSAGE 'Seguir','S'\nWRITE('ESTADO.TXT';-3;CHK$(_STAT==0;'no';'si'))\n", 0, "pelmora: Seguir -> No\n", "no"},
+      {"WAIT 10\nWRITE('ESTADO.TXT';-3;'fin')\n", 0, "", "fin"},
+      {"WAIT 'KEY'\nWRITE('ESTADO.TXT';-3;'fin')\n", 122,
+       "pelmora: the program waits for input, and no terminal or script can answer it: cancelled\n"
+       "pelmora: Cancelado por el usuario (122): ../apps/habla.prx, line 1: WAIT 'KEY'\n",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.procedure);
+    fs::remove_all(dir_ / "case");
+    const fs::path work = CopySample("Pelmora", dir_ / "case");
+    std::ofstream(work / ".." / "apps" / "habla.prx", std::ios::binary) << c.procedure;
+    RunResult r = RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec habla.prx'"});
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    if (c.written) {
+      EXPECT_EQ(ReadFile(work / "ESTADO.TXT"), c.written);
+    } else {
+      EXPECT_FALSE(fs::exists(work / "ESTADO.TXT")) << "the procedure stopped at the wait";
+    }
+  }
+}
+
 // A report asked its limits and its device from a script, written to a PDF
 // file: the trial balance of March to May gives the accounts moved then
 // their sums, and the accounts moved only in January none.
