@@ -150,6 +150,8 @@ TEST_F(BatchRunTest, WindowStatementsWorkWithoutATerminal) {
 // terminal: a message is written to standard error, a question takes its
 // safe answer (no), a timed wait passes, and a wait for a key nobody can
 // press cancels the run, saying so, and stops the procedure where it waited.
+// A progress window a procedure's step opened and left goes with the
+// procedure: nobody is left waiting on it.
 TEST_F(BatchRunTest, MessagesAndWaitsWithoutATerminal) {
   struct Case {
     const char* procedure;
@@ -161,6 +163,7 @@ TEST_F(BatchRunTest, MessagesAndWaitsWithoutATerminal) {
       {"MESSAGE 'Hola'\nWRITE('ESTADO.TXT';-3;'fin')\n", 0, "pelmora: Hola\n", "fin"},
       {"MESSAGE 'Seguir','S'\nWRITE('ESTADO.TXT';-3;CHK$(_STAT==0;'no';'si'))\n", 0, "pelmora: Seguir -> No\n", "no"},
       {"WAIT 10\nWRITE('ESTADO.TXT';-3;'fin')\n", 0, "", "fin"},
+      {"WINPROG 'Paso'\nWRITE('ESTADO.TXT';-3;'fin')\n", 0, "", "fin"},
       {"WAIT 'KEY'\nWRITE('ESTADO.TXT';-3;'fin')\n", 122,
        "pelmora: the program waits for input, and no terminal or script can answer it: cancelled\n"
        "pelmora: Cancelado por el usuario (122): ../apps/habla.prx, line 1: WAIT 'KEY'\n",
