@@ -59,6 +59,16 @@ Status RunScriptLines(uint16_t stream) {
   }
 }
 
+// A run without a person cancelled by a window nobody could answer: the
+// line naming the window said it all, unless the cancel carries the place a
+// procedure stopped at.
+bool SaidAlready(Status status) {
+  if (status != kStCancelled || !ScriptUnanswered()) return false;
+  ScratchScope scope;
+  StrPair incident = ErrIncidentText();
+  return !incident.ok() || incident.empty();
+}
+
 }  // namespace
 
 void AppRunServicesSet(const AppRunServices& services) { Core().run.services = services; }
@@ -90,7 +100,7 @@ Status AppRunMain(StrPair menu) {
       }
     }
   }
-  if (status) MsgStopBox(status);
+  if (status && !SaidAlready(status)) MsgStopBox(status);
   return status;
 }
 

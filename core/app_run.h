@@ -63,6 +63,10 @@ struct AppRunState {
   // False in a run without a person (no terminal): windows that ask are
   // answered by the INPUT script or not at all (core/script_io.h).
   bool attended = true;
+  // A window that nobody could answer cancelled a run without a person.
+  bool unanswered = false;
+  // The windows that ask now come back for another round (script_io.h).
+  bool again = false;
 };
 
 void AppRunServicesSet(const AppRunServices& services);

@@ -44,6 +44,9 @@ StrPair ScriptQuoteValues(const std::vector<std::string>& values) {
 }
 
 bool ScriptAttended() { return Core().run.attended; }
+void ScriptSetAgain(bool again) { Core().run.again = again; }
+void ScriptSetUnanswered() { Core().run.unanswered = true; }
+bool ScriptUnanswered() { return Core().run.unanswered; }
 void ScriptSetAttended(bool attended) { Core().run.attended = attended; }
 
 ScriptInput ScriptWindowAnswer(std::string* line) {
@@ -51,6 +54,12 @@ ScriptInput ScriptWindowAnswer(std::string* line) {
   StrPair read;
   line->clear();
   const ScriptInput got = ScriptInputNext(&read);
+  // A script that has run out, with nobody there: the window is shown and
+  // waits, so that the run names it on standard error and ends cancelled,
+  // as a window nobody can answer does without a script.
+  // A window that only comes back for another round (a report's limits
+  // after its report) is ended by the script's end, as by a cancel.
+  if (got == kScriptEnd && !ScriptAttended() && !Core().run.again) return kScriptNone;
   if (got != kScriptLine) return got;
   if (StrTrim(read, 3).empty()) return ScriptAttended() ? kScriptNone : kScriptEnd;
   *line = read.str();

@@ -21,10 +21,19 @@
 // ScriptAttended: whether a person answers the windows of the run (true
 // unless the program runs without a terminal and says so).
 // ScriptWindowAnswer (line): what the INPUT script says to a window that
-// asks: kScriptLine with a non-blank line; kScriptEnd when nobody will answer
-// it (the script has ended, or a blank line in a run without a person), so
-// that the window is cancelled without showing; kScriptNone when a person
-// is asked (no script, or a blank line with a person there).
+// asks: kScriptLine with a non-blank line; kScriptEnd when the window is to
+// be cancelled without showing (the script has ended with a person there, or
+// a blank line in a run without one); kScriptNone when the window is shown
+// (no script, a blank line with a person there, or a script that has ended
+// with nobody there: the window waits, and the run names it and ends
+// cancelled).
+// ScriptSetAgain (again): while set, the windows that ask come back for
+// another round of what was answered already (a report's limits after its
+// report): the script's end cancels them without showing, as with a person
+// there, and the run goes on.
+// ScriptSetUnanswered / ScriptUnanswered: a window that nobody could answer
+// ended the run without a person, and one line on standard error named it;
+// the run's end adds no second line for the same cancel.
 // ScriptDialogAnswer (answer): the same for a dialog that asks for one value
 // (the chooser, the file dialogs, the folder browser, the device dialog),
 // the line trimmed and unquoted.
@@ -49,6 +58,9 @@ int ScriptJournalLine(StrPair text);
 StrPair ScriptQuoteValues(const std::vector<std::string>& values);
 bool ScriptAttended();
 void ScriptSetAttended(bool attended);
+void ScriptSetAgain(bool again);
+void ScriptSetUnanswered();
+bool ScriptUnanswered();
 ScriptInput ScriptWindowAnswer(std::string* line);
 ScriptInput ScriptDialogAnswer(std::string* answer);
 void ScriptJournalAnswer(std::string_view value);

@@ -113,10 +113,12 @@ Status MaintBackupRestore(uint16_t mode, StrPair chosen) {
 
 Status MaintReorgTable(StrPair argument) {
   uint16_t file = 0;
+  std::string named;
   {
     ScratchScope scope;
     StrPair name = StrTrim(argument, 3);
     if (!name.empty()) {
+      named = name.str();
       file = DictFileByName(name);
     } else {
       const MaintServices& ui = MaintGetServices();
@@ -125,7 +127,8 @@ Status MaintReorgTable(StrPair argument) {
       if (file == 0) return kStCancelled;
     }
   }
-  if (file == 0 || !DictFileDefined(file)) return kStDataOutBound;
+  // A table the dictionary does not have is named in the message.
+  if (file == 0 || !DictFileDefined(file)) return ErrIncident(kStDataOutBound, StrOf(named), false);
   MaintProgressOpen(4);
   Status s = DataFileRebuild(file, [](int64_t, StrPair) { return MaintProgressTick(); });
   MaintProgressClose();

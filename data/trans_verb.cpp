@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/app_verbs.h"
+#include "core/err_register.h"
 #include "core/exp_eval.h"
 #include "core/field_format.h"
 #include "core/fmt_locale.h"
@@ -73,7 +74,8 @@ Status ChooseFile(StrPair argument) {
     file = ui.choose_table(MsgText("0085"));
     if (file == 0) return kStCancelled;
   }
-  if (!DictFileDefined(file)) return kStDataOutBound;
+  // A table the dictionary does not have is named in the message.
+  if (!DictFileDefined(file)) return ErrIncident(kStDataOutBound, StrOf(item), false);
   TransParmSet(kTpFile, std::to_string(file));
   DictSelectFile(file);
   return kOk;

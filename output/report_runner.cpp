@@ -19,6 +19,7 @@
 #include "core/msg_box.h"
 #include "core/msg_catalog.h"
 #include "core/scratch_arena.h"
+#include "core/script_io.h"
 #include "core/str_build.h"
 #include "core/str_keys.h"
 #include "core/str_search.h"
@@ -412,8 +413,11 @@ Status AskLimits(const std::string& device_text, const std::string& tmpl, const 
                  const std::string& cond, uint16_t flags, DeviceRecord* device, bool ask, const std::string& acbound) {
   std::string filter;
   if (!acbound.empty() && !(flags & 2)) {
-    if (Status s = AskLimitValues(acbound, filter)) return s;
+    const Status s = AskLimitValues(acbound, filter);
+    ScriptSetAgain(false);  // only the limits come back; the report's own windows do not
+    if (s) return s;
   }
+  ScriptSetAgain(false);
   return PrintRange(device_text, tmpl, range, filter, cond, flags, device, ask);
 }
 
@@ -649,10 +653,14 @@ Status ReportPrint(std::string_view device_text, std::string_view tmpl_text, std
     if (s == 2) s = kStNoData;
   }
   if (s < 2) {
-    for (;;) {
+    // The limits come back after each report until they are cancelled; a
+    // script that has ended cancels them from the second round on.
+    for (bool again = false;; again = true) {
       std::string acbound = ExpandedAcBound();
+      ScriptSetAgain(again);
       s = AskLimits(std::string(device_text), tmpl, std::string(range), std::string(condition), flags, device,
                     ask_device, acbound);
+      ScriptSetAgain(false);
       if (s > 2 || acbound.empty() || (flags & 2)) break;
     }
   }

@@ -44,6 +44,7 @@ void RunWindows::Open(bool use_terminal) {
     const std::string line = WaitingLine(program_, ws);
     std::fwrite(line.data(), 1, line.size(), err_);
     std::fflush(err_);
+    if (notice_) notice_();
   });
 }
 

@@ -48,6 +48,8 @@ class RunWindows {
   MsgBoxService& msgbox();
   // A batch loop waited for input that cannot come: the run is cancelled.
   bool cancelled() const { return cancelled_; }
+  // Called once, right after the line naming the window is written.
+  void SetCancelNotice(void (*notice)()) { notice_ = notice; }
 
   // The line a batch run writes when a window waits (UTF-8, ending in a
   // newline): the window is the active one, else the topmost shown one,
@@ -62,6 +64,7 @@ class RunWindows {
   std::unique_ptr<Parts> parts_;
   bool terminal_ = false;
   bool cancelled_ = false;
+  void (*notice_)() = nullptr;
   std::string report_;
 };
 

@@ -140,7 +140,10 @@ void UiInstallPopupServices(plat::WinSystem* ws) {
 
   ExecServices exec = ExecGetServices();
   exec.progress_pump = &ProgPump;
-  exec.progress_active = &ProgActive;
+  // A procedure's end closes a progress run it started: one with a total,
+  // or a window a step opened without one (nothing else would ever close
+  // it, and its Cancel only marks the run cancelled).
+  exec.progress_active = [] { return ProgActive() || ProgGetState().window != plat::kNoWindow; };
   exec.progress_close = &ProgClose;
   ExecSetServices(exec);
 

@@ -1,6 +1,7 @@
 #include "ui/screen_lines.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/def_lines.h"
 #include "core/dyn_strings.h"
@@ -63,8 +64,11 @@ Status ScreenLoadFieldLines(StrPair file, uint16_t number, uint16_t open_flags,
   const uint16_t read = path.empty() ? kDefNone : DefLinesRead(path, kPanFormat, number);
   if (read == kDefNone) {
     if (open_flags & kOpenMissingOk) return kOk;
-    StrPair name = path.empty() ? DefFileName(file, kDefKindPan) : path;
-    ErrIncident(kStFileNotFound, name, false);
+    // A file that is there but holds no lines of this definition is named
+    // with the definition's number, so that nobody looks for a missing file.
+    std::string name = path.empty() ? DefFileName(file, kDefKindPan).str()
+                                    : path.str() + ": no definition " + std::to_string(number);
+    ErrIncident(kStFileNotFound, StrOf(name), false);
     return kStFileNotFound;
   }
   uint16_t count = 0;

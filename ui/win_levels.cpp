@@ -149,8 +149,13 @@ Status WinCmdRead(StrPair definition) {
 }
 
 Status WinCmdWait(StrPair text) {
-  if (StrCase(text, 1).view() == "KEY") SysVarSet(kVarLastKey, static_cast<int16_t>(CtlWaitKey()));
-  return kOk;
+  if (StrCase(text, 1).view() != "KEY") return kOk;
+  const uint16_t key = CtlWaitKey();
+  SysVarSet(kVarLastKey, static_cast<int16_t>(key));
+  // No key came: nobody is there to press one (a run without a terminal
+  // says so and is cancelled) or the run is ending. The procedure stops
+  // here rather than go on as if a key had been pressed.
+  return key == 0xFFFF ? Status{kStCancelled} : Status{kOk};
 }
 
 int64_t WinCmdProc(plat::WinSystem& ws, plat::Hwnd h, uint32_t msg, uint64_t w, int64_t l) {

@@ -17,7 +17,8 @@
 // Ok, a close or a field's Esc, and the values are collected; the grid's
 // size is restored. Accept failures from 128 are the result, others 0;
 // _LASTKEY says how it ended.
-// WinCmdWait (text): "KEY" stores the next key's engine code in _LASTKEY.
+// WinCmdWait (text): "KEY" stores the next key's engine code in _LASTKEY;
+// 122 when no key can come (nobody there, or the run is ending).
 // WinCmdProc: Ok (3100), or a close while _LASTKEY is 0, ends the loop and
 // keeps the window; Esc asks message 0020 and a yes sets _LASTKEY 15; a close
 // while _LASTKEY is 4 destroys the window and sets _LASTKEY 3; a window

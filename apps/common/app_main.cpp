@@ -49,6 +49,7 @@ void InstallWindowLayer(plat::RunWindows& windows) {
   AppInstallWindowServices(ws);
   if (windows.batch()) {
     ScriptSetAttended(false);
+    windows.SetCancelNotice(&ScriptSetUnanswered);
     AppRunServices run = Core().run.services;
     run.main_window = nullptr;
     AppRunServicesSet(run);

@@ -33,27 +33,43 @@ class BatchRunTest : public TempFolderTest {
   }
 };
 
+// A window nobody can answer: with no script, or after the script's last
+// line. Either way the run ends with 122 and exactly one line naming the
+// window, and the session is closed.
 TEST_F(BatchRunTest, AWindowNobodyCanAnswerCancelsTheRunAndIsNamed) {
   struct Case {
     const char* what;
     const char* exe;
     const char* title;
-    const char* run;
+    const char* run;     // the /RUN command, or null for the script
+    const char* script;  // the INPUT script's lines
     const char* window;
   };
   const Case cases[] = {
-      {"a year-end window", PELMORA_EXE, "Pelmora", "/RUN:'AcceptRun PLCIE,1,60,16'", " Cierre del ejercicio  |"},
-      {"the table chooser", PELMORA_EXE, "Pelmora", "/RUN:'Reorg'", "Selecci\xC3\xB3n de Tabla"},
-      {"the limits of a report", PELMORA_EXE, "Pelmora", "/RUN:'Report,PLLIS,1'", "Captura de Limites de Informe"},
-      {"a maintenance window", TRUVESCA_EXE, "Truvesca", "/RUN:'MantMain CLIENTES,1,64,12,2'", " Clientes  |"},
-      {"the invoicing run's window", TRUVESCA_EXE, "Truvesca", "/RUN:'AcceptRun TRFAC,1,60,14'",
+      {"a year-end window", PELMORA_EXE, "Pelmora", "/RUN:'AcceptRun PLCIE,1,60,16'", nullptr,
+       " Cierre del ejercicio  |"},
+      {"the table chooser", PELMORA_EXE, "Pelmora", "/RUN:'Reorg'", nullptr, "Selecci\xC3\xB3n de Tabla"},
+      {"the limits of a report", PELMORA_EXE, "Pelmora", "/RUN:'Report,PLLIS,1'", nullptr,
+       "Captura de Limites de Informe"},
+      {"a maintenance window", TRUVESCA_EXE, "Truvesca", "/RUN:'MantMain CLIENTES,1,64,12,2'", nullptr, " Clientes  |"},
+      {"the invoicing run's window", TRUVESCA_EXE, "Truvesca", "/RUN:'AcceptRun TRFAC,1,60,14'", nullptr,
        " Facturacion de albaranes  |"},
+      {"a year-end window after the script", PELMORA_EXE, "Pelmora", nullptr,
+       "PrcExec cuentas.prx\nAcceptRun PLCIE,1,60,16\n", " Cierre del ejercicio  |"},
+      {"a report's limits after the script", PELMORA_EXE, "Pelmora", nullptr, "Report,PLLIS,2\n",
+       "Captura de Limites de Informe"},
+      {"the device after the script", PELMORA_EXE, "Pelmora", nullptr, "PrcExec cuentas.prx\nReport,PLLIS,2\n'20240101','20241231'\n",
+       "Selecci\xC3\xB3n de Dispositivo"},
+      {"a transaction's table after the script", PELMORA_EXE, "Pelmora", nullptr, "FileTrans 52\n",
+       "Selecci\xC3\xB3n de Tabla"},
+      {"a procedure's chooser after the script", TRUVESCA_EXE, "Truvesca", nullptr, "PrcExec *.prx\n",
+       "Selecci\xC3\xB3n de Fichero"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(dir_ / "case");
     const fs::path work = CopySample(c.title, dir_ / "case");
-    RunResult r = RunProgram(c.exe, work, {c.run});
+    RunResult r = c.run ? RunProgram(c.exe, work, {c.run}) : RunScript(c.exe, work, c.script);
     EXPECT_EQ(r.exit_code, 122) << r.err;
     const std::string line = LowerName(c.title) + ": window \"" + c.window;
     EXPECT_EQ(r.err.rfind(line, 0), 0u) << r.err;
@@ -62,7 +78,21 @@ TEST_F(BatchRunTest, AWindowNobodyCanAnswerCancelsTheRunAndIsNamed) {
     EXPECT_NE(r.err.substr(0, end).find("waits for input, and no terminal or script can answer it: cancelled"),
               std::string::npos)
         << r.err;
+    EXPECT_EQ(end + 1, r.err.size()) << "one line: " << r.err;
     EXPECT_EQ(ReadFile(work / (c.title[0] == 'P' ? "PLFSTAT.DAT" : "TRFSTAT.DAT")), "0") << "the session closed";
+  }
+}
+
+// A table named on the command line that the dictionary does not have: the
+// message names it.
+TEST_F(BatchRunTest, ATableTheDictionaryDoesNotHaveIsNamed) {
+  const fs::path work = CopySample("Pelmora", dir_);
+  for (const char* run : {"/RUN:'Reorg nada'", "/RUN:'FileTrans 52,nada'", "/RUN:'FileTrans 128,nada'"}) {
+    SCOPED_TRACE(run);
+    RunResult r = RunProgram(PELMORA_EXE, work, {run});
+    EXPECT_EQ(r.exit_code, 168) << r.err;
+    EXPECT_NE(r.err.find(": nada\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Indefinido"), std::string::npos) << r.err;
   }
 }
 
@@ -114,6 +144,45 @@ TEST_F(BatchRunTest, WindowStatementsWorkWithoutATerminal) {
   EXPECT_EQ(r.exit_code, 179) << r.err;
   EXPECT_NE(r.err.find("PRINT: no window is open to print in"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("Indefinido"), std::string::npos) << r.err;
+}
+
+// The screen statements that speak to the person or wait for one, without a
+// terminal: a message is written to standard error, a question takes its
+// safe answer (no), a timed wait passes, and a wait for a key nobody can
+// press cancels the run, saying so, and stops the procedure where it waited.
+// A progress window a procedure's step opened and left goes with the
+// procedure: nobody is left waiting on it.
+TEST_F(BatchRunTest, MessagesAndWaitsWithoutATerminal) {
+  struct Case {
+    const char* procedure;
+    int exit_code;
+    const char* err;
+    const char* written;  // what the procedure wrote in ESTADO.TXT, or null
+  };
+  const Case cases[] = {
+      {"MESSAGE 'Hola'\nWRITE('ESTADO.TXT';-3;'fin')\n", 0, "pelmora: Hola\n", "fin"},
+      {"MESSAGE 'Seguir','S'\nWRITE('ESTADO.TXT';-3;CHK$(_STAT==0;'no';'si'))\n", 0, "pelmora: Seguir -> No\n", "no"},
+      {"WAIT 10\nWRITE('ESTADO.TXT';-3;'fin')\n", 0, "", "fin"},
+      {"WINPROG 'Paso'\nWRITE('ESTADO.TXT';-3;'fin')\n", 0, "", "fin"},
+      {"WAIT 'KEY'\nWRITE('ESTADO.TXT';-3;'fin')\n", 122,
+       "pelmora: the program waits for input, and no terminal or script can answer it: cancelled\n"
+       "pelmora: Cancelado por el usuario (122): ../apps/habla.prx, line 1: WAIT 'KEY'\n",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.procedure);
+    fs::remove_all(dir_ / "case");
+    const fs::path work = CopySample("Pelmora", dir_ / "case");
+    std::ofstream(work / ".." / "apps" / "habla.prx", std::ios::binary) << c.procedure;
+    RunResult r = RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec habla.prx'"});
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    if (c.written) {
+      EXPECT_EQ(ReadFile(work / "ESTADO.TXT"), c.written);
+    } else {
+      EXPECT_FALSE(fs::exists(work / "ESTADO.TXT")) << "the procedure stopped at the wait";
+    }
+  }
 }
 
 // A report asked its limits and its device from a script, written to a PDF

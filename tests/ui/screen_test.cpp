@@ -136,6 +136,14 @@ TEST_F(ScreenTest, MissingFieldLinesBindByNameOrFail) {
   EXPECT_EQ(Open("M,2,80,20,1"), kStFileNotFound);
   EXPECT_EQ(ErrIncidentText().str(), "M.PAN");
   EXPECT_EQ(ScreenCounterGet(kWinCount), 1) << "no window record for the failed open";
+
+  // The file is there, without the definition asked for: the message says
+  // which definition is missing.
+  Def("M.PAN", 1, {FieldLine(2, 1, 0, 0, 5, 'A')});
+  EXPECT_EQ(Open("M,2,80,20,1"), kStFileNotFound);
+  const std::string incident = ErrIncidentText().str();
+  EXPECT_NE(incident.find("M.PAN: no definition 2"), std::string::npos) << incident;
+  EXPECT_EQ(ScreenCounterGet(kWinCount), 1);
 }
 
 TEST_F(ScreenTest, BadDefinitionFilesGiveTheirStatus) {
