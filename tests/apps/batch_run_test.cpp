@@ -44,10 +44,10 @@ TEST_F(BatchRunTest, AWindowNobodyCanAnswerCancelsTheRunAndIsNamed) {
   const Case cases[] = {
       {"a year-end window", PELMORA_EXE, "Pelmora", "/RUN:'AcceptRun PLCIE,1,60,16'", " Cierre del ejercicio  |"},
       {"the table chooser", PELMORA_EXE, "Pelmora", "/RUN:'Reorg'", "Selecci\xC3\xB3n de Tabla"},
-      {"the limits of a report", PELMORA_EXE, "Pelmora", "/RUN:'Report,PLLIS,1'", "Captura de Limites de Informe"},
+      {"the limits of a report", PELMORA_EXE, "Pelmora", "/RUN:'Report,PLLIS,1'", "Captura de Límites de Informe"},
       {"a maintenance window", TRUVESCA_EXE, "Truvesca", "/RUN:'MantMain CLIENTES,1,64,12,2'", " Clientes  |"},
       {"the invoicing run's window", TRUVESCA_EXE, "Truvesca", "/RUN:'AcceptRun TRFAC,1,60,14'",
-       " Facturacion de albaranes  |"},
+       " Facturación de albaranes  |"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -11,6 +11,7 @@
 #include "apps/truvesca/inv_doc.h"
 #include "apps/truvesca/ln_man_win.h"
 #include "core/module_parms.h"
+#include "core/cp1252.h"
 #include "core/dyn_strings.h"
 #include "ui/accept_win.h"
 #include "core/msg_box.h"
@@ -301,7 +302,7 @@ TEST_F(TruvescaDocTest, TheConfirmationPrintShowsTheNote) {
   std::ifstream in("NOTA.TXT", std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), {});
   text.erase(text.find_last_not_of("\r\n") + 1);
-  EXPECT_EQ(text, "Albaran    202   Fecha 20240206   Cliente    22\r\nBase       7.50   IVA  4 %  Forma de pago 02");
+  EXPECT_EQ(text, std::string(Cp1252("Albarán    202   Fecha 06-02-24   Cliente    22\r\nBase       7.50   IVA  4 %  Forma de pago 02").view()));
 }
 
 // The fast find of the note documents: the first note of a range of key 2

@@ -43,7 +43,7 @@ TEST_F(TruvescaNoteToPdfTermTest, ATypedNoteIsInvoicedAndPrinted) {
   pane.Keys("C-End");
   ASSERT_TRUE(HasRecords(work / "albara_ventas.FD", trsample::kNotes, {"401|20240305|21|01|60.00|21"}))
       << pane.Pane();
-  ASSERT_TRUE(Shows(pane, "Busqueda"));
+  ASSERT_TRUE(Shows(pane, "Búsqueda"));
   pane.Keys("Escape");
   ASSERT_TRUE(Gone(pane, "Albaranes de venta"));
 
@@ -70,7 +70,7 @@ TEST_F(TruvescaNoteToPdfTermTest, ATypedNoteIsInvoicedAndPrinted) {
   pane.Keys("C-End");
   const fs::path pdf = work / "FACTURA.PDF";
   ASSERT_TRUE(WaitFile(pdf)) << pane.Pane() << ReadFile(work.parent_path() / "stderr.txt");
-  ASSERT_TRUE(Shows(pane, "Busqueda"));
+  ASSERT_TRUE(Shows(pane, "Búsqueda"));
   pane.Keys("Escape");
   ASSERT_TRUE(Gone(pane, "Serie"));
   EXPECT_TRUE(Quit(pane, work));
