@@ -154,9 +154,10 @@ TEST_P(ScreenEntryTermTest, ALongTextIsSignalledAndARefusedNewRecordStaysAsTyped
 
   pane.Keys("Home S-End");
   pane.Literal("Reformas Levante");
-  for (int i = 0; i < 6; ++i) {
+  // Enter through the remaining fields; past the last one the record is saved.
+  for (int i = 0; i < 10; ++i) {
     pane.Keys("Enter");
-    if (pane.WaitFor("Clave incorrecta", 1500)) break;
+    if (pane.WaitFor("Clave incorrecta", 1000)) break;
   }
   ASSERT_TRUE(Shows(pane, "Clave incorrecta"));
   pane.Keys("Enter");
@@ -212,7 +213,7 @@ TEST_P(ScreenEntryTermTest, AProcedurePromptAtItsCursorIsShownWhole) {
   ASSERT_TRUE(Shows(pane, "Escriba su nombre"));
   ASSERT_TRUE(Shows(pane, "Nombre:"));
   pane.Literal("ANA");
-  ASSERT_TRUE(Shows(pane, "Nombre: ANA")) << "the field follows its prompt";
+  ASSERT_TRUE(Shows(pane, "Nombre:ANA")) << "the field follows its prompt";
   pane.Keys("Enter");
   for (int waited = 0; waited < 8000 && ReadFile(work_ / "nombre.txt").empty(); waited += 50)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -274,6 +275,7 @@ TEST_F(ScreenMessagesTest, FailuresNameWhatFailedAndWhy) {
   }
   // The session state file cannot be opened (a folder stands in its place):
   // its path and the reason are named.
+  fs::remove(work / "TRFSTAT.DAT");
   fs::create_directory(work / "TRFSTAT.DAT");
   RunResult r = RunProgram(TRUVESCA_EXE, work, {"/RUN:'PrcExec demo.prx'"}, "state");
   EXPECT_EQ(r.exit_code, 131) << r.err;
