@@ -142,7 +142,7 @@ TEST_F(BatchRunTest, AReportWithLimitsToAPdfFileFromAScript) {
     EXPECT_NE(row(january), "") << text;
     EXPECT_EQ(row(january).find(','), std::string::npos) << "moved in January only:\n" << text;
   }
-  EXPECT_NE(text.find("Del 10-03-2024 al 20-05-2024"), std::string::npos) << text;
+  EXPECT_NE(text.find("Del 10-03-24 al 20-05-24"), std::string::npos) << text;
 }
 
 // One journal line of pelmora's sample: its date, entry, debit and credit

@@ -13,6 +13,7 @@
 #include "core/module_parms.h"
 #include "core/cp1252.h"
 #include "core/dyn_strings.h"
+#include "core/string_lists.h"
 #include "ui/accept_win.h"
 #include "core/msg_box.h"
 #include "data/doc_store.h"
@@ -298,6 +299,7 @@ TEST_F(TruvescaDocTest, TheConfirmationPrintShowsTheNote) {
     ASSERT_EQ(DataFileLocate(kAlbaranes, 1, StrOf("   202"), 0), kOk);
   }
   SysVarSet(kVarCurFil, kAlbaranes);
+  ASSERT_EQ(DynStrSet(sl::kSettings, sl::kLanguage, StrOf("ES")), kOk);  // day first, as the program runs
   ASSERT_EQ(ReportRun("NOTA.TXT", "kvInvSel.pdc", "", "", "   202", 0, "", "", nullptr), kOk);
   std::ifstream in("NOTA.TXT", std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), {});

@@ -77,7 +77,7 @@ TEST_F(TruvescaNoteToPdfTermTest, ATypedNoteIsInvoicedAndPrinted) {
 
   const std::string text = PdfText(pdf);
   for (const char* want : {"FACTURA F24 0001", "Cliente 21", "TOTAL FACTURA 72,60",
-                           "Son setenta y dos con sesenta", "401 20240305 60,00 12,60 72,60"})
+                           "Son setenta y dos con sesenta", "401 05-03-24 60,00 12,60 72,60"})
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
   // The invoice's one note is its only line: the header is no line of its own.
   EXPECT_EQ(text.find("20240305"), text.rfind("20240305")) << text;
