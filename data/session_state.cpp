@@ -74,11 +74,15 @@ Status LockTake(StrPair path) {
     if (file->Open(path.view(), true, true) != kOk) {
       // Named with its folder and the reason: a work folder that cannot be
       // written is the usual cause.
+      const int error = errno;
       std::string cause;
-      FileErrorStatus(errno, &cause);
+      FileErrorStatus(error, &cause);
       static constexpr auto kCannot = Cp1252("no se puede abrir el fichero de estado de la sesión ");
-      const std::string note = std::string(kCannot.view()) + std::string(path.view()) + " (" +
-                               (errno ? cause : std::string("no es un fichero")) + ")";
+      ScratchScope scope;
+      const bool relative = path.len == 0 || (path.at(0) != '/' && path.at(0) != '\\');
+      const StrPair shown = relative ? PathFoldDots(SysCurrentDir(), path) : path;
+      const std::string note = std::string(kCannot.view()) + std::string((shown.ok() ? shown : path).view()) + " (" +
+                               (error ? cause : std::string("no es un fichero")) + ")";
       return ErrIncident(kStFileIo, StrOf(note), false);
     }
     if (file->Lock(BlockLock::kExclusive) != kOk) return kStNetwork;

@@ -280,7 +280,7 @@ TEST_F(ScreenMessagesTest, FailuresNameWhatFailedAndWhy) {
   RunResult r = RunProgram(TRUVESCA_EXE, work, {"/RUN:'PrcExec demo.prx'"}, "state");
   EXPECT_EQ(r.exit_code, 131) << r.err;
   EXPECT_NE(r.err.find("no se puede abrir el fichero de estado de la sesión"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("TRFSTAT.DAT"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find((work / "TRFSTAT.DAT").string()), std::string::npos) << "its whole path:\n" << r.err;
   EXPECT_NE(r.err.find("es una carpeta, no un fichero"), std::string::npos) << r.err;
 }
 
