@@ -173,6 +173,8 @@ void ExecNoteEvaluated(std::string_view text) {
   x.has_failed_text = true;
 }
 
+void ExecNoteMacroFailure() { X().macro_failed = true; }
+
 uint16_t ExecStatementModule(uint16_t code) {
   switch (code) {
     case kExecAccept: case kExecBounds: case kExecColor: case kExecLocate: case kExecMessage:
@@ -192,13 +194,50 @@ uint16_t ExecStatementModule(uint16_t code) {
   }
 }
 
+namespace {
+
+// The macro of a statement whose expression failed while the statement was
+// expanded: each "[...]" segment (the innermost form: a "]" and the last "["
+// before it) is read as the expression it is, and the first whose failing
+// piece it holds is the one; else the first segment. False when the text
+// has no segment.
+bool MacroDiagnosis(std::string_view text, Status status, const std::vector<std::string>& recorded,
+                    ExpDiagnosis& d) {
+  bool any = false;
+  ExpDiagnosis first;
+  for (size_t close = text.find(']'); close != std::string_view::npos; close = text.find(']', close + 1)) {
+    const size_t open = text.rfind('[', close);
+    if (open == std::string_view::npos) continue;
+    const std::string_view content = text.substr(open + 1, close - open - 1);
+    ExpDiagnosis inner = ExpDiagnose(content, status, recorded, Core().exp.pieces);
+    inner.cause = "the macro [" + std::string(content) + "] cannot be expanded: " + inner.cause;
+    // A segment that starts or ends at a quote is most often a text with
+    // square brackets cut in two by the expansion.
+    if (!content.empty() && (content.front() == '\'' || content.back() == '\''))
+      inner.cause += " (square brackets in a statement's text are macros: put such a text in a variable first)";
+    if (inner.at != kExpNoPlace) inner.at += open + 1;
+    if (inner.at != kExpNoPlace) {
+      d = inner;
+      return true;
+    }
+    if (!any) first = inner;
+    any = true;
+  }
+  if (any) d = first;
+  return any;
+}
+
+}  // namespace
+
 void ExecFrameFailure(Status status, const ExecProcBody& body, uint16_t index, size_t mark) {
   const uint16_t code = index < body.entries.size() ? body.entries[index].code : uint16_t{kExecEnd};
   ErrSetLast(1, ExecStatementModule(code), status, status);
   ExecState& x = X();
   const bool evaluated_kept = x.has_failed_text;
   std::string evaluated = evaluated_kept && code >= kExecFirstHandlerCode ? x.failed_text : std::string();
+  const bool in_macro = x.macro_failed && code >= kExecFirstHandlerCode;
   x.has_failed_text = false;
+  x.macro_failed = false;
   x.failed_text.clear();
 
   std::string incident(ErrIncidentText().view());
@@ -225,8 +264,8 @@ void ExecFrameFailure(Status status, const ExecProcBody& body, uint16_t index, s
   const bool expanded = evaluated != own;
 
   ExpDiagnosis d;
-  bool known = false;
-  if (code == kExecExpression && status == kStSyntax) known = UnknownStatement(evaluated, d);
+  bool known = in_macro && MacroDiagnosis(evaluated, status, recorded, d);
+  if (!known && code == kExecExpression && status == kStSyntax) known = UnknownStatement(evaluated, d);
   if (!known && (code == kExecRcDelete || code == kExecRcInsert || code == kExecRcWrite) && status >= kStFirstError)
     known = UnknownRecordFile(evaluated, d);
   if (!known && ReadsNames(code)) {

@@ -42,6 +42,9 @@ void ExecFrameFailure(Status status, const ExecProcBody& body, uint16_t index, s
 // A handler statement's text as it was evaluated (macros expanded), kept by
 // the runner when the statement failed, for the frame.
 void ExecNoteEvaluated(std::string_view text);
+// Notes that a handler statement failed while its macros were expanded: its
+// message then names the macro ("[...]") whose expression failed.
+void ExecNoteMacroFailure();
 
 // Records a compile failure of `file` at its line `line` (the statement as
 // written) with the cause; returns the status.

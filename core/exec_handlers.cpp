@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/cp1252.h"
 #include "core/err_register.h"
 #include "core/exec_keywords.h"
 #include "core/folders.h"
@@ -98,15 +99,20 @@ Status ExecHandlerExtend(uint16_t slot, ExecHandler extension) {
 void ExecSetServices(const ExecServices& services) { X().services = services; }
 const ExecServices& ExecGetServices() { return X().services; }
 
+// What a device statement meets when the device stack cannot serve it.
+constexpr auto kNoDeviceOpen = Cp1252("no hay ningún dispositivo abierto (DEVICE)");
+constexpr auto kTooManyDevices = Cp1252("hay demasiados dispositivos abiertos (falta ENDDEVICE)");
+
 Status ExecRunDevices(uint16_t code, const ExecArgs& args) {
   switch (code) {
     case kExecDevice:
-      if (X().devices.depth >= kExecDeviceDepth) return kStDataOutBound;
+      if (X().devices.depth >= kExecDeviceDepth)
+        return ErrIncident(kStDataOutBound, kTooManyDevices.pair(), true);
       break;
     case kExecDLocate:
     case kExecDPrint:
     case kExecEndDevice:
-      if (!Devices()) return kStDataOutBound;
+      if (!Devices()) return ErrIncident(kStDataOutBound, kNoDeviceOpen.pair(), true);
       break;
     case kExecKill:
       return Kill(args);

@@ -94,7 +94,10 @@ Status RunHandler(ExecRun& run) {
   uint16_t code = run.body->entries[i].code;
   ScratchScope scope;
   StrPair text = ExecExpandText(TextOf(run, i));
-  if (!text.ok()) return StrError(text);
+  if (!text.ok()) {
+    ExecNoteMacroFailure();
+    return StrError(text);
+  }
   ExecArgs args;
   Status s = ExecEvalArgs(text, &args);
   if (!s) {

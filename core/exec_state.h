@@ -197,6 +197,9 @@ struct ExecState {
   // The text a failed handler statement was evaluated as (macros expanded).
   std::string failed_text;
   bool has_failed_text = false;
+  // A handler statement's macros could not be expanded: it failed before
+  // any argument was evaluated.
+  bool macro_failed = false;
 };
 
 }  // namespace eng

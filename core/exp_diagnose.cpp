@@ -250,6 +250,11 @@ ExpDiagnosis ExpDiagnose(std::string_view text, Status status, const std::vector
     FieldRef r = ParseFieldRef(detail.substr(6));
     if (r.ok && FieldCause(r, status, true, d)) {
       d.at = ExpPieceAt(text, detail.substr(6));
+      // A reference that is not in the text was read further in (a print
+      // template's line): the lower layers' words say where.
+      if (d.at == kExpNoPlace)
+        for (std::string_view other : details)
+          if (other.substr(0, 6) != "Field:") d.cause += "\r\n" + std::string(other);
       return d;
     }
   }
@@ -269,12 +274,16 @@ ExpDiagnosis ExpDiagnose(std::string_view text, Status status, const std::vector
         return d;
       }
     } else if (ExpBuiltinIndex(StrOf(name)) != 0) {
-      if (status == kStSyntax) {
+      if (status == kStSyntax && details.empty()) {
         d.cause = "wrong arguments for " + std::string(name) + ": too many, too few, or not of its form";
         return d;
       }
       if (status == kStIncompatibleTypes) {
         d.cause = "an argument of " + std::string(name) + " is a text where a number belongs, or a number where a text belongs";
+        return d;
+      }
+      if (status == kStFileNotInit && details.empty()) {
+        d.cause = "the data file " + std::string(name) + " works on is not open: open it first (FILESEL)";
         return d;
       }
     }

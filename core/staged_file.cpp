@@ -108,12 +108,13 @@ Status FileErrorStatus(int error, std::string* cause) {
   static constexpr auto kDenied = Cp1252("permiso denegado");
   static constexpr auto kReadOnly = Cp1252("el disco es de solo lectura");
   static constexpr auto kFull = Cp1252("no queda espacio en el disco");
+  static constexpr auto kTooBig = Cp1252("el fichero ha llegado al tamaño máximo permitido");
   static constexpr auto kDisk = Cp1252("error de lectura o escritura en el disco");
   const Known known[] = {
       {ENOENT, kStFileIo, kNoFolder},       {ENOTDIR, kStFileIo, kNotFolder}, {EISDIR, kStFileIo, kIsFolder},
       {ENAMETOOLONG, kStFileIo, kTooLong},  {EACCES, kStPermission, kDenied}, {EPERM, kStPermission, kDenied},
       {EROFS, kStPermission, kReadOnly},    {ENOSPC, kStDiskIo, kFull},       {EDQUOT, kStDiskIo, kFull},
-      {EIO, kStDiskIo, kDisk},
+      {EFBIG, kStDiskIo, kTooBig},          {EIO, kStDiskIo, kDisk},
   };
   for (const Known& k : known)
     if (k.error == error) {

@@ -1,5 +1,6 @@
 #include "data/open_state.h"
 
+#include <string>
 #include <string_view>
 
 #include "core/dyn_strings.h"
@@ -39,9 +40,13 @@ Status DataFileParseOpenList(StrPair text, std::string* state) {
     std::string_view name = item.substr(0, semi);
     uint16_t f = DictFileByName(StrOf(name));
     if (f == 0 || f > count || !DictFileDefined(f))
-      return ErrIncident(kStFileOpening, StrOf(name), false);
+      return ErrIncident(kStFileOpening, StrOf("no data file is named '" + std::string(name) + "'"), false);
     uint8_t flags = last ? 0 : kOpenReadOnly;
-    if (semi != std::string_view::npos && !ParseFlags(item.substr(semi + 1), &flags)) return kStSyntax;
+    if (semi != std::string_view::npos && !ParseFlags(item.substr(semi + 1), &flags))
+      return ErrIncident(kStSyntax,
+                         StrOf("the open flags of '" + std::string(name) + "' are no number from 0 to 255: '" +
+                               std::string(item.substr(semi + 1)) + "'"),
+                         false);
     if (last) flags |= kOpenCurrent;
     out[f - 1] = char(flags);
     if (last) break;

@@ -12,9 +12,11 @@
 #include "core/msg_box.h"
 #include "core/msg_catalog.h"
 #include "core/scratch_arena.h"
+#include "core/str_items.h"
 #include "core/streams.h"
 #include "core/sys_vars.h"
 #include "data/dict_query.h"
+#include "data/field_ref.h"
 #include "data/file_ctrl.h"
 #include "data/maint_services.h"
 #include "data/record_layer.h"
@@ -141,6 +143,36 @@ Status TransPrepare(std::string_view name, uint16_t mode) {
   return TransCopyStruct(name, mode);
 }
 
+// The key range of a bounds form's values. A form whose first item
+// compares a field (the dialogs' "CODE{}>=", "CODE{}<=", "NAME{}==") ranges
+// over the run's key only when that field leads it: an equality gives its
+// one value as both ends, and a range the values of its two items; the
+// values of any other field would be read as a range of the key's values
+// and leave records out. Other forms keep their first two values.
+std::string KeyRangeOf(const std::string& form, const std::string& values, uint16_t mode) {
+  ScratchScope scope;
+  const StrPair item = StrItem(StrOf(form), ',', 1);
+  StrPair target = StrItem(item, ':', 3);
+  if (target.len == 0) target = StrItem(item, ':', 1);
+  std::string t = target.str();
+  std::string op;
+  for (const char* o : {"==", ">=", "<="}) {
+    if (t.size() > 2 && t.compare(t.size() - 2, 2, o) == 0) {
+      op = o;
+      t.resize(t.size() - 2);
+      break;
+    }
+  }
+  if (op.empty()) return values;
+  const DictFieldRefResult ref = DictFieldRef(StrOf(t));
+  if (ref.status != kOk || ref.field == 0) return values;
+  const uint16_t key = TransIndexNumber(ref.file, mode);
+  if (DictKeyByField(ref.file, ref.field) != key) return "'',''";
+  const std::string first = StrItem(StrOf(values), ',', 1).str();
+  if (op == "==") return first + "," + first;
+  return values;
+}
+
 std::string TransBoundsDialog(uint16_t mode) {
   std::string acbound = TransParm(kTpAcBound);
   if (!acbound.empty() && !(mode & kTransBatch)) {
@@ -152,7 +184,7 @@ std::string TransBoundsDialog(uint16_t mode) {
         std::string old = TransParm(kTpCond);
         TransParmSet(kTpCond, old.empty() ? cond : cond + "&&" + old);
       }
-      return values.empty() ? std::string("'',''") : values;
+      return values.empty() ? std::string("'',''") : KeyRangeOf(acbound, values, mode);
     }
     if (s != kStNotAvailable) return {};
   }

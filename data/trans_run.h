@@ -16,6 +16,11 @@
 //   TransBoundsDialog  ACBOUND$ in an accept window outside batch mode (its
 //                      condition joined before COND$ with "&&"); otherwise,
 //                      or without a window, LIMITS$ evaluated, or "'',''".
+//                      When the form's first item compares a field (as the
+//                      dialogs' forms do), the key range is that field's:
+//                      "==" gives its one value as both ends, ">=" and "<="
+//                      its two values; a field that leads no key of the run
+//                      gives no range (its comparison is in the condition).
 //   TransCountReport   INDEXCHK: the records between the bounds satisfying
 //                      COND$ counted; 121 with message 0101 as incident.
 //   TransBulkUpdate    mode 0x1001: count, ask, then the record layer's bulk

@@ -1,11 +1,14 @@
 #include "output/com_ports.h"
 
 #include <cctype>
+#include <cerrno>
+#include <string>
 
 #include "core/clock.h"
 #include "core/err_register.h"
 #include "core/scratch_arena.h"
 #include "core/var_store.h"
+#include "output/output_messages.h"
 #include "output/output_state.h"
 #include "platform/serial_port.h"
 #include "platform/win_core.h"
@@ -84,8 +87,14 @@ uint16_t ComOpen(std::string_view name, int speed, int data_bits, uint16_t parit
   uint16_t slot = 0;
   while (slot < kComSlots && o.com[slot].fd >= 0) ++slot;
   if (slot == kComSlots) return kStLowFailure;
-  int fd = plat::SerialOpen(ComPortPath(name));
-  if (fd < 0) return ErrIncident(kStDeviceTimeout, StrOf(name), true);
+  const std::string path = ComPortPath(name);
+  errno = 0;
+  int fd = plat::SerialOpen(path);
+  if (fd < 0)
+    return OutFail(kStDeviceTimeout, std::string(name) + " (" + path + ")",
+                   errno == ENOENT ? kMsgPortMissing.view()
+                   : errno == ENOTTY ? kMsgNotSerial.view()
+                                     : kMsgPortBusy.view());
   plat::SerialSettings s;
   s.speed = speed;
   s.data_bits = data_bits;

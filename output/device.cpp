@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -242,10 +243,10 @@ uint16_t DeviceKindOf(std::string_view name) {
   if (SysVarHas(kVarSysCompat, 128) && (kind & kDevFile) && !(kind & kDevSerial)) {
     std::string printer = DeviceResolveName(name, 0);
     Status found = name == "WINPRN" ? Status{kOk} : PrnTestPrinter(printer);
-    // With no spooler to ask, a bare name (no extension, no folder, or a
-    // port's redirection) is taken as the printer it most likely names: its
-    // open then says that no printer is available, where a file of that name
-    // would appear without a word.
+    // With no spooler to ask, or one without printers, a bare name (no
+    // extension, no folder, or a port's redirection) is taken as the printer
+    // it most likely names: its open then says that no printer is available,
+    // where a file of that name would appear without a word.
     bool bare = printer.find_first_of("./\\") == std::string::npos && (!(kind & kDevPort) || printer != name);
     if (name == "WINPRN") {
       kind = 0;
@@ -377,7 +378,25 @@ constexpr size_t kGatherBytes = 256 * 1024;
 
 Status WriteStream(uint16_t channel, std::string_view bytes) {
   StrmCount n = StrmWrite(channel, kStrmHere, bytes.data(), bytes.size());
-  return n == static_cast<StrmCount>(bytes.size()) ? kOk : n >= 0 ? static_cast<Status>(n) : kStLowFailure;
+  if (n == static_cast<StrmCount>(bytes.size())) return kOk;
+  const int error = errno ? errno : EIO;
+  Out().write_failed.emplace(channel, OutputState::WriteFailure{error, 0});
+  return kStFileIo;
+}
+
+// The failure of a file device whose stream could not be written: told once
+// with the file's name and the cause (disk full, file too large, ...); 0 when
+// every write went through.
+Status WriteFailureOf(DeviceRecord& d) {
+  auto it = Out().write_failed.find(d.channel);
+  if (!d.has_channel || !(d.kind & (kDevFile | kDevCon)) || it == Out().write_failed.end()) return kOk;
+  if (!it->second.status) {
+    std::string cause;
+    Status s = FileErrorStatus(it->second.error, &cause);
+    it->second.status = OutFail(s, d.name, cause);
+  }
+  d.status = it->second.status;
+  return d.status;
 }
 
 // Writes out (and forgets) what the stream gathered.
@@ -423,6 +442,8 @@ Status DeviceWriteRaw(DeviceRecord& d, std::string_view bytes) {
     s = PrnRawWrite(bytes);
   } else if (d.kind == kDevAlways) {
     s = PrnGdiWrite(bytes);
+  } else if (Status failed = WriteFailureOf(d)) {
+    s = failed;
   } else if (OutputState& out = Out(); out.buffering && (d.kind & (kDevFile | kDevPort)) == kDevFile) {
     std::string& gathered = out.pending[d.channel];
     if (gathered.capacity() < kGatherBytes) gathered.reserve(kGatherBytes + 1024);
@@ -432,6 +453,8 @@ Status DeviceWriteRaw(DeviceRecord& d, std::string_view bytes) {
     s = WriteGathered(d.channel);
     if (s == kOk) s = WriteStream(d.channel, bytes);
   }
+  if (s == kStFileIo && !(d.kind & (kDevCon | kDevSerial | kDevPdf | kDevRaw)) && d.kind != kDevAlways)
+    s = WriteFailureOf(d);
   d.status = s;
   return s;
 }
@@ -444,9 +467,8 @@ DeviceBufferScope::~DeviceBufferScope() {
 
 Status DeviceFlush(DeviceRecord& d) {
   if (!d.has_channel || !(d.kind & kDevFile)) return kOk;
-  Status s = WriteGathered(d.channel);
-  if (s) d.status = s;
-  return s;
+  WriteGathered(d.channel);
+  return WriteFailureOf(d);
 }
 
 Status DeviceFlushAll() {
@@ -543,6 +565,7 @@ Status DeviceClose(DeviceRecord& d) {
     if (d.kind & (kDevFile | kDevCon)) {
       s = DeviceFlush(d);
       StrmClose(d.channel);
+      Out().write_failed.erase(d.channel);
     } else if (d.kind & kDevSerial) {
       ComClose(d.channel);
     } else if (d.kind & kDevPdf) {

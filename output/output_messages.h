@@ -13,6 +13,7 @@ namespace eng {
 
 inline constexpr auto kMsgPortMissing = Cp1252("el puerto no existe");
 inline constexpr auto kMsgPortBusy = Cp1252("el puerto no se puede abrir");
+inline constexpr auto kMsgNotSerial = Cp1252("no es un puerto serie");
 inline constexpr auto kMsgPortSettings = Cp1252("los parámetros del puerto no son válidos");
 inline constexpr auto kMsgNoPrinter = Cp1252("no hay ninguna impresora disponible");
 inline constexpr auto kMsgNoDefaultPrinter = Cp1252("no hay impresora predeterminada");
@@ -22,6 +23,7 @@ inline constexpr auto kMsgJobRefused = Cp1252("la impresora no ha aceptado el tr
 inline constexpr auto kMsgJobOpen = Cp1252("ya hay un trabajo abierto en esa impresora");
 inline constexpr auto kMsgNoHeaderImage = Cp1252("no está en la carpeta de la aplicación");
 inline constexpr auto kMsgBadPng = Cp1252("la imagen no es un PNG válido");
+inline constexpr auto kMsgPngCut = Cp1252("el fichero termina dentro de la imagen");
 inline constexpr auto kMsgNotWritten = Cp1252("no se ha podido escribir el fichero");
 inline constexpr auto kMsgPdfLibrary = Cp1252("error de la biblioteca PDF");
 inline constexpr auto kMsgNoCodesFile = Cp1252("no está en la carpeta de la aplicación: sin él no hay códigos que editar");

@@ -120,6 +120,14 @@ struct OutputState {
   OutputConfig config;
   int buffering = 0;                        // report runs in progress (file writes gathered)
   std::map<uint16_t, std::string> pending;  // stream number -> bytes gathered, not yet written
+  // Stream number -> the system error of a write that failed. The device
+  // then writes nothing more, is told once, and does not end: its file is
+  // not put in place.
+  struct WriteFailure {
+    int error = 0;
+    Status status = 0;  // once told
+  };
+  std::map<uint16_t, WriteFailure> write_failed;
   std::array<ComPortSlot, kComSlots> com;
   std::array<PdfDevSlot, kPdfSlots> pdf;
   PrnRawState raw;

@@ -86,7 +86,11 @@ std::string HeaderImage(PdfDevSlot& s) {
 // 172.
 Status LibFailure(const PdfWriter& w, std::string_view what) {
   unsigned long e = w.error();
-  if (e == HPDF_INVALID_PNG_IMAGE || e == HPDF_LIBPNG_ERROR) return OutFail(kStDeviceIo, what, kMsgBadPng);
+  if (e == HPDF_INVALID_PNG_IMAGE || e == HPDF_LIBPNG_ERROR) {
+    std::string cause(kMsgBadPng.view());
+    if (!w.image_problem().empty()) cause += " (" + w.image_problem() + ")";
+    return OutFail(kStDeviceIo, what, cause);
+  }
   if (e == HPDF_FILE_IO_ERROR || e == HPDF_FILE_OPEN_ERROR) return OutFail(kStFileIo, what, kMsgNotWritten);
   char code[32];
   std::snprintf(code, sizeof code, " 0x%04lX", e);

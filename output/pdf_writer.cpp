@@ -7,6 +7,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "output/png_check.h"
 
 namespace eng {
 
@@ -83,7 +87,17 @@ float PdfWriter::DrawImage(const std::string& png_path, float x, float top) {
   if (it != images_.end()) {
     img = static_cast<HPDF_Image>(it->second);
   } else {
-    img = HPDF_LoadPngImageFromFile(Doc(doc_), png_path.c_str());
+    // The image is read and decoded here first: libHaru would hand a damaged
+    // PNG to libpng with no way back from its errors.
+    std::ifstream in(png_path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) bytes.clear();
+    if (!PngDecodes(bytes, &image_problem_)) {
+      if (!error_) error_ = HPDF_INVALID_PNG_IMAGE;
+      return 0;
+    }
+    img = HPDF_LoadPngImageFromMem(Doc(doc_), reinterpret_cast<const HPDF_BYTE*>(bytes.data()),
+                                   static_cast<HPDF_UINT>(bytes.size()));
     if (!img || !Check()) {
       Check();
       if (!error_) error_ = HPDF_INVALID_PNG_IMAGE;

@@ -31,6 +31,8 @@ class PdfWriter {
   bool ok() const;
   // The libHaru error number of the first failure (0: none).
   unsigned long error() const;
+  // Why an image that failed to load did not decode (empty when unknown).
+  const std::string& image_problem() const { return image_problem_; }
 
   // Ends an open text object and adds a page.
   bool AddPage();
@@ -63,6 +65,7 @@ class PdfWriter {
   void* page_ = nullptr;  // HPDF_Page
   bool text_open_ = false;
   unsigned long error_ = 0;
+  std::string image_problem_;  // why the last image did not decode
   std::map<std::string, void*> images_;  // path -> HPDF_Image
   std::string out_;  // room for the bytes of a text operator
   void* widths_font_ = nullptr;  // the HPDF_Font whose widths are in widths_

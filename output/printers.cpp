@@ -43,8 +43,20 @@ Status NewPage(PrnGdiState& g) {
 
 }  // namespace
 
+namespace {
+
+// What the spooler says of a name, a spooler that knows no printer at all
+// counting as none: there is then no printer the name could mean.
+plat::PrinterLookup Lookup(const std::string& name) {
+  plat::PrinterLookup found = OutSpooler().Find(name);
+  if (found == plat::PrinterLookup::kUnknown && OutSpooler().Printers().empty()) return plat::PrinterLookup::kNoSpooler;
+  return found;
+}
+
+}  // namespace
+
 Status PrnTestPrinter(std::string_view name) {
-  switch (OutSpooler().Find(std::string(name))) {
+  switch (Lookup(std::string(name))) {
     case plat::PrinterLookup::kFound: return kOk;
     case plat::PrinterLookup::kNoSpooler: return kStInternal;
     default: return kStDataError;
@@ -65,7 +77,7 @@ Status PrnRawOpen(std::string_view name, std::string_view document) {
     printer = OutSpooler().DefaultPrinter();
     if (printer.empty()) return PrnNoPrinter(name);
   }
-  switch (OutSpooler().Find(printer)) {
+  switch (Lookup(printer)) {
     case plat::PrinterLookup::kFound: break;
     case plat::PrinterLookup::kNoSpooler: return PrnNoPrinter(printer);
     default: return OutFail(kStDataError, printer, kMsgUnknownPrinter);

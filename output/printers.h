@@ -17,13 +17,14 @@
 namespace eng {
 
 // 0 when the spooler knows the printer, 163 when it does not, 141 when no
-// spooler answers.
+// spooler answers or it knows no printer at all.
 Status PrnTestPrinter(std::string_view name);
 // 141 "no printer available" for the name, with the spooler's absence as
 // its cause when no spooler answers.
 Status PrnNoPrinter(std::string_view name);
 // An empty name takes the default printer (141 when there is none); 163 (the
-// name and the cause as incident text) for an unknown printer.
+// name and the cause as incident text) for an unknown printer, 141 when the
+// spooler knows none.
 Status PrnRawOpen(std::string_view name, std::string_view document);
 Status PrnRawWrite(std::string_view bytes);
 // Hands the job to the spooler: 172 with its reason when it is refused.

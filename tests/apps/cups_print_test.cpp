@@ -3,11 +3,12 @@
 // receive. A raw job arrives byte for byte, a report printed on a printer
 // arrives as the same bytes its text file holds, a drawn (WINPRN) job
 // arrives as pages whose text pdftotext finds, a failed report prints
-// nothing, and with no daemon the user is told that no printer is available
-// without waiting.
+// nothing, and with no daemon, or a daemon without printers, the user is
+// told so at once.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,7 +28,12 @@ class CupsPrintTest : public TempFolderTest {
   void SetUp() override {
     TempFolderTest::SetUp();
     std::string why;
-    if (!cups_.Start({"Office", "Back"}, why)) GTEST_SKIP() << why;
+    if (cups_.Start({"Office", "Back"}, why)) return;
+    // Continuous integration installs the daemon (scripts/install-deps):
+    // there, a daemon that does not start is a failure, not a skip.
+    const char* ci = std::getenv("CI");
+    if (ci && *ci) FAIL() << why;
+    GTEST_SKIP() << why;
   }
   // Runs one command of a program in the work folder with the jobs sent to
   // the test's daemon; the exit code, standard error in *err.
@@ -104,22 +110,42 @@ TEST_F(CupsPrintTest, TruvescaDrawsOnThePrinterItsScriptNames) {
             std::string::npos);
 }
 
-TEST_F(CupsPrintTest, WithNoDaemonNoPrinterIsAvailableAndNothingHangs) {
+TEST_F(CupsPrintTest, WithNoDaemonOrNoPrinterTheUserIsToldAndNothingHangs) {
   fs::path work = CopySample("Pelmora", dir_);
   Proc(work, "p.prx", "_SYSCOMPAT=128\r\nDEVICE 'Office'\r\nDPRINT 'x'\r\nENDDEVICE\r\n");
   Proc(work, "w.prx", "_SYSCOMPAT=128\r\nDEVICE 'WINPRN'\r\nDPRINT 'x'\r\nENDDEVICE\r\n");
+  // A daemon that runs but has no printer at all.
+  CupsServer empty;
+  std::string why;
+  ASSERT_TRUE(empty.Start({}, why)) << why;
   const std::string none = "CUPS_SERVER=" + (dir_ / "no-daemon.sock").string();
-  for (const char* proc : {"p.prx", "w.prx"}) {
+  const std::string no_service = "no hay ninguna impresora disponible: el servicio de impresi\xC3\xB3n (CUPS) no responde";
+  struct Case {
+    const char* what;
+    std::string server;
+    const char* proc;
+    int status;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"no daemon, a printer named", none, "p.prx", 141, "Error Interno(Devices): Office: " + no_service},
+      {"no daemon, drawn pages", none, "w.prx", 141, "Error Interno(Devices): WINPRN: " + no_service},
+      {"no printer, a printer named", empty.ServerEnv(), "p.prx", 141,
+       "Error Interno(Devices): Office: no hay ninguna impresora disponible"},
+      {"no printer, drawn pages", empty.ServerEnv(), "w.prx", 141,
+       "Error Interno(Devices): WINPRN: no hay ninguna impresora disponible"},
+  };
+  for (const Case& c : cases) {
     std::string err;
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Run(PELMORA_EXE, work, std::string("PrcExec ") + proc, &err, none), 141) << err;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-    EXPECT_NE(err.find("Error Interno(Devices): "), std::string::npos) << err;
-    EXPECT_NE(err.find("no hay ninguna impresora disponible: el servicio de impresi\xC3\xB3n (CUPS) no responde"),
-              std::string::npos)
-        << err;
-    EXPECT_FALSE(fs::exists(work / "Office")) << "a printer name does not become a file";
+    EXPECT_EQ(Run(PELMORA_EXE, work, std::string("PrcExec ") + c.proc, &err, c.server), c.status) << c.what << "\n" << err;
+    // A generous bound: the spooler is given a few seconds, never more.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.what;
+    EXPECT_NE(err.find(c.told), std::string::npos) << c.what << "\n" << err;
+    EXPECT_FALSE(fs::exists(work / "Office")) << c.what << ": a printer name does not become a file";
   }
+  EXPECT_TRUE(empty.Jobs().empty());
+  EXPECT_TRUE(cups_.Jobs().empty());
 }
 
 }  // namespace

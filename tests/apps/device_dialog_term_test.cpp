@@ -4,14 +4,19 @@
 // report lands under that name in the work folder; PDF with "Mostrar" S and
 // no viewer program says where the file went and what to install; the "Lpt
 // Config" button opens the printer-codes editor, whose change reaches the
-// codes file. Skipped when tmux cannot start; every wait has a deadline.
+// codes file; WINPRN asks the printer in the print dialog, and the report
+// reaches that printer of a CUPS daemon of the test's own as drawn pages.
+// Skipped when tmux cannot start; every wait has a deadline.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/apps/program_run.h"
 #include "tests/apps/sample_copy.h"
+#include "tests/support/cups_server.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmux_pane.h"
 
@@ -29,8 +34,8 @@ class DeviceDialogTermTest : public TempFolderTest {
   }
   // Starts pelmora (no viewer program along PATH), runs Informes > its first
   // item and confirms the limits form: the device dialog is up.
-  bool StartAtDialog(TmuxPane& pane, std::string& error) {
-    if (!pane.Start(work_.string(), "env PATH=/nonexistent " + ShellQuote(PELMORA_EXE) +
+  bool StartAtDialog(TmuxPane& pane, std::string& error, const std::string& env = "") {
+    if (!pane.Start(work_.string(), "env PATH=/nonexistent " + env + " " + ShellQuote(PELMORA_EXE) +
                                         " 2>../stderr.txt; echo $? >../exit.txt",
                     error))
       return false;
@@ -133,6 +138,38 @@ TEST_F(DeviceDialogTermTest, LptConfigEditsTheCodesFile) {
   EXPECT_EQ(static_cast<unsigned char>(after[160 + 96 + 80]), 132u) << "LPT2's width";
   after[160 + 96 + 80] = before[160 + 96 + 80];
   EXPECT_EQ(after, before) << "nothing else changed";
+}
+
+TEST_F(DeviceDialogTermTest, WinprnPrintsOnThePrinterChosenInThePrintDialog) {
+  CupsServer cups;
+  std::string why;
+  if (!cups.Start({"Office", "Back"}, why)) {
+    const char* ci = std::getenv("CI");
+    if (ci && *ci) FAIL() << why;
+    GTEST_SKIP() << why;
+  }
+  TmuxPane pane("winprn-term");
+  std::string error;
+  if (!StartAtDialog(pane, error, cups.ServerEnv())) GTEST_SKIP() << "tmux cannot start: " << error;
+  // WINPRN is the last device; the print dialog lists the daemon's printers,
+  // the default first; Down and Enter choose the second.
+  for (int i = 0; i < 12; ++i) pane.Keys("Down");
+  ASSERT_TRUE(pane.WaitFor("WINPRN   Vel.:")) << pane.Pane();
+  pane.Keys("Enter");
+  ASSERT_TRUE(pane.WaitFor("Impresora:")) << pane.Pane();
+  ASSERT_TRUE(pane.WaitFor("Office")) << pane.Pane();
+  ASSERT_TRUE(pane.WaitFor("Back")) << pane.Pane();
+  pane.Keys("Down");
+  pane.Keys("Enter");
+  ASSERT_TRUE(pane.WaitFor("Desde la cuenta")) << pane.Pane();
+  std::vector<std::string> jobs = cups.AwaitJobs(1);
+  ASSERT_EQ(jobs.size(), 1u) << cups.Log() << pane.Pane();
+  ASSERT_EQ(jobs[0].rfind("%PDF", 0), 0u);
+  std::ofstream(dir_ / "drawn.pdf", std::ios::binary) << jobs[0];
+  EXPECT_NE(Shell("pdftotext '" + (dir_ / "drawn.pdf").string() + "' -").find("PLAN DE CUENTAS CON SALDOS"),
+            std::string::npos);
+  EXPECT_NE(cups.Log().find("[Job 1] Queued on \"Back\""), std::string::npos) << cups.Log();
+  Leave(pane);
 }
 
 }  // namespace

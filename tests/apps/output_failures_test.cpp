@@ -2,7 +2,8 @@
 // terminal: a failed report keeps the previous good text and PDF file byte
 // for byte and leaves no other file; every device failure is told with the
 // file or port it concerns, its cause and the module "Devices"; a device a
-// procedure leaves open is finished; a missing viewer program is named.
+// procedure leaves open is finished; a damaged header image and a missing
+// viewer program are named.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -85,7 +86,8 @@ TEST_P(OutputFailuresTest, AFailedReportKeepsThePreviousFilesByteForByte) {
   const Case cases[] = {
       {"NOPE.PDC", 164, "Error Fichero no encontrado(Devices): NOPE.PDC"},
       {"INC.PDC", 164, "Error Fichero no encontrado(Devices): falta.pdc: el fichero incluido no existe"},
-      {"FLD.PDC", 147, "no field 'NOEXISTE'"},
+      {"FLD.PDC", 147,
+       "has no field 'NOEXISTE'\n  FLD.PDC, l\xC3\xADnea 2: no se puede evaluar " + std::string(s.bad_field)},
       {"SYN.PDC", 147, "Error SINTAXERROR(ExpExec): SYN.PDC, l\xC3\xADnea 1: no se puede evaluar 1+*"},
   };
   for (const Case& c : cases) {
@@ -116,14 +118,67 @@ TEST_P(OutputFailuresTest, DeviceFailuresAreToldWithTheirCause) {
        "Error DEVICETIMEOUT(Devices): LPT1 (/dev/lp0): el puerto no existe"},
       {"a serial port that does not take its settings", "DEVICE 'COM1:9600,8,X,1'\r\n", 171,
        "Error DEVICETIMEOUT(Devices): COM1:9600,8,X,1: los par"},
+      {"a serial port that does not exist", "DEVICE 'COM9:9600,8,N,1'\r\n", 171,
+       "Error DEVICETIMEOUT(Devices): COM9: (/dev/ttyS8): el puerto no existe"},
+      {"ENDDEVICE with no device open", "ENDDEVICE\r\n", 168,
+       "(Devices): no hay ning\xC3\xBAn dispositivo abierto (DEVICE)"},
   };
   if (fs::exists("/dev/lp0")) GTEST_SKIP() << "this machine has a parallel port";
   for (const Case& c : cases) {
+    if (c.procedure.find("COM9") != std::string::npos && fs::exists("/dev/ttyS8")) continue;  // a real port
     Proc("dev.prx", c.procedure);
     std::string err;
     EXPECT_EQ(Run("PrcExec dev.prx", &err), c.status) << c.what << "\n" << err;
     EXPECT_NE(err.find(c.told), std::string::npos) << c.what << "\n" << err;
     EXPECT_EQ(err.find("Indefinido"), std::string::npos) << c.what << "\n" << err;
+  }
+}
+
+TEST_P(OutputFailuresTest, ADamagedHeaderImageIsNamedAndTheProgramGoesOn) {
+  // The sample's header image cut in half: the PDF device says which image
+  // is damaged, writes no file, and the program ends with the status.
+  const std::string png = ReadFile(apps_ / "pdf_header.png");
+  ASSERT_GT(png.size(), 100u);
+  std::ofstream(apps_ / "pdf_header.png", std::ios::binary) << png.substr(0, png.size() / 2);
+  Proc("png.prx", "DEVICE 'x.pdf'\r\nDPRINT 'x'\r\nENDDEVICE\r\n");
+  std::string err;
+  EXPECT_EQ(Run("PrcExec png.prx", &err), 172) << err;
+  EXPECT_NE(err.find("(Devices): "), std::string::npos) << err;
+  EXPECT_NE(err.find("pdf_header.png: la imagen no es un PNG v\xC3\xA1lido ("), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(work_ / "x.pdf"));
+}
+
+TEST_P(OutputFailuresTest, AWriteThatFailsIsToldAndKeepsThePreviousFile) {
+  // Writes that fail half-way (a full disk, a file size limit): the cause and
+  // the file are told, the procedure stops with the status, and the
+  // previous file of that name stays as it was, with nothing left beside it.
+  std::string lines;
+  for (int i = 0; i < 400; ++i) lines += "Linea " + std::to_string(i) + " de un fichero largo de entrada\r\n";
+  std::ofstream(work_ / "entrada.txt", std::ios::binary) << lines;
+  std::ofstream(work_ / "big.txt", std::ios::binary) << "el fichero bueno\r\n";
+  Proc("dev.prx", "DEVICE 'big.txt'\r\nN=0\r\nDO_WHILE N<400\r\nDPRINT 'Linea de un fichero largo de salida'+FN$CHRS(13)+FN$CHRS(10)\r\n"
+                  "N=N+1\r\nLOOP\r\nENDDEVICE\r\n");
+  Proc("rep.prx", "REPORT 'big.txt,<entrada.txt'\r\n");
+  Proc("nada.prx", "X=1\r\n");
+  ASSERT_EQ(Run("PrcExec nada.prx"), 0);  // the files of a run that writes nothing
+  const std::set<std::string> files = Files();
+  // The limit is set by the shell that starts the program, with the signal
+  // of a file grown past it ignored, so that the write fails instead.
+  const std::string limited = "trap '' XFSZ; ulimit -f 4;";
+  const std::string too_big = "Error Disco (I/O)(Devices): big.txt: el fichero ha llegado al tama\xC3\xB1o m\xC3\xA1ximo permitido";
+  for (const char* proc : {"dev.prx", "rep.prx"}) {
+    std::string err;
+    EXPECT_EQ(Run(std::string("PrcExec ") + proc, &err, limited), 130) << proc << "\n" << err;
+    EXPECT_NE(err.find(too_big), std::string::npos) << proc << "\n" << err;
+    EXPECT_EQ(err.find("Indefinido"), std::string::npos) << proc << "\n" << err;
+    EXPECT_EQ(ReadFile(work_ / "big.txt"), "el fichero bueno\r\n") << proc;
+    EXPECT_EQ(Files(), files) << proc << ": no partial or temporary file is left";
+  }
+  if (fs::is_character_file("/dev/full")) {
+    Proc("full.prx", "DEVICE '/dev/full'\r\nDPRINT 'x'\r\nENDDEVICE\r\n");
+    std::string err;
+    EXPECT_EQ(Run("PrcExec full.prx", &err), 130) << err;
+    EXPECT_NE(err.find("(Devices): /dev/full: no queda espacio en el disco"), std::string::npos) << err;
   }
 }
 

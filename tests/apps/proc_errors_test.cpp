@@ -95,6 +95,18 @@ TEST_F(ProcErrorsTest, EachCommonMistakeNamesFileLineAndCause) {
        "pelmora: Error SINTAXERROR(ExpExec): wrong arguments for FN#SLEN: too many, too few, or not of its form\n"
        "  ../apps/mistake.prx, line 4, column 3: A=FN#SLEN('a';'b';'c')\n"
        "                                           ^\n"},
+      {"an unknown file opened", "FILESEL('cuentaz;2')", 166,
+       "pelmora: Error Apertura de Ficheros(ExpExec): no data file is named 'cuentaz'\n"
+       "  ../apps/mistake.prx, line 4, column 1: FILESEL('cuentaz;2')\n"
+       "                                         ^\n"},
+      {"a record function on a file not opened", "S=FILELOCATE('TOP';cuentas)", 169,
+       "pelmora: Error FILENOTINIT(ExpExec): the data file FILELOCATE works on is not open: open it first (FILESEL)\n"
+       "  ../apps/mistake.prx, line 4, column 3: S=FILELOCATE('TOP';cuentas)\n"
+       "                                           ^\n"},
+      {"an EXEC$ of an entry its procedure file does not have", "R$=EXEC$('cuentas.prx';'cuentaz')", 147,
+       "pelmora: Error SINTAXERROR(ExpExec): no entry point 'cuentaz' in cuentas.prx (DEF_FN)\n"
+       "  ../apps/mistake.prx, line 4, column 4: R$=EXEC$('cuentas.prx';'cuentaz')\n"
+       "                                            ^\n"},
       {"a CALL of an entry no procedure has", "CALL informe", 147,
        "pelmora: Error SINTAXERROR(ExecRunTime): no entry point 'informe' in the procedures loaded (DEF_FN)\n"
        "  ../apps/mistake.prx, line 4: CALL informe\n"},
@@ -102,6 +114,17 @@ TEST_F(ProcErrorsTest, EachCommonMistakeNamesFileLineAndCause) {
        "pelmora: Error Fichero no encontrado(EXEC_COMPILER): noexiste.prx\n"
        "  ../apps/mistake.prx, line 4, column 8: CALL x,noexiste.prx\n"
        "                                                ^\n"},
+      {"a text with square brackets, read as a macro", "MESSAGE '['+'a b'+']'", 147,
+       "pelmora: Error SINTAXERROR(ExpExec): the macro ['+'a b'+'] cannot be expanded: an operator is missing "
+       "between ''a' and 'b'' (square brackets in a statement's text are macros: put such a text in a variable "
+       "first)\n"
+       "  ../apps/mistake.prx, line 4, column 16: MESSAGE '['+'a b'+']'\n"
+       "                                                         ^\n"},
+      {"a macro whose expression misses a parenthesis", "MESSAGE 'N: [FN$MASK('###';N]'", 129,
+       "pelmora: Error Fallo de loop(ExpExec): the macro [FN$MASK('###';N] cannot be expanded: missing ')': the '(' "
+       "here is not closed\n"
+       "  ../apps/mistake.prx, line 4, column 21: MESSAGE 'N: [FN$MASK('###';N]'\n"
+       "                                                              ^\n"},
       {"a handler statement whose macro changed it", "MESSAGE 'N vale [N]'+", 147,
        "pelmora: Error SINTAXERROR(ExpExec): an operand is missing after '+'\n"
        "  ../apps/mistake.prx, line 4: MESSAGE 'N vale [N]'+\n"

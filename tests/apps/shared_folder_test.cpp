@@ -6,7 +6,6 @@
 // README tells: none stops, and no number is taken twice.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/apps/index_words.h"
 #include "tests/apps/program_run.h"
 #include "tests/apps/sample_copy.h"
 #include "tests/support/temp_folder.h"
@@ -69,12 +69,6 @@ std::string LoopProcedure(char who) {
          "LOOP\r\n"
          "LOOP\r\n"
          "END_FN\r\n";
-}
-
-int32_t Le32(const std::string& b, size_t at) {
-  int32_t v = 0;
-  if (at + 4 <= b.size()) std::memcpy(&v, b.data() + at, 4);
-  return v;
 }
 
 TEST_F(SharedFolderTest, FourProgramsStartedTogetherWriteOneSharedFile) {

@@ -8,6 +8,7 @@
 #include "core/err_register.h"
 #include "output/com_ports.h"
 #include "output/device.h"
+#include "output/output_messages.h"
 #include "output/report_viewer.h"
 #include "platform/headless_driver.h"
 #include "platform/serial_port.h"
@@ -82,10 +83,16 @@ TEST_F(ComTest, PortTextsSetTheLine) {
     EXPECT_EQ(got.stop_bits, c.expect.stop_bits) << c.text;
     ComClose(slot);
   }
-  // A port whose device does not exist: 171 naming it.
+  // A port whose device does not exist: 171 naming it, its path and the cause.
   Out().config.com_paths[2] = "/dev/no-such-tty";
   EXPECT_EQ(ComOpenSpec("COM2:9600,8,N,1", false), kStDeviceTimeout);
-  EXPECT_TRUE(ErrIncidentText().view().ends_with("COM2:"));
+  EXPECT_TRUE(ErrIncidentText().view().ends_with("COM2: (/dev/no-such-tty): " + std::string(kMsgPortMissing.view())))
+      << ErrIncidentText().str();
+  // A path that is no serial port (a plain file) does not open either.
+  Out().config.com_paths[2] = "/dev/null";
+  EXPECT_EQ(ComOpenSpec("COM2:9600,8,N,1", false), kStDeviceTimeout);
+  EXPECT_TRUE(ErrIncidentText().view().ends_with("COM2: (/dev/null): " + std::string(kMsgNotSerial.view())))
+      << ErrIncidentText().str();
 }
 
 TEST(SerialSettingsTest, LineRecordsHoldTheSettings) {

@@ -114,12 +114,35 @@ TEST_F(PdfDeviceTest, FailuresLeaveNoFileUnderTheName) {
   EXPECT_TRUE(ErrIncidentText().view().ends_with("pdf_header.png: " + std::string(kMsgNoHeaderImage.view())))
       << ErrIncidentText().str();
   EXPECT_FALSE(Has("m.pdf"));
-  // A corrupt image: 172 naming the image and what is wrong with it.
-  Put("pdf_header.png", "not a png");
-  EXPECT_EQ(Print("c.pdf", {"x\r\n"}), kStDeviceIo);
-  EXPECT_TRUE(ErrIncidentText().view().ends_with("pdf_header.png: " + std::string(kMsgBadPng.view())))
-      << ErrIncidentText().str();
-  EXPECT_FALSE(Has("c.pdf"));
+  // A damaged image: 172 naming the image and what is wrong with it (the
+  // decoder's reason in brackets), and no crash in the PDF library's reader.
+  ASSERT_TRUE(WritePng("whole.png", 40, 20));
+  const std::string whole = Get("whole.png");
+  std::filesystem::remove("whole.png");
+  std::string bad_crc = whole;
+  bad_crc[whole.find("IDAT") + 6] ^= 0x55;
+  const std::string bad = "pdf_header.png: " + std::string(kMsgBadPng.view());
+  const std::string cut = bad + " (" + std::string(kMsgPngCut.view()) + ")";
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string told;  // the message's end; ending in " (" the decoder's own reason follows
+  } damaged[] = {
+      {"not a PNG", "not a png", bad},
+      {"cut after its header", whole.substr(0, 40), cut},
+      {"cut inside its data", whole.substr(0, whole.size() - 20), cut},
+      {"its data altered", bad_crc, bad + " ("},
+  };
+  for (const auto& c : damaged) {
+    Put("pdf_header.png", c.bytes);
+    ErrIncident(0, StrOf(""), false);
+    EXPECT_EQ(Print("c.pdf", {"x\r\n"}), kStDeviceIo) << c.what;
+    const std::string told = ErrIncidentText().str();
+    const bool any_reason = c.told.ends_with(" (");
+    EXPECT_TRUE(any_reason ? told.find(c.told) != std::string::npos && told.ends_with(")") : told.ends_with(c.told))
+        << c.what << ": " << told;
+    EXPECT_FALSE(Has("c.pdf")) << c.what;
+  }
   // A folder that cannot be written (here: a file stands where the folder
   // should be): 131 when the device opens, naming the file and the cause,
   // and nothing left behind.
