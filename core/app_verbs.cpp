@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cp1252.h"
 #include "core/dyn_strings.h"
 #include "core/err_register.h"
 #include "core/exec_run.h"
@@ -101,6 +102,15 @@ Status AppVerbNotServed() {
   return ErrIncident(kStDataError, MsgText("0031"), false);
 }
 
+Status AppVerbUnknown(StrPair command) {
+  ScratchScope scope;
+  static constexpr auto kOpen = Cp1252(": «");
+  static constexpr auto kClose = Cp1252("»");
+  const std::string note = MsgText("0031").str() + std::string(kOpen.view()) + std::string(StrTrim(command, 3).view()) +
+                           std::string(kClose.view());
+  return ErrIncident(kStDataError, StrOf(note), false);
+}
+
 uint16_t AppVerbNumber(StrPair word) {
   if (!word.ok()) return kVerbNone;
   for (uint16_t i = 0; i < kAppVerbCount; ++i) {
@@ -135,6 +145,8 @@ Status AppRunCommand(StrPair command, AppActionCallback default_callback) {
   AppCommand parsed = AppParseVerb(command);
   if (!callback) return AppVerbNotServed();
   const Status status = callback(parsed.verb_and_status, parsed.rest);
+  // A command whose verb is unknown is named in the message.
+  if (status == kStDataError && AppParseStatusOf(parsed.verb_and_status) != kOk) AppVerbUnknown(command);
   // The filter a command's forms left for its reports ends with the command:
   // the next command's reports start without it.
   DynStrSet(sl::kWork, sl::kAcceptCondition, StrOf(""));
@@ -212,7 +224,13 @@ Status AppPrcExec(StrPair argument, void (*callback)()) {
       }
     }
   }
-  if (files.empty()) return ErrIncident(kStFileNotFound, MsgText("0031"), false);
+  if (files.empty()) {
+    static constexpr auto kNone = Cp1252(": ningún fichero coincide con «");
+    static constexpr auto kClose = Cp1252("»");
+    const std::string note = MsgText("0031").str() + std::string(kNone.view()) + std::string(argument.view()) +
+                             std::string(kClose.view());
+    return ErrIncident(kStFileNotFound, StrOf(note), false);
+  }
 
   std::string list;
   for (size_t i = 0; i < files.size(); ++i) {
@@ -250,7 +268,7 @@ Status AppRunCommandList(StrPair list, uint16_t* position, StrPair skip) {
       AppCommand parsed = AppParseVerb(command);
       const uint16_t verb = AppVerbOf(parsed.verb_and_status);
       if (AppParseStatusOf(parsed.verb_and_status) != kOk) {
-        status = AppVerbNotServed();
+        status = AppVerbUnknown(command);
       } else if (skip.ok() && StrFindChar(skip, static_cast<char>(verb), true) != kNotFound) {
         status = kAppVerbSkipped;
       } else {

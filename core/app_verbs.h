@@ -142,5 +142,8 @@ Status AppMantAuxParms(StrPair argument);
 
 // Status 163 with message 0031 as the incident text: a verb nobody serves.
 Status AppVerbNotServed();
+// Status 163 with message 0031 followed by the command in quotes: a command
+// whose verb is unknown.
+Status AppVerbUnknown(StrPair command);
 
 }  // namespace eng

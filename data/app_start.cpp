@@ -94,6 +94,8 @@ Status LoadDictionary(uint8_t flags, StrPair identity) {
       AppSetFolders(2);
       ClearErrors();
       s = DictLoad(Setting(sl::kAppFolder), StrOf(prefix), StrOf(""));
+      // The application's own catalogue lies in that folder too.
+      if (s == kOk) ReloadCatalogue();
     }
   }
   if ((flags & kStartDictOptional) && (s == kStLoadStr || s == kStFileNotFound)) s = kOk;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/app_verbs.h"
+#include "core/cp1252.h"
 #include "core/err_register.h"
 #include "core/folders.h"
 #include "core/hooks.h"
@@ -127,8 +128,12 @@ Status MaintReorgTable(StrPair argument) {
       if (file == 0) return kStCancelled;
     }
   }
-  // A table the dictionary does not have is named in the message.
-  if (file == 0 || !DictFileDefined(file)) return ErrIncident(kStDataOutBound, StrOf(named), false);
+  if (file == 0 || !DictFileDefined(file)) {
+    static constexpr auto kNoTable = Cp1252("Reorg: el diccionario no tiene ninguna tabla llamada «");
+    static constexpr auto kClose = Cp1252("»");
+    const std::string note = std::string(kNoTable.view()) + named + std::string(kClose.view());
+    return ErrIncident(kStFileNotFound, StrOf(note), false);
+  }
   MaintProgressOpen(4);
   Status s = DataFileRebuild(file, [](int64_t, StrPair) { return MaintProgressTick(); });
   MaintProgressClose();

@@ -20,7 +20,8 @@
 // MaintReorgTable (argument), the "Reorg" verb: the table chooser (message
 //   0085), none: 122 (a non-empty argument, a file name or number, stands
 //   for the choice); the progress window with 4 steps; DataFileRebuild with
-//   its tick; 0 shows message 0005; 168 for a file that is not defined.
+//   its tick; 0 shows message 0005; 164 for a table the dictionary does not have,
+//   named in the incident text.
 // MaintChooseFolder (start, title): the folder browser; an empty start is the
 //   current folder, an empty title message 0049. The chosen path, or an empty
 //   text when cancelled (a new scratch entry).

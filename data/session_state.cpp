@@ -1,11 +1,13 @@
 #include "data/session_state.h"
 
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "core/app_state.h"
 #include "core/block_file.h"
+#include "core/cp1252.h"
 #include "core/err_register.h"
 #include "core/folders.h"
 #include "core/msg_box.h"
@@ -13,6 +15,7 @@
 #include "core/os_services.h"
 #include "core/runtime.h"
 #include "core/scratch_arena.h"
+#include "core/staged_file.h"
 #include "core/streams.h"
 #include "data/data_file_store.h"
 #include "data/dict_file_path.h"
@@ -67,7 +70,21 @@ Status LockTake(StrPair path) {
   // must be on the file that the name gives to others.
   for (int round = 0; round < 3; ++round) {
     auto file = std::make_unique<BlockFile>();
-    if (file->Open(path.view(), true, true) != kOk) return kStFileIo;
+    errno = 0;
+    if (file->Open(path.view(), true, true) != kOk) {
+      // Named with its folder and the reason: a work folder that cannot be
+      // written is the usual cause.
+      const int error = errno;
+      std::string cause;
+      FileErrorStatus(error, &cause);
+      static constexpr auto kCannot = Cp1252("no se puede abrir el fichero de estado de la sesión ");
+      ScratchScope scope;
+      const bool relative = path.len == 0 || (path.at(0) != '/' && path.at(0) != '\\');
+      const StrPair shown = relative ? PathFoldDots(SysCurrentDir(), path) : path;
+      const std::string note = std::string(kCannot.view()) + std::string((shown.ok() ? shown : path).view()) + " (" +
+                               (error ? cause : std::string("no es un fichero")) + ")";
+      return ErrIncident(kStFileIo, StrOf(note), false);
+    }
     if (file->Lock(BlockLock::kExclusive) != kOk) return kStNetwork;
     if (file->StillAt(path.view())) {
       held = std::move(file);
@@ -143,7 +160,7 @@ namespace {
 // Mode 1 of the check: the lock first, then the state.
 Status StartSession(StrPair path) {
   Status s = LockTake(path);
-  if (s == kStNetwork) return ErrIncident(s, StrFromC(kSessionBusyText), false);
+  if (s == kStNetwork) return ErrIncident(s, kSessionBusyText.pair(), false);
   if (s) return s;
   if (SessionStateRead(path) == 0) {
     // A save journal outlives a clean end only when putting its document

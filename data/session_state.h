@@ -48,13 +48,14 @@
 
 #include <cstdint>
 
+#include "core/cp1252.h"
 #include "core/status.h"
 #include "core/str_pair.h"
 
 namespace eng {
 
 inline constexpr const char* kSessionStateFile = "%APNAME%FSTAT.DAT";
-inline constexpr const char* kSessionBusyText = "another session of this application is running in this folder";
+inline constexpr auto kSessionBusyText = Cp1252("otra sesión de este programa está abierta en esta carpeta");
 
 Status SessionStateCheck(int mode);
 Status SessionStateWrite(StrPair path, int digit);

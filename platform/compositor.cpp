@@ -10,6 +10,7 @@
 #include "platform/ctl_progress.h"
 #include "platform/ctl_menu.h"
 #include "platform/ctl_static.h"
+#include "platform/label_fit.h"
 #include "platform/win_core.h"
 
 namespace plat {
@@ -132,8 +133,9 @@ void PaintTop(const WinSystem& ws, Hwnd h, CellGrid& grid) {
     if (w->menu) {
       PaintMenuBar(ws, w->menu, grid, row, Intersect(screen, row));
     } else {
-      grid.Text(outer.col + 1, outer.row, w->text, kAttrReverse,
-                Intersect(screen, {row.col, row.row, row.cols - ((w->style & kWsSysMenu) ? 2 : 0), 1}));
+      // The caption leaves a blank before the close box.
+      const int room = row.cols - 1 - ((w->style & kWsSysMenu) ? 2 : 0);
+      grid.Text(outer.col + 1, outer.row, FitCaption(w->text, room), kAttrReverse, Intersect(screen, row));
     }
     if (w->style & kWsSysMenu) grid.Put(outer.col + outer.cols - 1, outer.row, 'x', kAttrReverse, screen);
   }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/compositor.h"
+#include "platform/label_fit.h"
 #include "platform/win_core.h"
 #include "platform/win_keys.h"
 #include "platform/win_layout.h"
@@ -89,6 +90,9 @@ void PaintButton(const WinSystem& ws, Hwnd h, CellGrid& grid, const CellRect& ce
   }
   std::string label = w->text;
   if (label.empty() && w->kind == WinKind::kBitmapButton) label = w->image;
+  // A label that brings its own brackets ("[ 1 ]") is not bracketed again.
+  const bool bracketed = label.size() >= 2 && label.front() == '[' && label.back() == ']';
+  if (bracketed) label = label.substr(1, label.size() - 2);
   int inner = cells.cols;
   int left = cells.col;
   if (cells.cols >= 3) {
@@ -97,7 +101,7 @@ void PaintButton(const WinSystem& ws, Hwnd h, CellGrid& grid, const CellRect& ce
     inner -= 2;
     left += 1;
   }
-  if (static_cast<int>(label.size()) > inner) label.resize(static_cast<size_t>(std::max(0, inner)));
+  label = FitButtonLabel(label, std::max(0, inner));
   int start = left + (inner - static_cast<int>(label.size())) / 2;
   grid.Text(start, cells.row, label, attr, Intersect(clip, {left, cells.row, inner, 1}));
 }

@@ -60,7 +60,8 @@ plat::Hwnd ScreenFieldCtrlCreate(int n, int x, int y, int layout) {
     if (RightAligned(f.type)) style |= plat::kEsRight;
     const int w = std::max(CtlEditWidth(f.width), kMinEditWidth);
     c = plat::CreateEdit(*ws, top, id, {x, y, w, h}, style);
-    if (c) ws->Send(c, plat::kEmLimitText, f.display_len);
+    // No text limit at the field's length: typing is never stopped without a
+    // word; a text the field cannot take is refused when it is stored.
     ScreenCtrlSubclass(c, kSubEdit);
   }
   if (!c) return plat::kNoWindow;

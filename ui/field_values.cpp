@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "core/dates.h"
 #include "core/dec_value.h"
 #include "core/dyn_strings.h"
 #include "core/err_register.h"
@@ -47,6 +48,12 @@ const ScreenFieldDesc* Field(int n) {
 }
 
 StrPair Span(TextPos pos) { return ScreenDefSpan(pos); }
+
+// Eight digits of a valid date.
+bool WholeDate(std::string_view v) {
+  if (v.size() != 8 || v.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  return DateIsValid(static_cast<DateYmd>(std::stol(std::string(v))));
+}
 
 // Depth-first closure of the dependants of field n.
 void Closure(const ScreenFieldDesc& f, std::set<uint16_t>& visited, FieldList& out) {
@@ -118,8 +125,15 @@ Status ScreenFieldStore(uint16_t flags, int n, StrPair text) {
   ScratchScope scope;
   StrPair norm = text;
   if (!(flags & f.flags & kFldClearable)) {
-    StrPair shown = FmtFieldToText(f.type, text, f.display_len);
-    norm = shown.ok() ? FmtFieldFromText(f.type, shown, f.storage_len) : shown;
+    // A whole stored date is taken as it stands: its display form may carry a
+    // two-digit year, and reading that back would move a date outside the
+    // year window into another century.
+    if (f.type == 'D' && f.storage_len == 8 && WholeDate(text.view())) {
+      norm = text;
+    } else {
+      StrPair shown = FmtFieldToText(f.type, text, f.display_len);
+      norm = shown.ok() ? FmtFieldFromText(f.type, shown, f.storage_len) : shown;
+    }
     if (!norm.ok()) return StrError(norm);
   }
   std::string stored = norm.str();
@@ -128,9 +142,7 @@ Status ScreenFieldStore(uint16_t flags, int n, StrPair text) {
     if (f.type == 'L' && SysVarHas(kVarAuxStat, kAuxStatCheckBoxes)) {
       ws->Send(f.control, plat::kBmSetCheck, static_cast<uint64_t>(StrToInt(norm) + 0x10));
     } else {
-      std::string shown = stored;
-      if (f.type != 'F') shown.erase(shown.find_last_not_of(' ') + 1);
-      ws->SetText(f.control, shown);
+      ws->SetText(f.control, ScreenFieldShown(f.type, stored, f.display_len));
     }
   }
   StrPair raw = ScreenFieldRaw(n);
@@ -143,6 +155,21 @@ Status ScreenFieldStore(uint16_t flags, int n, StrPair text) {
   }
   if (flags & f.flags & (kFlagPerform | kFlagDependants)) return ScreenFieldRecalc(flags, n);
   return kOk;
+}
+
+std::string ScreenFieldShown(char type, const std::string& stored, int display_len) {
+  std::string shown = stored;
+  // Dates and numbers show as people write them, the way the grid shows them.
+  const bool number = FmtIsNumberType(type);
+  if ((type == 'D' && (display_len == 8 || display_len == 10)) || number) {
+    ScratchScope scope;
+    const StrPair text = stored.find_first_not_of(' ') == std::string::npos && type == 'D'
+                             ? StrOf(stored)
+                             : FmtFieldToText(type, StrOf(stored), display_len);
+    if (text.ok()) shown = text.str();
+  }
+  if (type != 'F') shown.erase(shown.find_last_not_of(' ') + 1);
+  return shown;
 }
 
 Status ScreenFieldRecalc(uint16_t flags, int n) {

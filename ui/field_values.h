@@ -12,9 +12,10 @@
 // usual word after user input, 116 for a refresh.
 //
 // ScreenFieldStore normalises the text by type (display form at the display
-// length, then the stored form at the storage length), shows it in the
-// control (right-trimmed unless type "F"), and writes it only when it
-// changed (or with 0x0080); then the file buffer and the recalculation.
+// length, then the stored form at the storage length; a whole 8-digit date
+// is kept as it is), shows it in the control (ScreenFieldShown), and writes
+// it only when it changed (or with 0x0080); then the file buffer and the
+// recalculation.
 // ScreenFieldRecalc runs PERFORM$ (macro-expanded); with 0x0040 it
 // refreshes the direct dependants (UPDFIELDS$) without 0x0040, then the
 // whole closure of dependants once more without 0x0040, 0x0020 and 0x0002.
@@ -23,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/status.h"
@@ -43,6 +45,9 @@ Status ScreenFieldPut(int n, StrPair text);
 // The newest scratch entry, or a failure pair.
 StrPair ScreenFieldValue(uint16_t flags, int n);
 Status ScreenFieldStore(uint16_t flags, int n, StrPair text);
+// The text a field's control shows for a stored text: dates (8 or 10
+// columns) and numbers in their display form, without blanks after them.
+std::string ScreenFieldShown(char type, const std::string& stored, int display_len);
 Status ScreenFieldRecalc(uint16_t flags, int n);
 Status ScreenFieldsRefresh(uint16_t flags, const FieldList& list);
 Status ScreenFieldsRefreshRange(uint16_t flags, int first, int last);

@@ -76,6 +76,11 @@ bool KeyBlankWithData(uint16_t file) {
   return rec.ok() && !StrTrim(rec, 3).empty() && rec.at(0) != kRecordDeleted;
 }
 
+// A new record (no record read before the save) that the write refused.
+bool RefusedNewRecord(Status position, Status result) {
+  return position != kOk && result >= kStDuplicate && result < kStFirstWarning;
+}
+
 }  // namespace
 
 uint16_t MantVoidModeFlags(uint16_t flags, uint16_t void_mode) {
@@ -152,7 +157,11 @@ Status MantSaveRecord(uint16_t file, uint16_t flags, Status position) {
 }
 
 Status MantWriteAndMove(uint16_t file, uint16_t flags) {
-  Status r = MantSaveRecord(file, flags, LastStatus(file));
+  const Status position = LastStatus(file);
+  Status r = MantSaveRecord(file, flags, position);
+  // A new record the file refused (its key exists, or is blank) stays as it
+  // was typed, so that the user corrects it instead of typing it again.
+  if (RefusedNewRecord(position, r)) return r;
   if (r < kStFirstWarning) {
     if (r >= kStDuplicate) {
       DataFileMove(file, flags & kNewRecord);
@@ -179,9 +188,11 @@ Status MantWriteAndMove(uint16_t file, uint16_t flags) {
 }
 
 Status MantCommandRun(uint16_t flags) {
+  const Status position = LastStatus(ScreenFile());
   Status r = MantWriteAndMove(ScreenFile(), flags);
   if (r > 0 && r < kStFirstWarning) WarnItem(r);
   else if (r >= kStFirstError) MsgErrorBox(r);
+  if (RefusedNewRecord(position, r)) return r;
   if (r < kStFirstError) {
     const uint16_t word = (r == kOk && (flags & kMoveBits)) ? kStoreMoved : kStoreEmpty;
     Status s = ScreenFieldsRefreshRange(word, 1, -1);

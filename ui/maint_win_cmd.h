@@ -18,7 +18,10 @@
 // command on a shown record whose key 1 was changed puts the old key back,
 // warns "Modificación de Clave descartada" and neither writes nor moves.
 // MantCommandRun shows a write or move status 1-121 as a warning with its
-// item of message 0023, from 128 as an error; then refreshes the fields.
+// item of message 0023, from 128 as an error; then refreshes the fields,
+// except after a new record that the write refused (status 5-121 with no
+// record read before): that one stays in the form as typed, neither moved
+// from nor refreshed, for the user to correct.
 // MantSaveRecord refuses (7, "Datos Cambiados. Grabación canceleda") a
 // rewrite or delete of a record that another program changed or deleted
 // since it was read, writing nothing.

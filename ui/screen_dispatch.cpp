@@ -7,6 +7,7 @@
 #include "core/err_names.h"
 #include "core/err_register.h"
 #include "core/exp_eval.h"
+#include "core/field_entry.h"
 #include "core/field_format.h"
 #include "core/help.h"
 #include "core/hooks.h"
@@ -161,13 +162,32 @@ Status ScreenFieldCommit(int id) {
   plat::WinSystem* ws = UiWs();
   if (!ws || !f.control) return kOk;
   ScratchScope scope;
-  std::string text = ws->GetText(f.control);
-  if (text.size() > f.display_len) text.resize(f.display_len);
-  StrPair stored = FmtFieldFromText(f.type, StrOf(text), f.storage_len);
+  const std::string text = ws->GetText(f.control);
+  // What the control shows for the stored value goes back unchanged (a text
+  // field bound to a longer dictionary field, a letter-coded date).
+  StrPair raw = ScreenFieldRaw(n);
+  if (raw.ok() && raw.view().find_first_not_of(' ') != std::string_view::npos &&
+      text == ScreenFieldShown(f.type, raw.str(), f.display_len))
+    return kOk;
+  std::string typed = text;
+  if (f.type != 'F') {
+    // Nothing typed is cut or changed silently: a text that does not read as
+    // the field's value stays in the control, and the refusal says why.
+    // A field without a length of its own takes any length.
+    const int room = std::max(f.display_len, f.storage_len);
+    const FieldEntry entry = FmtFieldEntry(f.type, text, room > 0 ? room : int{kMaxText});
+    if (!entry.ok) {
+      const std::string note = ScreenDefSpan(f.name).str() + ": " + entry.reason;
+      ErrIncident(kStBadData, StrOf(note), false);
+      return kStBadData;
+    }
+    typed = entry.value;
+  }
+  StrPair stored = FmtFieldFromText(f.type, StrOf(typed), f.storage_len);
   if (!stored.ok()) {
     Status s = StrError(stored);
     if (s >= kStFirstError) return s;
-    stored = StrOf(text);
+    stored = StrOf(typed);
   }
   return ScreenFieldStore(kStoreInput, n, stored);
 }

@@ -60,6 +60,8 @@ void WinLevelSetColor(int first, int second);
 // extension of the statement handler chain; other codes go on to the
 // extension installed before, else along the chain. Also installs the
 // closing of WINOPEN windows that a procedure run left open.
+//   ACCEPT notes its field at the cursor's row, its prompt starting at the
+//   cursor's column and the field right after the prompt.
 //   WINOPEN kind, total, "PROGRESS" starts the progress state again (kind
 //   as its width in pixels, below 120 the usual width; total read as a
 //   decimal integer), WINCLOSE "PROGRESS"

@@ -14,6 +14,7 @@
 #include "core/str_case.h"
 #include "core/string_lists.h"
 #include "core/sys_vars.h"
+#include "ui/accept_def.h"
 #include "ui/accept_win.h"
 #include "ui/chooser.h"
 #include "ui/progress_win.h"
@@ -36,8 +37,18 @@ Status NotServed(uint16_t code, const ExecArgs& args) {
 Status Accept(const ExecArgs& args) {
   if (args.count != 1 || args.Text(1).empty()) return kStSyntax;
   const WinLevel level = WinLevelCurrent();
+  // The prompt is written at the cursor, as PRINT writes, and the field
+  // follows it: a field placed at the cursor would push its prompt out of
+  // the window to the left.
+  size_t prompt = 0;
+  {
+    ScratchScope scope;
+    const AcceptDef def = AcceptDefParse(StrOf(args.Text(1).str() + " "));
+    const AcceptLabel label = AcceptItemLabel(def, 1);
+    if (!label.placed) prompt = label.shown.size();
+  }
   const std::string field = args.Text(1).str() + "/ROW=" + std::to_string(level.cursor_row) +
-                            "/COL=" + std::to_string(level.cursor_column);
+                            "/COL=" + std::to_string(level.cursor_column + prompt);
   return DynStrPush(sl::kPendingAccept, StrOf(field));
 }
 

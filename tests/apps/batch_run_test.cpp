@@ -50,14 +50,14 @@ TEST_F(BatchRunTest, AWindowNobodyCanAnswerCancelsTheRunAndIsNamed) {
        " Cierre del ejercicio  |"},
       {"the table chooser", PELMORA_EXE, "Pelmora", "/RUN:'Reorg'", nullptr, "Selecci\xC3\xB3n de Tabla"},
       {"the limits of a report", PELMORA_EXE, "Pelmora", "/RUN:'Report,PLLIS,1'", nullptr,
-       "Captura de Limites de Informe"},
+       "Captura de Límites de Informe"},
       {"a maintenance window", TRUVESCA_EXE, "Truvesca", "/RUN:'MantMain CLIENTES,1,64,12,2'", nullptr, " Clientes  |"},
       {"the invoicing run's window", TRUVESCA_EXE, "Truvesca", "/RUN:'AcceptRun TRFAC,1,60,14'", nullptr,
-       " Facturacion de albaranes  |"},
+       " Facturación de albaranes  |"},
       {"a year-end window after the script", PELMORA_EXE, "Pelmora", nullptr,
        "PrcExec cuentas.prx\nAcceptRun PLCIE,1,60,16\n", " Cierre del ejercicio  |"},
       {"a report's limits after the script", PELMORA_EXE, "Pelmora", nullptr, "Report,PLLIS,2\n",
-       "Captura de Limites de Informe"},
+       "Captura de Límites de Informe"},
       {"the device after the script", PELMORA_EXE, "Pelmora", nullptr, "PrcExec cuentas.prx\nReport,PLLIS,2\n'20240101','20241231'\n",
        "Selecci\xC3\xB3n de Dispositivo"},
       {"a transaction's table after the script", PELMORA_EXE, "Pelmora", nullptr, "FileTrans 52\n",
@@ -87,11 +87,17 @@ TEST_F(BatchRunTest, AWindowNobodyCanAnswerCancelsTheRunAndIsNamed) {
 // message names it.
 TEST_F(BatchRunTest, ATableTheDictionaryDoesNotHaveIsNamed) {
   const fs::path work = CopySample("Pelmora", dir_);
-  for (const char* run : {"/RUN:'Reorg nada'", "/RUN:'FileTrans 52,nada'", "/RUN:'FileTrans 128,nada'"}) {
-    SCOPED_TRACE(run);
-    RunResult r = RunProgram(PELMORA_EXE, work, {run});
-    EXPECT_EQ(r.exit_code, 168) << r.err;
-    EXPECT_NE(r.err.find(": nada\n"), std::string::npos) << r.err;
+  struct Case {
+    const char* run;
+    int status;
+    const char* named;
+  };
+  for (const Case& c : {Case{"/RUN:'Reorg nada'", 164, "nada\xC2\xBB\n"}, Case{"/RUN:'FileTrans 52,nada'", 168, ": nada\n"},
+                        Case{"/RUN:'FileTrans 128,nada'", 168, ": nada\n"}}) {
+    SCOPED_TRACE(c.run);
+    RunResult r = RunProgram(PELMORA_EXE, work, {c.run});
+    EXPECT_EQ(r.exit_code, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("Indefinido"), std::string::npos) << r.err;
   }
 }
@@ -211,7 +217,7 @@ TEST_F(BatchRunTest, AReportWithLimitsToAPdfFileFromAScript) {
     EXPECT_NE(row(january), "") << text;
     EXPECT_EQ(row(january).find(','), std::string::npos) << "moved in January only:\n" << text;
   }
-  EXPECT_NE(text.find("Del 10-03-2024 al 20-05-2024"), std::string::npos) << text;
+  EXPECT_NE(text.find("Del 10-03-24 al 20-05-24"), std::string::npos) << text;
 }
 
 // One journal line of pelmora's sample: its date, entry, debit and credit

@@ -82,9 +82,9 @@ TEST_F(ComboTermTest, CodePickedFromTheListReachesTheRecord) {
   // the key, Esc again closes the window, a third asks to end the program.
   ASSERT_TRUE(pane.WaitFor("Nueva alta")) << pane.Pane();
   pane.Keys("Escape");
-  ASSERT_TRUE(pane.WaitFor("Busqueda")) << pane.Pane();
+  ASSERT_TRUE(pane.WaitFor("Búsqueda")) << pane.Pane();
   pane.Keys("Escape");
-  ASSERT_TRUE(pane.WaitGone("Busqueda")) << pane.Pane();
+  ASSERT_TRUE(pane.WaitGone("Búsqueda")) << pane.Pane();
   pane.Keys("Escape");
   ASSERT_TRUE(pane.WaitFor("Recuerde sus Copias de Seguridad"))
       << pane.Pane() << WaitFirstLine(work.parent_path() / "exit.txt") << ReadAll(work.parent_path() / "stderr.txt");

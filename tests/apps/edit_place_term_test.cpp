@@ -54,7 +54,7 @@ TEST_F(EditPlaceTermTest, TruvescaNoteDateShowsWholeAndLineEditsStandOnTheirCell
     pane.Literal(value);
     pane.Keys("Tab");
   }
-  ASSERT_TRUE(Shows(pane, "Edicion de lineas"));
+  ASSERT_TRUE(Shows(pane, "Edición de líneas"));
   for (const char* value : {"TORNILLOS", "10", "1.50"}) {
     pane.Literal(value);
     pane.Keys("Tab");
@@ -84,7 +84,7 @@ TEST_F(EditPlaceTermTest, PelmoraJournalDateShowsWholeOnItsCell) {
   pane.Keys("Tab");
   ASSERT_TRUE(Shows(pane, "Mensaje Informativo"));
   pane.Keys("Enter");
-  ASSERT_TRUE(Shows(pane, "Edicion de lineas"));
+  ASSERT_TRUE(Shows(pane, "Edición de líneas"));
 
   // The line's date typed in full, the cursor still in it: all eight
   // characters, from the grid's first column up to its "|".

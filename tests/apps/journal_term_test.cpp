@@ -112,7 +112,7 @@ void TypeLine(TmuxPane& pane, const JournalLine& l) {
   if (auto r = Shows(pane, "Mensaje Informativo"); !r) return r;
   pane.Keys("Enter");
   if (!pane.WaitGone("Mensaje Informativo")) return ::testing::AssertionFailure() << pane.Pane();
-  if (auto r = Shows(pane, "Edicion de lineas"); !r) return r << "the lines keep the cursor";
+  if (auto r = Shows(pane, "Edición de líneas"); !r) return r << "the lines keep the cursor";
   return ::testing::AssertionSuccess();
 }
 
@@ -176,14 +176,14 @@ TEST_F(PelmoraJournalTermTest, AnEntryThatDoesNotBalanceIsRefusedAtTheEndAndCanB
   ASSERT_TRUE(Shows(pane, "Asiento descuadrado: 1 del 01-06-24, diferencia 50,00"));
   pane.Keys("Enter");
   ASSERT_TRUE(pane.WaitGone("Asiento descuadrado")) << pane.Pane();
-  EXPECT_TRUE(Shows(pane, "Edicion de lineas")) << "the window stays on the day";
+  EXPECT_TRUE(Shows(pane, "Edición de líneas")) << "the window stays on the day";
 
   // The cursor stands on the new line's last field, as after Down.
   for (int i = 0; i < 6; ++i) pane.Keys("BTab");
   TypeLine(pane, {"1", "2", "", "70000000", "Venta", "50"});
   ASSERT_TRUE(ConfirmLine(pane));
   pane.Keys("C-End");
-  ASSERT_TRUE(Shows(pane, "Busqueda")) << "the balanced day ends";
+  ASSERT_TRUE(Shows(pane, "Búsqueda")) << "the balanced day ends";
   EXPECT_EQ(pane.Pane().find("descuadrado"), std::string::npos) << pane.Pane();
   std::vector<std::string> day = JournalOnDisk(work / "diario.FD");
   std::erase_if(day, [](const std::string& l) { return l.rfind("20240601|", 0) != 0; });

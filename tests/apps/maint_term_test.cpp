@@ -70,7 +70,7 @@ TEST_F(MaintTermTest, ChartOfAccountsAddFindChangeDelete) {
 
   // Back to the key, find it, change its name.
   pane.Keys("Escape");
-  ASSERT_TRUE(pane.WaitFor("Busqueda")) << pane.Pane();
+  ASSERT_TRUE(pane.WaitFor("Búsqueda")) << pane.Pane();
   pane.Literal("5720001");
   pane.Keys("Tab");
   ASSERT_TRUE(pane.WaitFor("Banco Norte")) << pane.Pane();
@@ -79,7 +79,7 @@ TEST_F(MaintTermTest, ChartOfAccountsAddFindChangeDelete) {
   ASSERT_TRUE(WaitAccounts(file, {"5720001 Banco Sur"})) << pane.Pane();
 
   // Find it again and delete it.
-  ASSERT_TRUE(pane.WaitFor("Busqueda")) << pane.Pane();
+  ASSERT_TRUE(pane.WaitFor("Búsqueda")) << pane.Pane();
   pane.Literal("5720001");
   pane.Keys("Tab");
   ASSERT_TRUE(pane.WaitFor("Banco Sur")) << pane.Pane();
@@ -89,9 +89,9 @@ TEST_F(MaintTermTest, ChartOfAccountsAddFindChangeDelete) {
   ASSERT_TRUE(WaitAccounts(file, {})) << pane.Pane();
 
   // Esc on the key closes the window; Esc again asks to end the program.
-  ASSERT_TRUE(pane.WaitFor("Busqueda")) << pane.Pane();
+  ASSERT_TRUE(pane.WaitFor("Búsqueda")) << pane.Pane();
   pane.Keys("Escape");
-  ASSERT_TRUE(pane.WaitGone("Busqueda")) << pane.Pane();
+  ASSERT_TRUE(pane.WaitGone("Búsqueda")) << pane.Pane();
   pane.Keys("Escape");
   ASSERT_TRUE(pane.WaitFor("Recuerde sus Copias de Seguridad")) << pane.Pane();
   pane.Keys("s");

@@ -68,7 +68,7 @@ TEST_F(NavTermTest, ALineEditedAndLeftIsWrittenAtOnce) {
   // The group's accounts fill the grid; the cursor stands on the first line.
   pane.Literal("57");
   pane.Keys("Tab");
-  ASSERT_TRUE(pane.WaitFor("Edicion de lineas")) << pane.Pane();
+  ASSERT_TRUE(pane.WaitFor("Edición de líneas")) << pane.Pane();
   ASSERT_TRUE(pane.WaitFor("Bancos")) << pane.Pane();
 
   // The name changed; Down leaves the line, which is confirmed and written.
@@ -83,11 +83,11 @@ TEST_F(NavTermTest, ALineEditedAndLeftIsWrittenAtOnce) {
   // Esc drops the empty new line below (asked) and goes back to the group;
   // Esc again closes the window, a third asks to end the program.
   pane.Keys("Escape");
-  ASSERT_TRUE(pane.WaitFor("Posible perdida de datos")) << pane.Pane();
+  ASSERT_TRUE(pane.WaitFor("Posible pérdida de datos")) << pane.Pane();
   pane.Keys("s");
-  ASSERT_TRUE(pane.WaitFor("Busqueda")) << pane.Pane();
+  ASSERT_TRUE(pane.WaitFor("Búsqueda")) << pane.Pane();
   pane.Keys("Escape");
-  ASSERT_TRUE(pane.WaitGone("Busqueda")) << pane.Pane();
+  ASSERT_TRUE(pane.WaitGone("Búsqueda")) << pane.Pane();
   pane.Keys("Escape");
   ASSERT_TRUE(pane.WaitFor("Recuerde sus Copias de Seguridad")) << pane.Pane();
   pane.Keys("s");

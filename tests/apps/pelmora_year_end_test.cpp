@@ -143,7 +143,7 @@ TEST_F(PelmoraYearEndTest, UndoRegenerationAndRenumberingRunFromTheirWindows) {
   RunWindow(1);
   ASSERT_EQ(Text("FAPE$"), "20250101");
   // The undo's field shows the last closing date.
-  RunWindow(2, {}, "expect text id=2000 \"20241231\"\n");
+  RunWindow(2, {}, "expect text id=2000 \"31-12-24\"\n");
   EXPECT_EQ(LastBox(), "Proceso Completado Satisfactoriamente") << ::testing::PrintToString(Boxes());
   EXPECT_EQ(Text("FAPE$"), "20240101");
   EXPECT_EQ(Records(books_.journal), journal);

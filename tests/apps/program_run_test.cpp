@@ -240,7 +240,7 @@ TEST_F(ProgramRunTest, AKilledRunIsRecoveredByTheNextBatchRun) {
 
   RunResult r = RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec lista.prx'"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("pelmora: Ultima sesion interrumpida. Recuperacion de datos -> Yes\n"), std::string::npos)
+  EXPECT_NE(r.err.find("pelmora: Última sesión interrumpida. Recuperación de datos -> Yes\n"), std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("Proceso Completado Satisfactoriamente"), std::string::npos) << r.err;
   EXPECT_EQ(ReadFile(work / "LISTA.TXT"), "3|10000000=0|43000001=0|57200001=0") << r.err;
@@ -272,7 +272,7 @@ TEST_F(ProgramRunTest, ASecondProgramInTheSameFolderIsRefused) {
 
   RunResult second = RunProgram(PELMORA_EXE, work, {kRunDemo}, "second");
   EXPECT_EQ(second.exit_code, 139) << second.err;
-  EXPECT_EQ(second.err, "pelmora: Error de Red: another session of this application is running in this folder\n");
+  EXPECT_EQ(second.err, "pelmora: Error de Red: otra sesión de este programa está abierta en esta carpeta\n");
   EXPECT_FALSE(fs::exists(work / "DEMO.TXT")) << "the second program ran nothing";
   EXPECT_EQ(ReadFile(work / "PLFSTAT.DAT"), "1") << "the first session is still open";
 

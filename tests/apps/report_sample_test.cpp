@@ -111,7 +111,7 @@ TEST_F(ReportSampleTest, PelmoraJournalTrialBalanceAndProfitAndLoss) {
   };
   const Line lines[] = {
       {"DIARIO.TXT", "Totales                                1.170,00  1.170,00"},
-      {"DIARIO_MAR_ABR.TXT", "05-03-2024       3 43000001                7,00           Venta"},
+      {"DIARIO_MAR_ABR.TXT", "05-03-24         3 43000001                7,00           Venta"},
       {"DIARIO_MAR_ABR.TXT", "Totales                                  107,00    107,00"},
       {"SUMAS.TXT", "43000001 Clientes nacionales               107,00     43,00     64,00"},
       {"SUMAS.TXT", "57200001 Bancos                          1.043,00     20,00  1.023,00"},

@@ -99,7 +99,8 @@ TEST_F(ReportTermTest, ProfitAndLossFromTheMenuIntoTheViewer) {
   ASSERT_TRUE(pane.WaitFor("Desde la fecha")) << pane.Pane();
   pane.Literal("01-01-24");
   pane.Keys("Enter");
-  ASSERT_TRUE(pane.WaitFor("20240101")) << pane.Pane();
+  ASSERT_TRUE(pane.WaitFor("01-01-24")) << pane.Pane();
+  EXPECT_EQ(pane.Pane().find("20240101"), std::string::npos) << "the date as typed, not as stored:\n" << pane.Pane();
   for (int i = 0; i < 10; ++i) pane.Keys("BSpace");
   pane.Literal("31-12-24");
   pane.Keys("Enter");
@@ -107,7 +108,7 @@ TEST_F(ReportTermTest, ProfitAndLossFromTheMenuIntoTheViewer) {
   pane.Keys("Enter");
   ASSERT_TRUE(pane.WaitFor("PÉRDIDAS Y GANANCIAS")) << pane.Pane();
   const std::string shown = pane.Pane();
-  EXPECT_NE(shown.find("Del 01-01-2024 al 31-12-2024"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Del 01-01-24 al 31-12-24"), std::string::npos) << shown;
   EXPECT_NE(shown.find("Gastos                               -20,00"), std::string::npos) << shown;
   EXPECT_NE(shown.find("Resultado                             87,00"), std::string::npos) << shown;
   EXPECT_NE(ReadFile(work / "BALANCE.TXT").find("Resultado  87\r\n"), std::string::npos);

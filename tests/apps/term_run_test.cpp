@@ -121,7 +121,7 @@ TEST_F(TermTest, TheRecoveryQuestionIsAskedOnTheScreen) {
   std::string error;
   if (!pane.StartLogged(work, PELMORA_EXE, error))
     GTEST_SKIP() << "tmux cannot start: " << error;
-  ASSERT_TRUE(pane.WaitFor("Ultima sesion interrumpida")) << pane.Pane();
+  ASSERT_TRUE(pane.WaitFor("Última sesión interrumpida")) << pane.Pane();
   pane.Keys("n");
   ASSERT_TRUE(pane.WaitFor("Cancelado por el usuario")) << pane.Pane();
   pane.Keys("Enter");

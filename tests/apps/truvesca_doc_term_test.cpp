@@ -35,7 +35,7 @@ TEST_F(TruvescaDocTermTest, ADeliveryNoteWithThreeLinesIsSavedAndFoundAgain) {
   ASSERT_TRUE(Shows(pane, kMenuBar));
   ASSERT_TRUE(OpenNotes(pane));
   // The lines grid shows its column headings.
-  ASSERT_TRUE(Shows(pane, "Articulo"));
+  ASSERT_TRUE(Shows(pane, "Artículo"));
   EXPECT_TRUE(Shows(pane, "Cantidad"));
 
   const Note note{"301", "20240226", "21", "01", "21",
@@ -51,7 +51,7 @@ TEST_F(TruvescaDocTermTest, ADeliveryNoteWithThreeLinesIsSavedAndFoundAgain) {
       "301|3|PINTURA|2.00|18.75|20240226|21|01|21",
   };
   ASSERT_TRUE(HasRecords(lines_file, trsample::kNoteLines, saved_lines)) << pane.Pane();
-  ASSERT_TRUE(Shows(pane, "Busqueda"));
+  ASSERT_TRUE(Shows(pane, "Búsqueda"));
   EXPECT_EQ(pane.Pane().find("TORNILLOS"), std::string::npos) << "a new note is shown\n" << pane.Pane();
   // The note's record for the invoicing run: header data and the lines' sum.
   EXPECT_EQ(Records(work / "albara_ventas.FD", trsample::kNotes),
@@ -63,14 +63,14 @@ TEST_F(TruvescaDocTermTest, ADeliveryNoteWithThreeLinesIsSavedAndFoundAgain) {
   ASSERT_TRUE(pane.WaitFor("Modificaci")) << pane.Pane();
   EXPECT_TRUE(Shows(pane, "Cliente        21     Forma pago  01    IVA  21"));
   for (const NoteLine& line : note.lines) EXPECT_TRUE(Shows(pane, line.item));
-  EXPECT_EQ(RowWith(pane, "TORNILLOS").find("TORNILLOS"), RowWith(pane, "Articulo").find("Articulo"))
+  EXPECT_EQ(RowWith(pane, "TORNILLOS").find("TORNILLOS"), RowWith(pane, "Artículo").find("Artículo"))
       << "the item under its heading\n" << pane.Pane();
   EXPECT_NE(pane.Pane().find("18,75"), std::string::npos) << pane.Pane();
 
   // Esc asks before leaving the shown note; Esc on the key closes the
   // window; Esc again asks to end the program. Nothing was written meanwhile.
   pane.Keys("Escape");
-  ASSERT_TRUE(pane.WaitFor("Posible perdida de datos")) << pane.Pane();
+  ASSERT_TRUE(pane.WaitFor("Posible pérdida de datos")) << pane.Pane();
   pane.Keys("s");
   ASSERT_TRUE(pane.WaitGone("TORNILLOS")) << pane.Pane();
   pane.Keys("Escape");

@@ -11,7 +11,9 @@
 #include "apps/truvesca/inv_doc.h"
 #include "apps/truvesca/ln_man_win.h"
 #include "core/module_parms.h"
+#include "core/cp1252.h"
 #include "core/dyn_strings.h"
+#include "core/string_lists.h"
 #include "ui/accept_win.h"
 #include "core/msg_box.h"
 #include "data/doc_store.h"
@@ -297,11 +299,12 @@ TEST_F(TruvescaDocTest, TheConfirmationPrintShowsTheNote) {
     ASSERT_EQ(DataFileLocate(kAlbaranes, 1, StrOf("   202"), 0), kOk);
   }
   SysVarSet(kVarCurFil, kAlbaranes);
+  ASSERT_EQ(DynStrSet(sl::kSettings, sl::kLanguage, StrOf("ES")), kOk);  // day first, as the program runs
   ASSERT_EQ(ReportRun("NOTA.TXT", "kvInvSel.pdc", "", "", "   202", 0, "", "", nullptr), kOk);
   std::ifstream in("NOTA.TXT", std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), {});
   text.erase(text.find_last_not_of("\r\n") + 1);
-  EXPECT_EQ(text, "Albaran    202   Fecha 20240206   Cliente    22\r\nBase       7.50   IVA  4 %  Forma de pago 02");
+  EXPECT_EQ(text, std::string(Cp1252("Albarán    202   Fecha 06-02-24   Cliente    22\r\nBase       7.50   IVA  4 %  Forma de pago 02").view()));
 }
 
 // The fast find of the note documents: the first note of a range of key 2

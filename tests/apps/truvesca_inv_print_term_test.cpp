@@ -74,7 +74,7 @@ TEST_F(TruvescaInvPrintTermTest, AnInvoiceFromTheRunIsPrintedToPdf) {
   pane.Keys("C-End");
   const fs::path pdf = work / "FACTURA.PDF";
   ASSERT_TRUE(WaitFile(pdf)) << pane.Pane() << ReadFile(work / "../stderr.txt");
-  ASSERT_TRUE(pane.WaitFor("Busqueda")) << pane.Pane();
+  ASSERT_TRUE(pane.WaitFor("Búsqueda")) << pane.Pane();
   EXPECT_EQ(ReadFile(pdf).rfind("%PDF", 0), 0u);
   // Saving the invoice to print it leaves its header and lines as they were.
   EXPECT_EQ(Records(work / "facturas.FD", trsample::kInvoices), invoices);

@@ -163,9 +163,9 @@ TEST_F(TruvescaInvTermTest, EachNoteIsConfirmedSkippedOrTheRunCancelled) {
     SCOPED_TRACE(a.note);
     ASSERT_TRUE(pane.WaitFor("[ Confirm ]")) << pane.Pane();
     pane.Keys("C-Home");
-    ASSERT_TRUE(pane.WaitFor(std::string("Albaran    ") + a.note)) << pane.Pane();
+    ASSERT_TRUE(pane.WaitFor(std::string("Albarán    ") + a.note)) << pane.Pane();
     pane.Click(a.column, 1);
-    ASSERT_TRUE(pane.WaitGone(std::string("Albaran    ") + a.note)) << pane.Pane();
+    ASSERT_TRUE(pane.WaitGone(std::string("Albarán    ") + a.note)) << pane.Pane();
   }
   ASSERT_TRUE(pane.WaitFor("Cancelado por el usuario")) << pane.Pane();
 

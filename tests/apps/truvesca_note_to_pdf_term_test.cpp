@@ -43,7 +43,7 @@ TEST_F(TruvescaNoteToPdfTermTest, ATypedNoteIsInvoicedAndPrinted) {
   pane.Keys("C-End");
   ASSERT_TRUE(HasRecords(work / "albara_ventas.FD", trsample::kNotes, {"401|20240305|21|01|60.00|21"}))
       << pane.Pane();
-  ASSERT_TRUE(Shows(pane, "Busqueda"));
+  ASSERT_TRUE(Shows(pane, "Búsqueda"));
   pane.Keys("Escape");
   ASSERT_TRUE(Gone(pane, "Albaranes de venta"));
 
@@ -70,14 +70,14 @@ TEST_F(TruvescaNoteToPdfTermTest, ATypedNoteIsInvoicedAndPrinted) {
   pane.Keys("C-End");
   const fs::path pdf = work / "FACTURA.PDF";
   ASSERT_TRUE(WaitFile(pdf)) << pane.Pane() << ReadFile(work.parent_path() / "stderr.txt");
-  ASSERT_TRUE(Shows(pane, "Busqueda"));
+  ASSERT_TRUE(Shows(pane, "Búsqueda"));
   pane.Keys("Escape");
   ASSERT_TRUE(Gone(pane, "Serie"));
   EXPECT_TRUE(Quit(pane, work));
 
   const std::string text = PdfText(pdf);
   for (const char* want : {"FACTURA F24 0001", "Cliente 21", "TOTAL FACTURA 72,60",
-                           "Son setenta y dos con sesenta", "401 20240305 60,00 12,60 72,60"})
+                           "Son setenta y dos con sesenta", "401 05-03-24 60,00 12,60 72,60"})
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
   // The invoice's one note is its only line: the header is no line of its own.
   EXPECT_EQ(text.find("20240305"), text.rfind("20240305")) << text;

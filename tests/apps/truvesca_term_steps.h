@@ -53,7 +53,7 @@ inline ::testing::AssertionResult MenuItem(TmuxPane& pane, int right, int down) 
 inline ::testing::AssertionResult OpenNotes(TmuxPane& pane) {
   if (auto r = MenuItem(pane, 1, 2); !r) return r;
   if (auto r = Shows(pane, "Albaranes de venta"); !r) return r;
-  return Shows(pane, "Busqueda");
+  return Shows(pane, "Búsqueda");
 }
 
 // Procesos, Facturación de albaranes: the invoicing run's window.
@@ -65,7 +65,7 @@ inline ::testing::AssertionResult OpenRun(TmuxPane& pane) {
 // Ficheros, Facturas: the invoice window, waiting for an invoice's key.
 inline ::testing::AssertionResult OpenInvoices(TmuxPane& pane) {
   if (auto r = MenuItem(pane, 1, 3); !r) return r;
-  return Shows(pane, "Busqueda");
+  return Shows(pane, "Búsqueda");
 }
 
 // Fills the run's window (the notes' dates, the first number, the
@@ -114,7 +114,7 @@ inline ::testing::AssertionResult TypeNote(TmuxPane& pane, const Note& note) {
     pane.Literal(value);
     pane.Keys("Tab");
   }
-  if (auto r = Shows(pane, "Edicion de lineas"); !r) return r;
+  if (auto r = Shows(pane, "Edición de líneas"); !r) return r;
   for (const NoteLine& line : note.lines) {
     for (const char* value : {line.item, line.quantity, line.price}) {
       pane.Literal(value);

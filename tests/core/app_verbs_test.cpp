@@ -3,6 +3,8 @@
 // the STEPS$ window hook.
 #include "core/app_verbs.h"
 
+#include "core/cp1252.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -312,7 +314,7 @@ TEST_F(AppVerbsTest, PrcExecRunsProceduresAndPatterns) {
   ErrIncident(0, StrPair{}, false);
   AppChooserSet(&FakeChoose, &FakeClose);
   EXPECT_EQ(Dispatch("PrcExec *.zzz"), kStFileNotFound);
-  EXPECT_EQ(Incident(), "Proceso no definido");
+  EXPECT_EQ(Incident(), Cp1252("Proceso no definido: ningún fichero coincide con «*.zzz»").view());
   EXPECT_TRUE(g_offers.empty());
 
   // Cancelled at once: 0, nothing run.

@@ -83,7 +83,7 @@ TEST_F(SessionStateTest, ASecondSessionIsRefusedWithoutRecoveryWhileTheFirstHold
   ASSERT_EQ(first.Open("PLFSTAT.DAT", true, false), kOk);
   ASSERT_EQ(first.Lock(BlockLock::kExclusive), kOk);
   EXPECT_EQ(SessionStateCheck(1), kStNetwork);
-  EXPECT_EQ(ErrIncidentText().str(), kSessionBusyText);
+  EXPECT_EQ(ErrIncidentText().str(), kSessionBusyText.view());
   EXPECT_TRUE(box_.log().empty()) << "no recovery question";
   EXPECT_EQ(Get("PLFSTAT.DAT"), "1");
   EXPECT_FALSE(SessionLockHeld());

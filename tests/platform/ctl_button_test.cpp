@@ -39,9 +39,14 @@ TEST_F(Controls, PushButtonsDrawTheirLabelCentredAndThePushedStateReversed) {
   EXPECT_EQ(ws.Send(b, kBmGetState), 1);
   CellGrid g = Compose(ws);
   for (int c = 2; c < 10; ++c) EXPECT_EQ(g.at(c, 3).attr, kAttrReverse) << c;
-  // A label wider than the button shows its beginning.
+  // A label wider than the button is shortened word by word; one that
+  // brings its own brackets is not bracketed again.
   ws.SetText(b, "Aceptar todo");
-  EXPECT_EQ(RowText(3), "  [Acepta]");
+  EXPECT_EQ(RowText(3), "  [A.todo]");
+  ws.SetText(b, "Cancelar");
+  EXPECT_EQ(RowText(3), "  [Cance.]");
+  ws.SetText(b, "[ 1 ]");
+  EXPECT_EQ(RowText(3), "  [  1   ]");
 }
 
 TEST_F(Controls, OwnerDrawnButtonsKeepTheirValueAndDrawLikePushButtons) {

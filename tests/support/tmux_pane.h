@@ -1,4 +1,5 @@
-// A program run inside a private tmux server on an 80 x 25 pane: keys and
+// A program run inside a private tmux server on an 80 x 25 pane (or the size
+// SetSize gives before Start): keys and
 // mouse reports go in with send-keys, the pane is captured and polled for a
 // text with a deadline (never a fixed long sleep). Start answers false when
 // tmux cannot start, so that a test can skip.
@@ -43,13 +44,16 @@ class TmuxPane {
     if (started_) Tmux("kill-server");
   }
 
+  // The pane's size for the next Start.
+  void SetSize(int columns, int rows) { size_ = "-x " + std::to_string(columns) + " -y " + std::to_string(rows); }
+
   // Starts the shell command in the pane (in the folder given); false with
   // tmux's answer when it cannot start.
   bool Start(const std::string& folder, const std::string& command, std::string& error) {
     int status = 0;
     const std::string shell = "cd " + ShellQuote(folder) + " && env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color " +
                               command;
-    error = Tmux("-f /dev/null new-session -d -s run -x 80 -y 25 " + ShellQuote(shell), &status);
+    error = Tmux("-f /dev/null new-session -d -s run " + size_ + " " + ShellQuote(shell), &status);
     started_ = status == 0;
     return started_;
   }
@@ -108,6 +112,7 @@ class TmuxPane {
 
  private:
   std::string socket_;
+  std::string size_ = "-x 80 -y 25";
   bool started_ = false;
 };
 

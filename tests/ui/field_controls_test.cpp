@@ -28,7 +28,8 @@ TEST_F(FieldControlsTest, ControlsByTypeAndOrder) {
   ASSERT_NE(rec(2000), nullptr);
   EXPECT_EQ(ws.GetRect(ws.FindChild(top, 2000)), (plat::Rect{46, 25, 300, 24}))
       << "a quarter cell left of column 5, a cell per character";
-  EXPECT_EQ(rec(2000)->edit.limit, 25u);
+  EXPECT_EQ(rec(2000)->edit.limit, plat::kEditDefaultLimit)
+      << "typing is not stopped at the field's length: a longer text is refused when stored";
   EXPECT_TRUE(rec(2001)->style & plat::kEsReadOnly) << "the begin field";
   EXPECT_TRUE(rec(2001)->style & plat::kEsRight);
   EXPECT_TRUE(rec(2002)->style & plat::kEsPassword);

@@ -1,7 +1,11 @@
 // Scripted keys in a form on the headless window system: typing, Tab and
 // Shift+Tab, Enter, a field check that refuses with one box, check boxes
-// toggled by Space and by click, and the wedge scan.
+// toggled by Space and by click, the wedge scan; dates, amounts and texts
+// refused or taken as people write them.
 #include "core/dyn_strings.h"
+#include "core/fmt_locale.h"
+#include "core/msg_catalog.h"
+#include "core/scratch_arena.h"
 #include "core/string_lists.h"
 #include "core/sys_vars.h"
 #include "core/var_store.h"
@@ -186,6 +190,85 @@ TEST_F(FormKeysTest, FunctionKeysDispatchTheirCommands) {
   EXPECT_EQ(SysVarGet(kVarLastKey), kKeyEsc);
   EXPECT_EQ(g_raw_at_find, "      ") << "F6 is no navigation key: FND runs on the uncommitted text";
   EXPECT_EQ(ScreenFieldRaw(1).str(), "A1    ") << "F9 (a navigation key) committed the text before INS";
+}
+
+// The same form keys with what a person types into dates, amounts and
+// texts, under the Spanish locale the programs start with: a value the
+// field cannot take is refused with one box that names the field and the
+// reason, the focus and the typed text stay; what is taken is shown as
+// people write it; a stored date outside the two-digit-year window keeps
+// its century.
+class FieldEntryFormTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    {
+      ScratchScope scope;
+      const std::string locale = MsgText("0019").str() + '\0' + MsgText("0117").str();
+      ASSERT_EQ(DynStrSet(sl::kSettings, sl::kLocaleText, StrOf(locale)), kOk);
+    }
+    FmtSetLocale();
+    ASSERT_EQ(DynStrSet(sl::kSettings, sl::kLanguage, StrOf("ES")), kOk);
+    Ui().accept_exit = [this](uint16_t) {
+      d.ws().Destroy(WinTop());
+      return kOk;
+    };
+    Def("E.PAN", 1, {LabelLine(2, 2, "Fecha"), FieldLine(2, 12, 0, 0, 8, 'D'), LabelLine(3, 2, "Importe"),
+                     FieldLine(3, 12, 0, 0, 10, '2'), LabelLine(4, 2, "Nombre"), FieldLine(4, 12, 0, 0, 10, 'A')});
+    Def("E.PPN", 1, {"FD$:=\"FECHA,IMPORTE,NOMBRE\""});
+    WinDefRecord r = WinDefParse(StrOf("E,1,40,8"));
+    form = WinCreateKind(5, 0, StrOf(""), 0, r.columns, r.rows, &ScreenDialogProc);
+    ASSERT_EQ(ScreenOpen(StrOf(r.file), StrOf(r.key), r.number, r.columns, r.rows, 0, StrOf("")), kOk);
+    ScreenActionSet(&FormHandler, nullptr, nullptr);
+    ASSERT_EQ(ScreenSetWin(0), kOk);
+  }
+  std::string Raw(int n) {
+    ScratchScope scope;
+    return ScreenFieldRaw(n).str();
+  }
+  plat::Hwnd form = plat::kNoWindow;
+};
+
+TEST_F(FieldEntryFormTest, RefusedEntriesStayAsTypedAndSayWhy) {
+  d.Run(
+      "expect focus id=2000\n"
+      "type \"32/13/24\"\nkey Tab\nanswer OK\n"
+      "expect focus id=2000\nexpect text id=2000 \"32/13/24\"\n"
+      "key Home\nkey Shift+End\ntype \"010224\"\nkey Tab\n"
+      "expect focus id=2001\nexpect text id=2000 \"01-02-24\"\n"
+      "type \"12x5\"\nkey Tab\nanswer OK\n"
+      "expect focus id=2001\nexpect text id=2001 \"12x5\"\n"
+      "key Home\nkey Shift+End\ntype \"1.234,5\"\nkey Tab\n"
+      "expect focus id=2002\nexpect text id=2001 \"   1234,50\"\n"
+      "type \"Nombre largo\"\nkey Tab\nanswer OK\n"
+      "expect focus id=2002\nexpect text id=2002 \"Nombre largo\"\n"
+      "key End\nkey Backspace\nkey Backspace\nkey Tab\n"
+      "expect focus id=2000\n"
+      "close\n");
+  WinModalLoop(form);
+  EXPECT_EQ(stall, "");
+  EXPECT_TRUE(d.input().failures().empty()) << ::testing::PrintToString(d.input().failures());
+  const auto& boxes = d.msgbox().log();
+  ASSERT_EQ(boxes.size(), 3u) << "one box for each refusal";
+  const char* said[] = {"FECHA: \xAB" "32/13/24\xBB no es una fecha v\xE1lida; escriba d\xED" "a, mes y a\xF1o (dd-mm-aa)",
+                        "IMPORTE: \xAB" "12x5\xBB no es un n\xFA" "mero",
+                        "NOMBRE: el texto tiene 12 caracteres y el campo admite 10"};
+  for (size_t i = 0; i < 3; ++i) EXPECT_NE(boxes[i].text.find(said[i]), std::string::npos) << boxes[i].text;
+  EXPECT_EQ(Raw(1), "20240201");
+  EXPECT_EQ(Raw(2), "   1234.50");
+  EXPECT_EQ(Raw(3), "Nombre lar");
+}
+
+TEST_F(FieldEntryFormTest, AStoredDateOutsideTheYearWindowKeepsItsCentury) {
+  ASSERT_EQ(ScreenFieldStore(116, 1, StrOf("19750101")), kOk);
+  EXPECT_EQ(Raw(1), "19750101");
+  EXPECT_EQ(d.ws().GetText(d.ws().FindChild(form, 2000)), "01-01-75");
+  // Left as shown, it stays the same date; typed with its four digits, too.
+  EXPECT_EQ(ScreenFieldCommit(2000), kOk);
+  EXPECT_EQ(Raw(1), "19750101");
+  d.ws().SetText(d.ws().FindChild(form, 2000), "02-01-1975");
+  EXPECT_EQ(ScreenFieldCommit(2000), kOk);
+  EXPECT_EQ(Raw(1), "19750102");
 }
 
 }  // namespace

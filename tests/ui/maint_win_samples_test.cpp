@@ -6,6 +6,9 @@
 
 #include "core/clock.h"
 #include "core/dyn_strings.h"
+#include "core/scratch_arena.h"
+#include "core/fmt_locale.h"
+#include "core/msg_catalog.h"
 #include "core/string_lists.h"
 #include "data/data_file_path.h"
 #include "data/data_file_store.h"
@@ -32,6 +35,14 @@ class MaintSamplesTest : public UiTest {
     ASSERT_EQ(DynStrSet(sl::kSettings, sl::kAppFolder, StrOf("../apps")), kOk);
     ASSERT_EQ(DynStrSet(sl::kSettings, sl::kIdentity, StrOf(identity)), kOk);
     ASSERT_EQ(DynStrSet(sl::kSettings, sl::kTitle, StrOf(program)), kOk);
+    // Spanish numbers and dates, as the programs start.
+    {
+      ScratchScope scope;
+      const std::string locale = MsgText("0019").str() + '\0' + MsgText("0117").str();
+      ASSERT_EQ(DynStrSet(sl::kSettings, sl::kLocaleText, StrOf(locale)), kOk);
+    }
+    FmtSetLocale();
+    ASSERT_EQ(DynStrSet(sl::kSettings, sl::kLanguage, StrOf("ES")), kOk);
     ClockSetFixedLocal(LocalTime{2026, 12, 10, 9, 0, 0, 0});
     Ui().base_grid = {80, 24, 0, 0, 0, 0};
     FontRegister(24, 12, 400, StrOf("Lucida Console"));
@@ -116,7 +127,8 @@ TEST_F(MaintSamplesTest, CustomersAndItems) {
       "key Esc\ntype \"TORN-8\"\nkey Tab\nexpect text id=2001 \"Tornillo 8 mm\"\nkey Tab\ntype \"0,30\"\nkey Enter\nkey Enter\n"
       "close\n");
   EXPECT_EQ(OnDisk(3, 0, 24), (std::vector<std::string>{"TORN-8    Tornillo 8 mm"}));
-  EXPECT_TRUE(d.msgbox().log().empty());
+  EXPECT_EQ(OnDisk(3, 50, 12), (std::vector<std::string>{"        0.30"})) << "the price with its cents";
+  for (const auto& box : d.msgbox().log()) ADD_FAILURE() << "box: " << box.text;
 }
 
 }  // namespace

@@ -27,10 +27,11 @@ TEST_F(MaintScenarioTest, AddOnAnEmptyFileThenTheSameKeyAgain) {
   EXPECT_EQ(Text(kIdStatus2), "Nueva alta");
   Drive(
       "type \"C001\"\nkey Tab\ntype \"ACME\"\nkey Tab\ntype \"PARIS\"\nkey Tab\ntype \"100\"\nkey Enter\n"
-      // The same key again: refused, nothing added, a blank form for the next one.
+      // The same key again: refused, nothing added, the form as typed for correction.
       "type \"C001\"\nkey Tab\ntype \"OTHER\"\nkey Tab\nkey Tab\ntype \"5\"\nkey Enter\nanswer OK\n");
-  EXPECT_TRUE(State() & kMantStateNew) << "a new record, the cursor on the key";
-  EXPECT_EQ(Text(kIdCode), "");
+  EXPECT_TRUE(State() & kMantStateNew) << "still a new record";
+  EXPECT_EQ(Text(kIdCode), "C001");
+  EXPECT_EQ(Text(kIdName), "OTHER");
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"Clave incorrecta"}));
   EXPECT_EQ(User(kVarUser01), 2) << "SAVED$ after the opening read and the add, not after the refusal";
   EXPECT_EQ(User(kVarUser02), 100) << "one +1 rule pass";
@@ -238,6 +239,8 @@ TEST_F(MaintScenarioTest, AnEmptyKeyIsRefusedWithAMessage) {
   Drive("key Tab\ntype \"NO KEY\"\nkey Tab\nkey Tab\nkey Enter\nanswer OK\n");
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"Clave incorrecta"}));
   EXPECT_TRUE(State() & kMantStateNew);
+  EXPECT_EQ(Text(kIdName), "NO KEY") << "kept for correction";
+  Drive("click id=2001\nkey Home\nkey Shift+End\nkey Delete\n");
   // A form left wholly blank is no record and no message.
   Drive("key Ctrl+End\nclose\n");
   EXPECT_EQ(Boxes().size(), 1u);

@@ -122,17 +122,17 @@ TEST_F(SampleScreensTest, ItemsInWindowsOfEachKind) {
   }
   EXPECT_EQ(ScreenCounterGet(kScreenCount), 0);
   EXPECT_EQ(lines,
-            "window \"LnMant\" id=0 px=100,60 720x216 cells=8,3 60x9 \" Articulos  |  12-10-26  |  DEMO work |  www.norvique.example  \" active focus owner=\"TRVKQZ13\" enabled-below=1\n"
-            "window \"Mant\" id=0 px=100,60 720x216 cells=8,3 60x9 \" Articulos  |  12-10-26  |  DEMO work |  www.norvique.example  \" active focus owner=\"TRVKQZ13\" enabled-below=1\n"
-            "window \"MantDlg\" id=0 px=100,60 720x216 cells=8,3 60x9 \" Articulos  |  12-10-26  |  DEMO work |  www.norvique.example  \" active focus owner=\"TRVKQZ13\" enabled-below=0\n"
-            "window \"Grid\" id=0 px=100,60 720x216 cells=8,3 60x9 \" Articulos  |  12-10-26  |  DEMO work |  www.norvique.example  \" active focus owner=\"TRVKQZ13\" enabled-below=0\n"
-            "window \"Dialogx\" id=0 px=100,60 720x216 cells=8,3 60x9 \" Articulos  |  12-10-26  |  DEMO work |  www.norvique.example  \" active focus owner=\"TRVKQZ13\" enabled-below=0\n"
-            "window \"DevSel\" id=0 px=100,60 720x216 cells=8,3 60x9 \" Articulos  |  12-10-26  |  DEMO work |  www.norvique.example  \" active focus owner=\"TRVKQZ13\" enabled-below=0\n"
-            "window \"Progress\" id=0 px=100,60 720x216 cells=8,3 60x9 \" Articulos  |  12-10-26  |  DEMO work |  www.norvique.example  \" active focus owner=\"TRVKQZ13\" enabled-below=0\n"
-            "window \"TRVKQZ13\" id=0 px=100,60 720x216 cells=8,3 60x9 \" Articulos  |  12-10-26  |  DEMO work |  www.norvique.example  \" active focus owner=\"TRVKQZ13\" enabled-below=1\n"
-            "window \"TRVKQZ13\" id=0 px=100,60 720x216 cells=8,3 60x9 \" Articulos  |  12-10-26  |  DEMO work |  www.norvique.example  \" active focus owner=\"TRVKQZ13\" enabled-below=0\n"
-            "window \"TRVKQZ13\" id=0 px=100,60 720x216 cells=8,3 60x9 \" Articulos  |  12-10-26  |  DEMO work |  www.norvique.example  \" active focus owner=\"TRVKQZ13\" enabled-below=0\n"
-            "window \"TRVKQZ13\" id=0 px=0,0 960x600 cells=0,0 80x25 \" Articulos  |  12-10-26  |  DEMO work |  www.norvique.example  \" active focus owner=\"TRVKQZ13\" enabled-below=1\n");
+            "window \"LnMant\" id=0 px=100,60 720x216 cells=8,3 60x9 \" Art\xED" "culos  |  12-10-26  |  DEMO work |  www.norvique.example  \" active focus owner=\"TRVKQZ13\" enabled-below=1\n"
+            "window \"Mant\" id=0 px=100,60 720x216 cells=8,3 60x9 \" Art\xED" "culos  |  12-10-26  |  DEMO work |  www.norvique.example  \" active focus owner=\"TRVKQZ13\" enabled-below=1\n"
+            "window \"MantDlg\" id=0 px=100,60 720x216 cells=8,3 60x9 \" Art\xED" "culos  |  12-10-26  |  DEMO work |  www.norvique.example  \" active focus owner=\"TRVKQZ13\" enabled-below=0\n"
+            "window \"Grid\" id=0 px=100,60 720x216 cells=8,3 60x9 \" Art\xED" "culos  |  12-10-26  |  DEMO work |  www.norvique.example  \" active focus owner=\"TRVKQZ13\" enabled-below=0\n"
+            "window \"Dialogx\" id=0 px=100,60 720x216 cells=8,3 60x9 \" Art\xED" "culos  |  12-10-26  |  DEMO work |  www.norvique.example  \" active focus owner=\"TRVKQZ13\" enabled-below=0\n"
+            "window \"DevSel\" id=0 px=100,60 720x216 cells=8,3 60x9 \" Art\xED" "culos  |  12-10-26  |  DEMO work |  www.norvique.example  \" active focus owner=\"TRVKQZ13\" enabled-below=0\n"
+            "window \"Progress\" id=0 px=100,60 720x216 cells=8,3 60x9 \" Art\xED" "culos  |  12-10-26  |  DEMO work |  www.norvique.example  \" active focus owner=\"TRVKQZ13\" enabled-below=0\n"
+            "window \"TRVKQZ13\" id=0 px=100,60 720x216 cells=8,3 60x9 \" Art\xED" "culos  |  12-10-26  |  DEMO work |  www.norvique.example  \" active focus owner=\"TRVKQZ13\" enabled-below=1\n"
+            "window \"TRVKQZ13\" id=0 px=100,60 720x216 cells=8,3 60x9 \" Art\xED" "culos  |  12-10-26  |  DEMO work |  www.norvique.example  \" active focus owner=\"TRVKQZ13\" enabled-below=0\n"
+            "window \"TRVKQZ13\" id=0 px=100,60 720x216 cells=8,3 60x9 \" Art\xED" "culos  |  12-10-26  |  DEMO work |  www.norvique.example  \" active focus owner=\"TRVKQZ13\" enabled-below=0\n"
+            "window \"TRVKQZ13\" id=0 px=0,0 960x600 cells=0,0 80x25 \" Art\xED" "culos  |  12-10-26  |  DEMO work |  www.norvique.example  \" active focus owner=\"TRVKQZ13\" enabled-below=1\n");
 }
 
 TEST_F(SampleScreensTest, CustomerFormOverTheItems) {
@@ -159,28 +159,28 @@ TEST_F(SampleScreensTest, CustomerFormOverTheItems) {
   EXPECT_EQ(ScreenFieldGet(7).order, 3) << "EDIT$ order";
   EXPECT_EQ(plat::DumpWindows(d.ws()),
             "window \"TRVKQZ13\" id=0 px=0,0 960x600 cells=0,0 80x25 \"Truvesca\"\n"
-            "window \"Mant\" id=0 px=100,60 720x216 cells=8,3 60x9 \" Articulos  |  12-10-26  |  DEMO work |  www.norvique.example  \" disabled owner=\"TRVKQZ13\"\n"
-            "  static \"static\" id=4122 px=13,25 72x24 cells=9,5 6x1 \"Codigo\"\n"
-            "  static \"static\" id=4182 px=13,49 132x24 cells=9,6 11x1 \"Descripcion\"\n"
+            "window \"Mant\" id=0 px=100,60 720x216 cells=8,3 60x9 \" Art\xED" "culos  |  12-10-26  |  DEMO work |  www.norvique.example  \" disabled owner=\"TRVKQZ13\"\n"
+            "  static \"static\" id=4122 px=13,25 72x24 cells=9,5 6x1 \"C\xF3" "digo\"\n"
+            "  static \"static\" id=4182 px=13,49 132x24 cells=9,6 11x1 \"Descripci\xF3n\"\n"
             "  static \"static\" id=4302 px=13,97 72x24 cells=9,8 6x1 \"Precio\"\n"
             "  static \"static\" id=4362 px=13,121 36x24 cells=9,9 3x1 \"IVA\"\n"
             "window \"Dialogx\" id=0 px=192,120 768x312 cells=16,5 64x13 \" Clientes  |  12-10-26  |  DEMO work |  www.norvique.example  \" active focus owner=\"Mant\"\n"
-            "  static \"static\" id=4130 px=13,25 72x24 cells=17,7 6x1 \"Codigo\"\n"
+            "  static \"static\" id=4130 px=13,25 72x24 cells=17,7 6x1 \"C\xF3" "digo\"\n"
             "  static \"static\" id=4194 px=13,49 72x24 cells=17,8 6x1 \"Nombre\"\n"
             "  static \"static\" id=4322 px=13,97 60x24 cells=17,10 5x1 \"Banco\"\n"
             "  static \"static\" id=4340 px=229,97 96x24 cells=35,10 8x1 \"Sucursal\"\n"
             "  static \"static\" id=4386 px=13,121 84x24 cells=17,11 7x1 \"Control\"\n"
             "  static \"static\" id=4404 px=229,121 72x24 cells=35,11 6x1 \"Cuenta\"\n"
             "  static \"static\" id=4514 px=13,169 120x24 cells=17,13 10x1 \"Forma pago\"\n"
-            "  static \"static\" id=4578 px=13,193 108x24 cells=17,14 9x1 \"Dias pago\"\n"
-            "  edit \"edit\" id=2000 px=118,25 60x24 cells=26,7 5x1 \"17\" right limit=5\n"
-            "  edit \"edit\" id=2001 px=118,49 480x24 cells=26,8 40x1 \"Pe\xF1" "a Hermanos S.L.\" limit=40\n"
-            "  edit \"edit\" id=2002 px=118,97 48x24 cells=26,10 4x1 \"\" right limit=4\n"
-            "  edit \"edit\" id=2003 px=334,97 48x24 cells=44,10 4x1 \"\" right limit=4\n"
-            "  edit \"edit\" id=2004 px=118,121 24x24 cells=26,11 2x1 \"\" right limit=2\n"
-            "  edit \"edit\" id=2005 px=334,121 120x24 cells=44,11 10x1 \"\" right limit=10\n"
-            "  edit \"edit\" id=2006 px=142,169 24x24 cells=28,13 2x1 \"CO\" limit=2\n"
-            "  edit \"edit\" id=2007 px=142,193 120x24 cells=28,14 10x1 \"\" limit=10\n"
+            "  static \"static\" id=4578 px=13,193 108x24 cells=17,14 9x1 \"D\xED" "as pago\"\n"
+            "  edit \"edit\" id=2000 px=118,25 60x24 cells=26,7 5x1 \"17\" right\n"
+            "  edit \"edit\" id=2001 px=118,49 480x24 cells=26,8 40x1 \"Pe\xF1" "a Hermanos S.L.\"\n"
+            "  edit \"edit\" id=2002 px=118,97 48x24 cells=26,10 4x1 \"\" right\n"
+            "  edit \"edit\" id=2003 px=334,97 48x24 cells=44,10 4x1 \"\" right\n"
+            "  edit \"edit\" id=2004 px=118,121 24x24 cells=26,11 2x1 \"\" right\n"
+            "  edit \"edit\" id=2005 px=334,121 120x24 cells=44,11 10x1 \"\" right\n"
+            "  edit \"edit\" id=2006 px=142,169 24x24 cells=28,13 2x1 \"CO\"\n"
+            "  edit \"edit\" id=2007 px=142,193 120x24 cells=28,14 10x1 \"\"\n"
             "  button \"button\" id=3100 px=589,253 144x24 cells=65,17 12x1 \"Ok\"\n"
             "  edit \"edit\" id=1481 px=0,265 768x24 cells=16,17 64x1 \"\" disabled\n"
             "active: window \"Dialogx\" \" Clientes  |  12-10-26  |  DEMO work |  www.norvique.example  \"; focus: window \"Dialogx\" \" Clientes  |  12-10-26  |  DEMO work |  www.norvique.example  \"\n");
@@ -188,18 +188,18 @@ TEST_F(SampleScreensTest, CustomerFormOverTheItems) {
             " Truvesca                                                                      x\n"
             "\n"
             "\n"
-            "          Articulos  |  12-10-26  |  DEMO work |  www.norvique.exa x\n"
+            "          Art\xED" "culos  |  12-10-26  |  DEMO work                     x\n"
             "\n"
-            "         Codigo   Clientes  |  12-10-26  |  DEMO work |  www.norvique.example  x\n"
+            "         C\xF3" "digo   Clientes  |  12-10-26  |  DEMO work |  www.norvique.example  x\n"
             "         Descrip\n"
-            "                 Codigo      17\n"
+            "                 C\xF3" "digo      17\n"
             "         Precio  Nombre   Pe\xF1" "a Hermanos S.L.\n"
             "         IVA\n"
             "                 Banco             Sucursal\n"
             "                 Control           Cuenta\n"
             "\n"
             "                 Forma pago CO\n"
-            "                 Dias pago\n"
+            "                 D\xED" "as pago\n"
             "\n"
             "\n"
             "\n"
@@ -224,8 +224,8 @@ TEST_F(SampleScreensTest, TruvescaDocumentGridsShowTheirHeadings) {
   Sample("truvesca", "TR");
   WinCreateKind(0, 0, StrOf("Truvesca"), 0, 80, 24, {});
   WinShowTop(-1);
-  EXPECT_EQ(ShownGridHeadings("ALBARANES,1,64,16,8"), "Articulo,Cantidad,Precio") << d.Snapshot();
-  EXPECT_EQ(ShownGridHeadings("FACTURAS,1,64,16,14"), "Albaran,Fecha,Base,IVA,Total") << d.Snapshot();
+  EXPECT_EQ(ShownGridHeadings("ALBARANES,1,64,16,8"), "Art\xED" "culo,Cantidad,Precio") << d.Snapshot();
+  EXPECT_EQ(ShownGridHeadings("FACTURAS,1,64,16,14"), "Albar\xE1n,Fecha,Base,IVA,Total") << d.Snapshot();
 }
 
 TEST_F(SampleScreensTest, PelmoraLineGridsShowTheirHeadings) {
