@@ -8,9 +8,13 @@
 //   its registry record and payment, and prints with the customer's name and
 //   address, dates as day-month-year and the VAT table. A filter set in the
 //   customer window before does not reach the invoice window.
+//   Typed without its zeros (6), the invoice is found as stored (0006).
 // - the customer screen: pay days that are not days, and control digits that
 //   do not belong to the account, are refused; empty control digits are
 //   worked out, the IBAN shown, and bank codes kept with their zeros.
+// - a delivery note whose customer and items are picked from lists: Enter on
+//   a customer code that is none lists the customers; Enter on an item that
+//   is none lists the items whose code begins with what was typed, or all.
 // Skipped when tmux cannot start; every wait has a deadline.
 #include <gtest/gtest.h>
 
@@ -125,12 +129,25 @@ TEST_F(TruvescaHandInvoiceTermTest, AnInvoiceTypedByHandIsWorkedOutSavedAndPrint
   EXPECT_EQ(Records(work / "vencimientos.FD", trsample::kPayments),
             (std::vector<std::string>{"F24|0006|1|20240312|75.63"}));
 
-  // The next invoice of the series is proposed as 0007.
+  // The next invoice of the series is proposed as 0007; 6 finds 0006.
   pane.Literal("F24");
   pane.Keys("Tab");
   ASSERT_TRUE(Shows(pane, "Factura  0007"));
+  pane.Keys("End BSpace BSpace BSpace BSpace");
+  pane.Literal("6");
+  pane.Keys("Tab");
+  ASSERT_TRUE(Shows(pane, "Modificaci")) << "invoice 6 is found";
+  EXPECT_TRUE(Shows(pane, "Factura  0006"));
+  EXPECT_TRUE(Shows(pane, "Cliente        21  Talleres Ruiz"));
+  EXPECT_TRUE(Shows(pane, "202|12-02-24 |        37,50|"));
+  EXPECT_TRUE(Shows(pane, "Total  75,63"));
+  pane.Keys("Escape");
+  ASSERT_TRUE(Shows(pane, "Posible perdida de datos"));
+  pane.Keys("s");
+  ASSERT_TRUE(Gone(pane, "Talleres Ruiz"));
   pane.Keys("Escape");
   ASSERT_TRUE(Gone(pane, "Serie"));
+  EXPECT_EQ(Records(work / "facturas.FD", trsample::kInvoices).size(), 8u) << "nothing written by looking";
   EXPECT_TRUE(Quit(pane, work));
 
   if (!HavePdfToText()) GTEST_SKIP() << "pdftotext is not installed: the PDF's text is not checked";
@@ -191,6 +208,75 @@ TEST_F(TruvescaHandInvoiceTermTest, TheCustomerScreenChecksPayDaysAndTheBankAcco
       << pane.Pane();
   pane.Keys("Escape");
   ASSERT_TRUE(Gone(pane, "Dias pago"));
+  EXPECT_TRUE(Quit(pane, work));
+}
+
+TEST_F(TruvescaHandInvoiceTermTest, ANoteTakesItsCustomerAndItsItemsFromLists) {
+  TmuxPane pane("truvesca-lists");
+  fs::path work;
+  if (!Open(pane, &work)) GTEST_SKIP() << "tmux cannot start";
+  ASSERT_TRUE(OpenNotes(pane));
+  pane.Literal("206");
+  pane.Keys("Tab");
+  ASSERT_TRUE(Shows(pane, "Nueva alta"));
+  pane.Keys("End BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace");
+  pane.Literal("20240226");
+  pane.Keys("Tab");
+  // 0 is no customer: Enter lists them all; the fourth is picked.
+  pane.Literal("0");
+  pane.Keys("Enter");
+  ASSERT_TRUE(Shows(pane, "32  Almacenes Vega"));
+  EXPECT_TRUE(Shows(pane, "21  Talleres Ruiz"));
+  pane.Keys("Up Down Down Down Enter");
+  ASSERT_TRUE(Gone(pane, "Almacenes Vega"));
+  ASSERT_TRUE(Shows(pane, "Cliente        24 Ferreter\xC3\xAD" "a Almud\xC3\xA9var"));
+  pane.Keys("Tab");
+  pane.Literal("01");
+  pane.Keys("Tab");
+  pane.Literal("21");
+  pane.Keys("Tab");
+  ASSERT_TRUE(Shows(pane, "Edicion de lineas"));
+  // "C" begins two item codes: those two are listed, with their prices.
+  pane.Literal("C");
+  pane.Keys("Enter");
+  ASSERT_TRUE(Shows(pane, "CEMENTO  Cemento gris 25 kg  6,50"));
+  EXPECT_TRUE(Shows(pane, "CAFE  Caf\xC3\xA9 molido 250 g  1,99"));
+  EXPECT_EQ(pane.Pane().find("TORNILLOS"), std::string::npos) << pane.Pane();
+  pane.Keys("Up Down Enter");
+  ASSERT_TRUE(Gone(pane, "Cemento gris"));
+  ASSERT_TRUE(Shows(pane, "CEMENTO"));
+  pane.Keys("Tab");
+  pane.Literal("10");
+  pane.Keys("Tab");
+  pane.Literal("6.50");
+  pane.Keys("Tab");
+  // "X" begins none: all nine are listed; the last is picked.
+  pane.Literal("X");
+  pane.Keys("Enter");
+  ASSERT_TRUE(Shows(pane, "TORNILLOS  Tornillos de 4 mm  0,15"));
+  EXPECT_TRUE(Shows(pane, "AGUA  Agua mineral 1,5 l  0,35"));
+  pane.Keys("Down Enter");
+  ASSERT_TRUE(Gone(pane, "Tornillos de 4 mm"));
+  pane.Keys("Tab");
+  pane.Literal("100");
+  pane.Keys("Tab");
+  pane.Literal("0.15");
+  pane.Keys("Tab");
+  ASSERT_TRUE(Shows(pane, "Total 96,80"));
+  pane.Keys("C-End");
+  ASSERT_TRUE(HasRecords(work / "lineas_albaran.FD", trsample::kNoteLines,
+                         {"201|||||20240205|21|01|21", "201|1|TORNILLOS|100.00|0.15", "201|2|BROCAS|4.00|2.50",
+                          "202|||||20240212|21|01|21", "202|1|PINTURA|2.00|18.75", "203|||||20240214|22|02|21",
+                          "203|1|CEMENTO|10.00|6.50", "204|||||20240220|22|03|21", "204|1|ARENA|5.00|3.00",
+                          "205|||||20240222|23||4", "205|1|LIBROS|3.00|12.00",
+                          "206||TORNILLOS|100.00|0.15|20240226|24|01|21",
+                          "206|1|CEMENTO|10.00|6.50|20240226|24|01|21",
+                          "206|2|TORNILLOS|100.00|0.15|20240226|24|01|21"}))
+      << pane.Pane();
+  EXPECT_EQ(Records(work / "albara_ventas.FD", trsample::kNotes).back(), "206|20240226|24|01|80.00|21");
+  ASSERT_TRUE(Shows(pane, "Busqueda"));
+  pane.Keys("Escape");
+  ASSERT_TRUE(Gone(pane, "Albaranes de venta"));
   EXPECT_TRUE(Quit(pane, work));
 }
 
