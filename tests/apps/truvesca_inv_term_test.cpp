@@ -153,7 +153,9 @@ TEST_F(TruvescaInvTermTest, EachNoteIsConfirmedSkippedOrTheRunCancelled) {
   fs::path work;
   if (!Open(pane, &work)) GTEST_SKIP() << "tmux cannot start";
   Fill(pane, "1");
-  // The viewer's buttons on its first row: Cancel, Skip, Confirm.
+  // The viewer's buttons on its first row: Cancel, Skip, Confirm. Each
+  // viewer opens on its note, the first too (though the Ctrl+End after the
+  // Tab that ran the form reaches it).
   struct Answer {
     const char* note;
     int column;
@@ -162,7 +164,6 @@ TEST_F(TruvescaInvTermTest, EachNoteIsConfirmedSkippedOrTheRunCancelled) {
   for (const Answer& a : answers) {
     SCOPED_TRACE(a.note);
     ASSERT_TRUE(pane.WaitFor("[ Confirm ]")) << pane.Pane();
-    pane.Keys("C-Home");
     ASSERT_TRUE(pane.WaitFor(std::string("Albaran    ") + a.note)) << pane.Pane();
     pane.Click(a.column, 1);
     ASSERT_TRUE(pane.WaitGone(std::string("Albaran    ") + a.note)) << pane.Pane();
