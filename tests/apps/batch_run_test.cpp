@@ -366,16 +366,8 @@ TEST_F(BatchRunTest, AMonthsInvoicingRunFromAScript) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err.rfind("truvesca: Proceso Completado Satisfactoriamente", 0), 0u) << r.err;
 
-  auto fields = [](const std::string& record) {
-    std::vector<std::string> f;
-    size_t at = 0;
-    for (size_t bar; (bar = record.find('|', at)) != std::string::npos; at = bar + 1)
-      f.push_back(record.substr(at, bar - at));
-    f.push_back(record.substr(at));
-    f.resize(11);
-    return f;
-  };
-  auto cents = [](const std::string& amount) { return std::lround(std::atof(amount.c_str()) * 100); };
+  auto fields = [](const std::string& record) { return trsample::Fields(record, 11); };
+  auto cents = trsample::Cents;
   // Notes: number, date, customer, pay method, base, VAT %, invoice.
   std::map<std::string, std::vector<std::string>> invoiced;  // invoice -> its notes
   int open = 0;

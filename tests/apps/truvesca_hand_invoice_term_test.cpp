@@ -236,6 +236,14 @@ TEST_F(TruvescaHandInvoiceTermTest, ANoteTakesItsCustomerAndItsItemsFromLists) {
   pane.Literal("21");
   pane.Keys("Tab");
   ASSERT_TRUE(Shows(pane, "Edicion de lineas"));
+  // The item picked, its quantity and price, and on to the next line.
+  auto amounts = [&](const char* quantity, const char* price) {
+    for (const char* amount : {quantity, price}) {
+      pane.Keys("Tab");
+      pane.Literal(amount);
+    }
+    pane.Keys("Tab");
+  };
   // "C" begins two item codes: those two are listed, with their prices.
   pane.Literal("C");
   pane.Keys("Enter");
@@ -245,11 +253,7 @@ TEST_F(TruvescaHandInvoiceTermTest, ANoteTakesItsCustomerAndItsItemsFromLists) {
   pane.Keys("Up Down Enter");
   ASSERT_TRUE(Gone(pane, "Cemento gris"));
   ASSERT_TRUE(Shows(pane, "CEMENTO"));
-  pane.Keys("Tab");
-  pane.Literal("10");
-  pane.Keys("Tab");
-  pane.Literal("6.50");
-  pane.Keys("Tab");
+  amounts("10", "6.50");
   // "X" begins none: all nine are listed; the last is picked.
   pane.Literal("X");
   pane.Keys("Enter");
@@ -257,11 +261,7 @@ TEST_F(TruvescaHandInvoiceTermTest, ANoteTakesItsCustomerAndItsItemsFromLists) {
   EXPECT_TRUE(Shows(pane, "AGUA  Agua mineral 1,5 l  0,35"));
   pane.Keys("Down Enter");
   ASSERT_TRUE(Gone(pane, "Tornillos de 4 mm"));
-  pane.Keys("Tab");
-  pane.Literal("100");
-  pane.Keys("Tab");
-  pane.Literal("0.15");
-  pane.Keys("Tab");
+  amounts("100", "0.15");
   ASSERT_TRUE(Shows(pane, "Total 96,80"));
   pane.Keys("C-End");
   ASSERT_TRUE(HasRecords(work / "lineas_albaran.FD", trsample::kNoteLines,

@@ -14,9 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -39,16 +37,9 @@ using trsample::Records;
 
 constexpr const char* kRunScript = "AcceptRun TRFAC,1,60,14\n'20240201','20240229','1','','','0'\n";
 
-std::vector<std::string> Fields(const std::string& record) {
-  std::vector<std::string> f;
-  size_t at = 0;
-  for (size_t bar; (bar = record.find('|', at)) != std::string::npos; at = bar + 1) f.push_back(record.substr(at, bar - at));
-  f.push_back(record.substr(at));
-  f.resize(11);
-  return f;
-}
+using trsample::Cents;
 
-long Cents(const std::string& amount) { return std::lround(std::atof(amount.c_str()) * 100); }
+std::vector<std::string> Fields(const std::string& record) { return trsample::Fields(record, 11); }
 
 class TruvescaSampleRunKillTest : public TempFolderTest {
  protected:
