@@ -83,6 +83,16 @@ Status LoadText(DeviceRecord& d, std::string& text) {
   return kOk;
 }
 
+// The text without the blank lines after its last printed line: a report
+// fills its last page up to the page length, and that padding would only let
+// End and PgDn scroll the printed lines out of sight.
+std::string_view WithoutPagePadding(std::string_view text) {
+  const size_t last = text.find_last_not_of(" \t\r\n\f");
+  if (last == std::string_view::npos) return {};
+  const size_t eol = text.find('\n', last);
+  return eol == std::string_view::npos ? text : text.substr(0, eol + 1);
+}
+
 void OwnLoop(plat::WinSystem& ws, plat::Hwnd h) {
   while (ws.IsWindow(h)) {
     plat::Msg m;
@@ -156,7 +166,7 @@ Status ReportWinCreate(uint16_t dev_width, uint16_t dev_lines, std::string_view 
                                      {0, top, client.w, std::max(m.cell_h, client.h - top)},
                                      plat::kEsMultiline | plat::kEsReadOnly | plat::kEsAutoHScroll |
                                          plat::kWsVScroll | plat::kWsHScroll | plat::kWsVisible);
-  ws.SetText(edit, text);
+  ws.SetText(edit, WithoutPagePadding(text));
   plat::WndProc edit_proc = ws.SetProc(edit, nullptr);
   ws.SetProc(edit, [edit_proc, h](plat::WinSystem& s, plat::Hwnd e, uint32_t msg, uint64_t w, int64_t l) -> int64_t {
     if (msg == plat::kWmKeyDown && w == plat::kVkEscape) {

@@ -24,8 +24,10 @@ inline constexpr int kViewerButtonBase = 3000;
 
 // Installs the window system and (optionally) the window stack of the viewer.
 void ReportWinSetWindows(plat::WinSystem* ws, ViewerWindowHost* host);
-// Creates the viewer over the text (disabled owner, buttons, the EDIT);
-// 0xFFFF when no window system is installed or the window cannot be made.
+// Creates the viewer over the text (disabled owner, buttons, the EDIT),
+// shown from its first line; the blank lines that pad its last page are
+// left out. 0xFFFF when no window system is installed or the window cannot
+// be made.
 Status ReportWinCreate(uint16_t dev_width, uint16_t dev_lines, std::string_view text, plat::Hwnd* out);
 // Searches the viewer's text for the bytes from the line after the first
 // shown one (from the first line when from_top), wrapping round to the

@@ -426,7 +426,9 @@ Status MovsPrint(uint16_t file) {
 Status MovsSave(const ScreenDesc& screen, ScreenWin* window, LinsBuf* buffer) {
   if (!window || !buffer) return kStScreenStruct;
   const int started = ScreenCounterGet(kCurWin);
-  // The line being edited is always part of what is saved.
+  // The line being edited is always part of what is saved, once its field
+  // holds its check.
+  if (Status c = MovsLineFieldCheck(screen)) return c;
   Status s = MovsLineCommit(screen, window->list_level);
   window = ScreenWinGet(-1);
   buffer = MovsLines();

@@ -350,11 +350,29 @@ void MovsLineFieldTyped(int field) {
   if (field >= MovsLineFirst(s) && field <= MovsLineLast(s)) b.fresh_typed = true;
 }
 
+Status MovsLineFieldCheck(const ScreenDesc& screen) {
+  const ScreenWin* w = ScreenWinGet(-1);
+  if (!w) return kOk;
+  const int first = MovsLineFirst(screen), last = MovsLineLast(screen);
+  if (w->current_field < first || w->current_field > last) return kOk;
+  const LinsBuf* b = LevelLines(w->list_level);
+  if (!b || (b->fresh_line && b->current == b->fresh_line && !b->fresh_typed)) return kOk;
+  for (int f = first; f <= last; ++f) {
+    const ScreenFieldDesc d = ScreenFieldGet(f);
+    if (d.status || !(d.flags & kFldAlarm) || d.order == 0) continue;
+    if (Status s = ScreenCheckParm(kParmAlarm, f)) return s;
+  }
+  return kOk;
+}
+
 Status MovsLinsControlLine(const ScreenDesc& screen, uint16_t code) {
   ScreenWin* w = ScreenWinGet(-1);
   ErrAssert(w != nullptr, "MovsLinsControlLine");
   if (!w) return kStScreenStruct;
   Status s = kOk;
+  // Forward to the next line, the field left must hold its check.
+  if (code == 31)
+    if (Status c = MovsLineFieldCheck(screen)) return c;
   if (code == 31 || code == 32 || code == 36) {
     s = MovsLineCommit(screen, w->list_level);
     if (s == kOk && (w = ScreenWinGet(-1)) != nullptr) {

@@ -13,7 +13,13 @@
 //   31/32 then move the line cursor (MovsLineStep); then MovsLineChange for
 //   31, 32, 35, 37, 39 and 113 shows the line (an existing one from the
 //   buffer, one beyond the used lines as a new blank line) and runs
-//   FLDUPDATE$. 127 outside the lines where the caller asks for it.
+//   FLDUPDATE$. 127 outside the lines where the caller asks for it. Before
+//   31 the field being left must hold its check (MovsLineFieldCheck).
+// MovsLineFieldCheck (screen): while a line the user typed on is edited, the
+//   ALARM$ of each of its editable fields in turn (0 otherwise), checked
+//   before the cursor goes down to the next line and before a save takes the
+//   line; the first failure is the answer (shown by the caller with the
+//   check's reason), the cursor stays.
 // MovsLineCommit (screen, level): copies the fields into the line (the
 //   buffer's changed flag when the text changed); in NAVIGATION mode writes
 //   the line's record at once (rewrite or add, WRITELINS$ item 2 false: 126
@@ -40,6 +46,7 @@
 namespace eng {
 
 Status MovsLinsControlLine(const ScreenDesc& screen, uint16_t code);
+Status MovsLineFieldCheck(const ScreenDesc& screen);
 Status MovsLineCommit(const ScreenDesc& screen, int level);
 Status MovsLineStep(uint16_t code, ScreenWin* window);
 Status MovsLineChange(const ScreenDesc& screen, uint16_t code, ScreenWin* window);

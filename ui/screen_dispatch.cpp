@@ -253,6 +253,17 @@ Status ScreenKeyDefault(uint16_t code, const ScreenWin& window) {
     case kAcLineDown: {
       if (ScreenWin* w = ScreenWinGet(-1)) w->field_window_field = 0;
       const int next = ScreenFieldNext(current, +1);
+      // Past the last field of a bounded range (a grid line) the cursor wraps
+      // to the range's first field, on the next line: that is still a move
+      // forward, and the field left must hold its check first; refused, the
+      // cursor stays and the line is not left.
+      if (next >= 0 && current && next <= current) {
+        if (Status s = ScreenCheckParm(kParmAlarm, current)) {
+          SysVarSet(kVarScrStat, static_cast<int16_t>(SysVarBits(kVarScrStat) & ~kScrStatWrapped));
+          if (s == kStBadData) ScreenRunAction(kAcFieldError);
+          return s;
+        }
+      }
       if (next >= 0) return ScreenFieldGoto(next);
       const ScreenDesc d = ScreenCurrent();
       const FieldList all = EditList(1, d.field_count);

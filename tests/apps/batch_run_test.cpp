@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -377,29 +378,71 @@ TEST_F(BatchRunTest, BackupAndRestoreFromAScript) {
   EXPECT_EQ(ReadFile(work / "diario.FD"), journal);
 }
 
+// The sample's procedures that load the business, its month and the demo
+// check before they add: run a second time they end well and add nothing.
+TEST_F(BatchRunTest, TheSampleProceduresCanRunTwice) {
+  const fs::path work = CopySample("Truvesca", dir_);
+  auto files = [&] {
+    std::string all;
+    for (const char* f : {"clientes.FD", "articulos.FD", "albara_ventas.FD", "lineas_albaran.FD", "facturas.FD",
+                          "registro.FD"})
+      all += std::string(f) + ":" + ReadFile(work / f) + "\n";
+    return all;
+  };
+  for (const char* procedure : {"mes.prx", "demo.prx"}) {
+    SCOPED_TRACE(procedure);
+    RunResult r = RunScript(TRUVESCA_EXE, work, std::string("PrcExec ") + procedure + "\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string once = files();
+    r = RunScript(TRUVESCA_EXE, work, std::string("PrcExec ") + procedure + "\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err.find("Clave Repetida"), std::string::npos) << r.err;
+    EXPECT_EQ(files(), once);
+  }
+  // Twelve customers of the business and the demo's two.
+  EXPECT_EQ(trsample::Records(work / "clientes.FD", {5, 40, 9, 40, 30, 4, 4, 2, 10, 4, 2, 10}).size(), 14u);
+}
+
 // A month's invoicing run of truvesca's sample from a script: every note
 // with a pay method goes into one invoice of its customer and pay method,
-// numbered on from the invoices that exist; each invoice's header totals
-// its lines, and has one registry record and one payment of its total.
+// numbered on from the invoices that exist; each invoice's header holds the
+// base, VAT and total worked out in the test from its notes, and has one
+// registry record and one payment of its total.
 TEST_F(BatchRunTest, AMonthsInvoicingRunFromAScript) {
   const fs::path work = CopySample("Truvesca", dir_);
   RunResult r = RunScript(TRUVESCA_EXE, work, "PrcExec mes.prx\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  // More notes of the month at 21, 10 and 4 %, several to an invoice.
+  {
+    std::ofstream extra(work.parent_path() / "apps" / "extra.prx", std::ios::binary);
+    extra << "FILESEL('albara_ventas;2')\r\n"
+             "L$='301;20240203;24;01;21;118.35|302;20240210;24;01;10;45.05|303;20240211;24;01;4;19.99|'\r\n"
+             "L$=L$+'304;20240215;25;02;10;33.33|305;20240216;25;02;10;66.67|306;20240226;28;02;4;12.49|'\r\n"
+             "L$=L$+'307;20240227;28;02;21;0.05|308;20240228;28;02;10;0.05'\r\n"
+             "N=0\r\n"
+             "DO_WHILE N<8\r\n"
+             "N=N+1\r\n"
+             "A$=FN$PARM(L$;N;124)\r\n"
+             "FILELOCATE('NEW';albara_ventas)\r\n"
+             "ALBARAN{4}=FN#VALN(FN$PARM(A$;1;59))\r\n"
+             "FECHA{4}=FN$PARM(A$;2;59)\r\n"
+             "CLIENTE{4}=FN#VALN(FN$PARM(A$;3;59))\r\n"
+             "FPAGO{4}=FN$PARM(A$;4;59)\r\n"
+             "IVA{4}=FN#VALN(FN$PARM(A$;5;59))\r\n"
+             "BASE{4}=FN#VALN(FN$PARM(A$;6;59))\r\n"
+             "RC_INSERT 'albara_ventas'\r\n"
+             "LOOP\r\n"
+             "FILESEL('RESTORE')\r\n";
+  }
+  r = RunScript(TRUVESCA_EXE, work, "PrcExec extra.prx\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const size_t old_invoices = trsample::Records(work / "facturas.FD", trsample::kInvoices).size();
   r = RunScript(TRUVESCA_EXE, work, "AcceptRun TRFAC,1,60,14\n'20240201','20240229','1','','','0'\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err.rfind("truvesca: Proceso Completado Satisfactoriamente", 0), 0u) << r.err;
 
-  auto fields = [](const std::string& record) {
-    std::vector<std::string> f;
-    size_t at = 0;
-    for (size_t bar; (bar = record.find('|', at)) != std::string::npos; at = bar + 1)
-      f.push_back(record.substr(at, bar - at));
-    f.push_back(record.substr(at));
-    f.resize(11);
-    return f;
-  };
-  auto cents = [](const std::string& amount) { return std::lround(std::atof(amount.c_str()) * 100); };
+  auto fields = [](const std::string& record) { return trsample::Fields(record, 11); };
+  auto cents = trsample::Cents;
   // Notes: number, date, customer, pay method, base, VAT %, invoice.
   std::map<std::string, std::vector<std::string>> invoiced;  // invoice -> its notes
   int open = 0;
@@ -415,7 +458,25 @@ TEST_F(BatchRunTest, AMonthsInvoicingRunFromAScript) {
     invoiced[f[6]].push_back(n);
   }
   EXPECT_EQ(open, 1);
-  ASSERT_EQ(invoiced.size(), 3u);
+  ASSERT_EQ(invoiced.size(), 6u);
+  size_t notes_invoiced = 0;
+  for (const auto& [invoice, notes] : invoiced) notes_invoiced += notes.size();
+  EXPECT_EQ(notes_invoiced, 12u);
+
+  // Each invoice's base, VAT and total worked out here from its notes: the
+  // bases added rate by rate, each rate's VAT rounded to cents (half away
+  // from zero), then added.
+  std::map<std::string, std::array<long, 3>> expected;  // invoice -> base, VAT, total
+  for (const auto& [invoice, notes] : invoiced) {
+    std::map<long, long> base_by_rate;
+    for (const std::string& n : notes) base_by_rate[std::stol(fields(n)[5])] += cents(fields(n)[4]);
+    long base = 0, vat = 0;
+    for (const auto& [rate, b] : base_by_rate) {
+      base += b;
+      vat += (b * rate + 50) / 100;
+    }
+    expected[invoice] = {base, vat, base + vat};
+  }
 
   // Invoices: series, number, line, customer, note, date, base, VAT, total.
   std::map<std::string, long> line_totals, header_totals;
@@ -426,6 +487,7 @@ TEST_F(BatchRunTest, AMonthsInvoicingRunFromAScript) {
     if (!invoiced.count(invoice)) continue;
     EXPECT_EQ(cents(f[6]) + cents(f[7]), cents(f[8])) << i;
     if (f[2].empty()) {
+      EXPECT_EQ((std::array<long, 3>{cents(f[6]), cents(f[7]), cents(f[8])}), expected[invoice]) << i;
       header_totals[invoice] = cents(f[8]);
       ++headers;
     } else {
@@ -434,7 +496,7 @@ TEST_F(BatchRunTest, AMonthsInvoicingRunFromAScript) {
   }
   EXPECT_EQ(headers, invoiced.size());
   EXPECT_EQ(trsample::Records(work / "facturas.FD", trsample::kInvoices).size(),
-            old_invoices + headers + 4) << "a line per note";
+            old_invoices + headers + notes_invoiced) << "a line per note";
   for (const auto& [invoice, total] : header_totals)
     EXPECT_LE(std::labs(line_totals[invoice] - total), 1) << invoice << ": the lines' rounding";
   std::map<std::string, long> registry, payments;

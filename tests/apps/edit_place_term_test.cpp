@@ -36,6 +36,7 @@ std::string Cells(const std::string& utf8) {
 
 TEST_F(EditPlaceTermTest, TruvescaNoteDateShowsWholeAndLineEditsStandOnTheirCells) {
   const fs::path work = CopySample("Truvesca", dir_);
+  ASSERT_EQ(RunProgram(TRUVESCA_EXE, work, {"/RUN:'PrcExec empresa.prx'"}).exit_code, 0);
   TmuxPane pane("edit-place-tr");
   std::string error;
   if (!trterm::Start(pane, work, error)) GTEST_SKIP() << "tmux cannot start: " << error;

@@ -104,7 +104,7 @@ TEST_F(TermTest, TypingIntoASampleScreenField) {
   ASSERT_TRUE(pane.WaitFor("Car\xC3\xA1" "cter no admitido")) << pane.Pane();
   pane.Keys("Enter");
   ASSERT_TRUE(pane.WaitGone("Car\xC3\xA1" "cter no admitido")) << pane.Pane();
-  EXPECT_NE(pane.Pane().find("Nombre   Pe\xC3\xB1" "a\n"), std::string::npos) << "nothing typed\n" << pane.Pane();
+  EXPECT_NE(pane.Pane().find("Nombre      Pe\xC3\xB1" "a\n"), std::string::npos) << "nothing typed\n" << pane.Pane();
   // Tab stores the field; Esc closes the window and the program ends.
   pane.Keys("Tab");
   pane.Keys("Escape");

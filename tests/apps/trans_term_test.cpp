@@ -36,10 +36,10 @@ TEST_F(TransTermTest, TheExportTakesExactlyTheFieldsMarked) {
   // The bounds form: its letters explained; no bound chosen.
   ASSERT_TRUE(Shows(pane, "CODIGO (L desde-hasta, S igual a):"));
   pane.Keys("C-End");
-  // The field form: CODIGO and NOMBRE exported, the other six not.
+  // The field form: CODIGO and NOMBRE exported, the other ten not.
   ASSERT_TRUE(Shows(pane, "CODIGO (S/N):"));
   EXPECT_EQ(pane.Pane().find("Cancelado"), std::string::npos) << pane.Pane();
-  pane.Keys("S Tab S Tab N Tab N Tab N Tab N Tab N Tab N");
+  pane.Keys("S Tab S Tab N Tab N Tab N Tab N Tab N Tab N Tab N Tab N Tab N Tab N");
   ASSERT_TRUE(Shows(pane, "DIAS_PAGO (S/N):N"));
   pane.Keys("C-End");
   ASSERT_TRUE(Shows(pane, "Tipo de Actualizaci\xC3\xB3n Relacional:"));

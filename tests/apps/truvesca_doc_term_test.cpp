@@ -29,6 +29,8 @@ class TruvescaDocTermTest : public TempFolderTest {};
 
 TEST_F(TruvescaDocTermTest, ADeliveryNoteWithThreeLinesIsSavedAndFoundAgain) {
   const fs::path work = CopySample("Truvesca", dir_);
+  // The business's customers and items, which a note must name.
+  ASSERT_EQ(RunProgram(TRUVESCA_EXE, work, {"/RUN:'PrcExec empresa.prx'"}).exit_code, 0);
   TmuxPane pane("truvesca-doc");
   std::string error;
   if (!Start(pane, work, error)) GTEST_SKIP() << "tmux cannot start: " << error;
@@ -61,7 +63,7 @@ TEST_F(TruvescaDocTermTest, ADeliveryNoteWithThreeLinesIsSavedAndFoundAgain) {
   pane.Literal("301");
   pane.Keys("Tab");
   ASSERT_TRUE(pane.WaitFor("Modificaci")) << pane.Pane();
-  EXPECT_TRUE(Shows(pane, "Cliente        21     Forma pago  01    IVA  21"));
+  EXPECT_TRUE(Shows(pane, "Cliente        21 Talleres Ruiz         F.pago 01  IVA 21"));
   for (const NoteLine& line : note.lines) EXPECT_TRUE(Shows(pane, line.item));
   EXPECT_EQ(RowWith(pane, "TORNILLOS").find("TORNILLOS"), RowWith(pane, "Artículo").find("Artículo"))
       << "the item under its heading\n" << pane.Pane();

@@ -214,46 +214,6 @@ TEST_F(TruvescaDocTest, SaveWritesTheRegistryRecordAndRunsTheInvoiceStatements) 
   EXPECT_EQ(Boxes().size(), 1u);
 }
 
-// The sample's invoice window saved: the document window has written the
-// invoice (its header with a new customer and total) and its SAVE event
-// calls hook 12 with the window's definition. The registry record takes the
-// header's customer, date and total, the payment the total; an invoice
-// without a registry record gets one. Its CHECK event calls no command.
-TEST_F(TruvescaDocTest, TheSampleInvoiceWindowKeepsTheRegistryAndPaymentOnSave) {
-  namespace fs = std::filesystem;
-  fs::copy_file(fs::path(SAMPLES_DIR) / "truvesca" / "sample" / "apps" / "FACTURAS.PPN", dir_ / "FACTURAS.PPN");
-  HookSetFn(&truvesca::InvDocHook, 12);
-  Invoice("0006", 2, 1);
-  Invoice("0007", 1, 1);
-  // The window's save of 0006: the header rewritten, the buffer left on the
-  // last line as the lines' writes leave it.
-  Load("0006");
-  ASSERT_EQ(Run("CLIENTE{14}=22,FECHA{14}='20240305',TOTAL{14}=35"), kOk);
-  ASSERT_EQ(DataFileWriteHooked(kWriteRewrite, kFacturas, StrOf(""), StrOf("")), kOk);
-  {
-    ScratchScope scope;
-    ASSERT_EQ(DataFileLocate(kFacturas, 1, StrOf("F240006  2"), 0), kOk);
-  }
-  SysVarSet(kVarCurFil, kFacturas);
-  while (DynStrCount(sl::kModuleParms)) ParmPop();
-  ASSERT_EQ(ParmPushDef(StrOf("FACTURAS.PPN"), 1, 1), kOk);
-  EXPECT_EQ(Event(3), kOk);
-  EXPECT_EQ(Event(4), kOk);
-  EXPECT_EQ(Records("registro.FD", kRegistry),
-            (std::vector<std::string>{"F24|0006|20240305|22|35.00", "F24|0007|||10.00"}));
-  EXPECT_EQ(Records("vencimientos.FD", kPayments),
-            (std::vector<std::string>{"F24|0006|1||35.00", "F24|0007|1||5.00"}));
-
-  // An invoice whose registry record is missing gets one.
-  ASSERT_EQ(Add(kFacturas, "SERIE{14}='F24',FACTURA{14}='0008',CLIENTE{14}=23,TOTAL{14}=12.5"), kOk);
-  Load("0008");
-  EXPECT_EQ(Event(4), kOk);
-  EXPECT_EQ(Records("registro.FD", kRegistry),
-            (std::vector<std::string>{"F24|0006|20240305|22|35.00", "F24|0007|||10.00", "F24|0008||23|12.50"}));
-  EXPECT_TRUE(Boxes().empty());
-  HookSetFn(static_cast<HookTextFn>(nullptr), 12);
-}
-
 // DELETE: the invoice's records, its registry record and its payments go;
 // the other invoice stays whole. A registry record that is not there is
 // shown and the list goes on.

@@ -106,8 +106,12 @@ TEST_F(TruvescaInvPrintTermTest, AnInvoiceFromTheRunIsPrintedToPdf) {
 
   if (!HavePdfToText()) GTEST_SKIP() << "pdftotext is not installed: the PDF's text is not checked";
   const std::string got = PdfText(pdf);
-  for (const char* want : {"FACTURA F24 0007", "Cliente 22", "TOTAL FACTURA 78,65",
-                           "Son setenta y ocho con sesenta y cinco"})
+  // The customer by name and address, the date as day-month-year, the VAT
+  // by rate, the total in words.
+  for (const char* want : {"FACTURA F24-0007 Fecha 14-02-2024", "Cliente 22 Construcciones Gil",
+                           "Avenida Pirineos 8", "22004 Huesca NIF B22034567", "Base imponible 65,00",
+                           "IVA 21 % de 65,00 : 13,65", "TOTAL FACTURA 78,65",
+                           "Son setenta y ocho con sesenta y cinco", "203 14-02-2024 65,00 21 13,65 78,65"})
     EXPECT_NE(got.find(want), std::string::npos) << want << "\n" << got;
 }
 

@@ -69,11 +69,11 @@ TEST_F(TruvescaInvTermTest, TheInvoicingRunFromItsMenuInvoicesTheMonth) {
   for (const char* r : {
            "F24|0006|1|21|201|20240205|25.00|5.25|30.25",
            "F24|0006|2|21|202|20240212|37.50|7.88|45.38",
-           "F24|0006||21||20240212|62.50|13.13|75.63||setenta y cinco con sesenta y tres",
+           "F24|0006||21||20240212|62.50|13.13|75.63|21;62.5;13.13|setenta y cinco con sesenta y tres",
            "F24|0007|1|22|203|20240214|65.00|13.65|78.65",
-           "F24|0007||22||20240214|65.00|13.65|78.65||setenta y ocho con sesenta y cinco",
+           "F24|0007||22||20240214|65.00|13.65|78.65|21;65;13.65|setenta y ocho con sesenta y cinco",
            "F24|0008|1|22|204|20240220|15.00|3.15|18.15",
-           "F24|0008||22||20240220|15.00|3.15|18.15||dieciocho con quince",
+           "F24|0008||22||20240220|15.00|3.15|18.15|21;15;3.15|dieciocho con quince",
        })
     invoices.push_back(r);
   EXPECT_EQ(Records(work / "facturas.FD", trsample::kInvoices), invoices);
@@ -153,7 +153,9 @@ TEST_F(TruvescaInvTermTest, EachNoteIsConfirmedSkippedOrTheRunCancelled) {
   fs::path work;
   if (!Open(pane, &work)) GTEST_SKIP() << "tmux cannot start";
   Fill(pane, "1");
-  // The viewer's buttons on its first row: Cancel, Skip, Confirm.
+  // The viewer's buttons on its first row: Cancel, Skip, Confirm. Each
+  // viewer opens on its note, the first too (though the Ctrl+End after the
+  // Tab that ran the form reaches it).
   struct Answer {
     const char* note;
     int column;
@@ -162,7 +164,6 @@ TEST_F(TruvescaInvTermTest, EachNoteIsConfirmedSkippedOrTheRunCancelled) {
   for (const Answer& a : answers) {
     SCOPED_TRACE(a.note);
     ASSERT_TRUE(pane.WaitFor("[ Confirm ]")) << pane.Pane();
-    pane.Keys("C-Home");
     ASSERT_TRUE(pane.WaitFor(std::string("Albarán    ") + a.note)) << pane.Pane();
     pane.Click(a.column, 1);
     ASSERT_TRUE(pane.WaitGone(std::string("Albarán    ") + a.note)) << pane.Pane();
@@ -178,9 +179,9 @@ TEST_F(TruvescaInvTermTest, EachNoteIsConfirmedSkippedOrTheRunCancelled) {
   EXPECT_EQ(std::vector<std::string>(invoices.begin() + 5, invoices.end()),
             (std::vector<std::string>{
                 "F24|0006|1|21|202|20240212|37.50|7.88|45.38",
-                "F24|0006||21||20240212|37.50|7.88|45.38||cuarenta y cinco con treinta y ocho",
+                "F24|0006||21||20240212|37.50|7.88|45.38|21;37.5;7.88|cuarenta y cinco con treinta y ocho",
                 "F24|0007|1|22|203|20240214|65.00|13.65|78.65",
-                "F24|0007||22||20240214|65.00|13.65|78.65||setenta y ocho con sesenta y cinco",
+                "F24|0007||22||20240214|65.00|13.65|78.65|21;65;13.65|setenta y ocho con sesenta y cinco",
             }));
   EXPECT_EQ(Records(work / "vencimientos.FD", trsample::kPayments).size(), 2u);
 }

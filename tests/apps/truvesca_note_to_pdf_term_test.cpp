@@ -30,6 +30,7 @@ class TruvescaNoteToPdfTermTest : public TempFolderTest {};
 TEST_F(TruvescaNoteToPdfTermTest, ATypedNoteIsInvoicedAndPrinted) {
   if (!HavePdfToText()) GTEST_SKIP() << "pdftotext is not installed";
   const fs::path work = CopySample("Truvesca", dir_);
+  ASSERT_EQ(RunProgram(TRUVESCA_EXE, work, {"/RUN:'PrcExec empresa.prx'"}).exit_code, 0);
   TmuxPane pane("truvesca-notepdf");
   std::string error;
   if (!Start(pane, work, error)) GTEST_SKIP() << "tmux cannot start: " << error;
@@ -76,11 +77,11 @@ TEST_F(TruvescaNoteToPdfTermTest, ATypedNoteIsInvoicedAndPrinted) {
   EXPECT_TRUE(Quit(pane, work));
 
   const std::string text = PdfText(pdf);
-  for (const char* want : {"FACTURA F24 0001", "Cliente 21", "TOTAL FACTURA 72,60",
-                           "Son setenta y dos con sesenta", "401 05-03-24 60,00 12,60 72,60"})
+  for (const char* want : {"FACTURA F24-0001 Fecha 05-03-2024", "Cliente 21 Talleres Ruiz", "TOTAL FACTURA 72,60",
+                           "Son setenta y dos con sesenta", "401 05-03-2024 60,00 21 12,60 72,60"})
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
   // The invoice's one note is its only line: the header is no line of its own.
-  EXPECT_EQ(text.find("20240305"), text.rfind("20240305")) << text;
+  EXPECT_EQ(text.find(" 60,00 21 "), text.rfind(" 60,00 21 ")) << text;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // by "|", in file order.
 #pragma once
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -46,5 +48,19 @@ inline std::vector<std::string> Records(const std::filesystem::path& file, const
   }
   return out;
 }
+
+// A record as Records gives it, split at "|" into `n` fields (the trailing
+// empty fields Records leaves out come back empty).
+inline std::vector<std::string> Fields(const std::string& record, size_t n) {
+  std::vector<std::string> f;
+  size_t at = 0;
+  for (size_t bar; (bar = record.find('|', at)) != std::string::npos; at = bar + 1) f.push_back(record.substr(at, bar - at));
+  f.push_back(record.substr(at));
+  f.resize(n);
+  return f;
+}
+
+// An amount as stored ("75.63") in cents.
+inline long Cents(const std::string& amount) { return std::lround(std::atof(amount.c_str()) * 100); }
 
 }  // namespace eng::test::trsample

@@ -95,6 +95,43 @@ TEST_F(ViewerTest, ScrollsAndSearches) {
   drv.ws().Destroy(v);
 }
 
+// A report fills its last page with blank lines up to the page length. The
+// viewer shows the printed lines only, from the first; End (typed ahead of
+// the viewer, say) keeps the last printed line in sight.
+TEST_F(ViewerTest, TheBlankLinesPaddingTheLastPageAreNotShown) {
+  std::string hundred;
+  for (int i = 1; i <= 100; ++i) hundred += "Line " + std::to_string(i) + "\r\n";
+  auto blank = [](int n) {
+    std::string b;
+    for (int i = 0; i < n; ++i) b += "\r\n";
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::string text, shown;
+    size_t most_top_after_end;  // the top line after End is at most this
+  };
+  const Case cases[] = {
+      {"a short note on a page of 72 lines", "L1\r\nL2\r\n" + blank(70), "L1\r\nL2\r\n", 0},
+      {"blank lines between printed ones stay", "L1\r\n\r\n\r\nL4", "L1\r\n\r\n\r\nL4", 0},
+      {"a page with nothing printed", blank(3) + "  \f", "", 0},
+      {"a long report's last page", hundred + blank(44), hundred, 99},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::Hwnd v = plat::kNoWindow;
+    ASSERT_EQ(ReportWinCreate(80, 72, c.text, &v), kOk);
+    plat::Hwnd edit = drv.ws().FindChild(v, kViewerEditId);
+    EXPECT_EQ(drv.ws().GetText(edit), c.shown);
+    EXPECT_EQ(drv.ws().Rec(edit)->edit.top_line, 0u);
+    drv.Run(plat::Script().Key("End"));
+    drv.ws().Pump();
+    EXPECT_LE(drv.ws().Rec(edit)->edit.top_line, c.most_top_after_end);
+    drv.ws().Destroy(v);
+  }
+  EXPECT_TRUE(stalls.empty());
+}
+
 TEST_F(ViewerTest, TooLargeAFileIsRefused) {
   DeviceRecord d = DeviceOpen("CON");
   ASSERT_EQ(d.status, kOk);

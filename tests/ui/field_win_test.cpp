@@ -32,6 +32,15 @@ class FieldWinTest : public MaintWinTest {
     SysVarSet(kVarUser03, 77);
   }
   void Condition(bool open) { SysVarSet(kVarUser01, open ? 1 : 0); }
+  // Definition 16: Enter on NAME runs an expression that gives NAME{1} the
+  // record's city (as a code picked from a list would come).
+  void ExpressionScreen() {
+    ScreenTest::Def("CLI.PPN", 16,
+                    {"FD$:=\"CODE,NAME,CITY,BAL\"", "FILEDEF$:=\"CODE{1},NAME{1},CITY{1},BAL{1}\"",
+                     "WINDOWS$:=,\"ExpEval NAME{1}=CITY{1}\";1"});
+    ScreenTest::Def("CLI.PAN", 16, {FieldLine(2, 12, 1, 1, 6, 'A'), FieldLine(3, 12, 1, 2, 30, 'A'),
+                                    FieldLine(4, 12, 1, 3, 20, 'A'), FieldLine(5, 12, 1, 4, 10, 'N')});
+  }
 };
 
 TEST_F(FieldWinTest, EnterOpensTheWindowWhoseEntryComesBackOnce) {
@@ -72,6 +81,20 @@ TEST_F(FieldWinTest, ScannerActionRunsTheFieldWindow) {
   EXPECT_EQ(MantFieldWindowRun(-1), kFieldWindowRan);
   EXPECT_NE(WinTop(), first) << "the lookup window is open";
   EXPECT_EQ(MantFieldWindowRun(7), kStScreenStruct) << "no such window record";
+}
+
+// An expression run for the field (a code picked from a list, say) shows
+// at once what it gave the field's record; the next Tab keeps it, and the
+// record saved holds it.
+TEST_F(FieldWinTest, AnExpressionWindowShowsWhatItGaveTheField) {
+  ExpressionScreen();
+  ASSERT_EQ(Open("CLI,16,60,12,1"), kOk);
+  Drive("type \"C001\"\nkey Tab\nexpect text id=2001 \"ACME\"\nkey Enter\nexpect text id=2001 \"PARIS\"\n"
+        "expect focus id=2001\nkey Tab\nexpect focus id=2002\nexpect text id=2001 \"PARIS\"\n");
+  EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
+  EXPECT_EQ(Trimmed(ScreenFieldRaw(2)), "PARIS");
+  Drive("click id=3008\nexpect focus id=2000\nclose\n");
+  EXPECT_EQ(OnDisk(), (std::vector<CliRecord>{{"C001", "PARIS", "PARIS", "100"}, kC002}));
 }
 
 }  // namespace

@@ -115,11 +115,12 @@ TEST_F(MaintSamplesTest, AccountPickedFromTheGroupList) {
 TEST_F(MaintSamplesTest, CustomersAndItems) {
   Sample("truvesca", "TR", "TRVKQZ13:Norvique");
   // Customers: CODIGO N5 at 0, NOMBRE A40 at 5; the form's edit order is
-  // CODIGO, NOMBRE, FPAGO, DIAS_PAGO, BANCO, SUCURSAL, CONTROL, CUENTA.
-  Run("CLIENTES,1,64,12,2",
-      "type \"17\"\nkey Tab\ntype \"Pena Hermanos\"\nkey Tab\ntype \"CO\"\nkey Ctrl+End\n"
+  // CODIGO, NOMBRE, NIF, DIRECCION, POBLACION, FPAGO, DIAS_PAGO, BANCO,
+  // SUCURSAL, CONTROL, CUENTA.
+  Run("CLIENTES,1,64,16,2",
+      "type \"17\"\nkey Tab\ntype \"Pena Hermanos\"\nkey Tab\ntype \"B12345678\"\nkey Ctrl+End\n"
       // After an add the window waits for the next new record; Esc goes back to the key.
-      "key Esc\ntype \"17\"\nkey Tab\nexpect text id=2001 \"Pena Hermanos\"\nexpect text id=2006 \"CO\"\nclose\n");
+      "key Esc\ntype \"17\"\nkey Tab\nexpect text id=2001 \"Pena Hermanos\"\nexpect text id=2002 \"B12345678\"\nclose\n");
   EXPECT_EQ(OnDisk(2, 0, 10), (std::vector<std::string>{"   17Pena"}));
   // Items: CODIGO A10, DESCRIPCION A40, PRECIO 2-decimal, IVA N2.
   Run("ARTICULOS,1,60,8,3",

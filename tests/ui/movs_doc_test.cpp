@@ -31,6 +31,34 @@ TEST_F(MovsDocTest, ANewDocumentIsSavedWithItsHeaderAndNumberedLines) {
   EXPECT_EQ(FieldText(kFldNum), "");
 }
 
+// A line field with a check (ALARM$): a line whose field fails it is left
+// neither for the next line nor by a save; the reason is told once, the
+// cursor stays, and nothing is written until the field holds. The empty
+// new row below is no line and is not checked.
+TEST_F(MovsDocTest, ALineFieldThatFailsItsCheckKeepsTheCursorOnItsLine) {
+  Screen(1, {"ALARM$:=\",,,,,'Precio de 1 a 99';PRICE{1}>0&&PRICE{1}<100\""});
+  ASSERT_EQ(Open(), kOk);
+  Drive("type \"A\"\nkey Tab\ntype \"000001\"\nkey Tab\ntype \"ACME\"\nkey Tab\n");
+  // Past the line's last field, towards the next line.
+  Drive("type \"TORN\"\nkey Tab\ntype \"4\"\nkey Tab\ntype \"400\"\nkey Tab\nanswer OK\n");
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Precio de 1 a 99"}));
+  EXPECT_EQ(Lines()->current, 1) << "the cursor stays on the line";
+  EXPECT_EQ(Lines()->used, 1);
+  // Saving: the same check, nothing written.
+  Drive("key Ctrl+End\nanswer OK\n");
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Precio de 1 a 99", "Precio de 1 a 99"}));
+  EXPECT_TRUE(OnDisk().empty()) << "nothing saved";
+  EXPECT_EQ(State(), kStateEdit);
+  // Put right (the field's text is selected after its check failed: typing
+  // replaces it), the line is left for the next one and the document saved.
+  Drive("type \"40\"\nkey Tab\n");
+  EXPECT_EQ(Boxes().size(), 2u) << "no more boxes";
+  EXPECT_EQ(Lines()->current, 2);
+  Drive("key Ctrl+End\n");
+  EXPECT_EQ(Boxes().size(), 2u);
+  EXPECT_EQ(OnDisk(), Sorted({FacRec("000001", 0, "ACME", "TORN", 4, 40), FacRec("000001", 1, "ACME", "TORN", 4, 40)}));
+}
+
 TEST_F(MovsDocTest, ANewLineLeftWithItsDefaultsIsNotSaved) {
   // QTY has a default, so the new line opened after the last one is not blank.
   Screen(1, {"ASSIGN$:=\",,,,1,,_LLST\""});

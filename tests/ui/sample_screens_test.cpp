@@ -156,7 +156,7 @@ TEST_F(SampleScreensTest, CustomerFormOverTheItems) {
   EXPECT_EQ(WinStackValue(form), 1);
   EXPECT_FALSE(d.ws().IsEnabled(items)) << "the dialog is modal";
   EXPECT_TRUE(d.ws().IsEnabled(main));
-  EXPECT_EQ(ScreenFieldGet(7).order, 3) << "EDIT$ order";
+  EXPECT_EQ(ScreenFieldGet(7).order, 7) << "the order of the fields";
   EXPECT_EQ(plat::DumpWindows(d.ws()),
             "window \"TRVKQZ13\" id=0 px=0,0 960x600 cells=0,0 80x25 \"Truvesca\"\n"
             "window \"Mant\" id=0 px=100,60 720x216 cells=8,3 60x9 \" Art\xED" "culos  |  12-10-26  |  DEMO work |  www.norvique.example  \" disabled owner=\"TRVKQZ13\"\n"
@@ -167,22 +167,30 @@ TEST_F(SampleScreensTest, CustomerFormOverTheItems) {
             "window \"Dialogx\" id=0 px=192,120 768x312 cells=16,5 64x13 \" Clientes  |  12-10-26  |  DEMO work |  www.norvique.example  \" active focus owner=\"Mant\"\n"
             "  static \"static\" id=4130 px=13,25 72x24 cells=17,7 6x1 \"C\xF3" "digo\"\n"
             "  static \"static\" id=4194 px=13,49 72x24 cells=17,8 6x1 \"Nombre\"\n"
-            "  static \"static\" id=4322 px=13,97 60x24 cells=17,10 5x1 \"Banco\"\n"
-            "  static \"static\" id=4340 px=229,97 96x24 cells=35,10 8x1 \"Sucursal\"\n"
-            "  static \"static\" id=4386 px=13,121 84x24 cells=17,11 7x1 \"Control\"\n"
-            "  static \"static\" id=4404 px=229,121 72x24 cells=35,11 6x1 \"Cuenta\"\n"
+            "  static \"static\" id=4258 px=13,73 36x24 cells=17,9 3x1 \"NIF\"\n"
+            "  static \"static\" id=4322 px=13,97 108x24 cells=17,10 9x1 \"Direccion\"\n"
+            "  static \"static\" id=4386 px=13,121 108x24 cells=17,11 9x1 \"Poblacion\"\n"
             "  static \"static\" id=4514 px=13,169 120x24 cells=17,13 10x1 \"Forma pago\"\n"
-            "  static \"static\" id=4578 px=13,193 108x24 cells=17,14 9x1 \"D\xED" "as pago\"\n"
-            "  edit \"edit\" id=2000 px=118,25 60x24 cells=26,7 5x1 \"17\" right\n"
-            "  edit \"edit\" id=2001 px=118,49 480x24 cells=26,8 40x1 \"Pe\xF1" "a Hermanos S.L.\"\n"
-            "  edit \"edit\" id=2002 px=118,97 48x24 cells=26,10 4x1 \"\" right\n"
-            "  edit \"edit\" id=2003 px=334,97 48x24 cells=44,10 4x1 \"\" right\n"
-            "  edit \"edit\" id=2004 px=118,121 24x24 cells=26,11 2x1 \"\" right\n"
-            "  edit \"edit\" id=2005 px=334,121 120x24 cells=44,11 10x1 \"\" right\n"
-            "  edit \"edit\" id=2006 px=142,169 24x24 cells=28,13 2x1 \"CO\"\n"
-            "  edit \"edit\" id=2007 px=142,193 120x24 cells=28,14 10x1 \"\"\n"
-            "  button \"button\" id=3100 px=589,253 144x24 cells=65,17 12x1 \"Ok\"\n"
-            "  edit \"edit\" id=1481 px=0,265 768x24 cells=16,17 64x1 \"\" disabled\n"
+            "  static \"static\" id=4536 px=277,169 108x24 cells=39,13 9x1 \"D\xED" "as pago\"\n"
+            "  static \"static\" id=4642 px=13,217 60x24 cells=17,15 5x1 \"Banco\"\n"
+            "  static \"static\" id=4660 px=229,217 96x24 cells=35,15 8x1 \"Sucursal\"\n"
+            "  static \"static\" id=4675 px=409,217 84x24 cells=50,15 7x1 \"Control\"\n"
+            "  static \"static\" id=4706 px=13,241 72x24 cells=17,16 6x1 \"Cuenta\"\n"
+            "  static \"static\" id=4770 px=13,265 48x24 cells=17,17 4x1 \"IBAN\"\n"
+            "  edit \"edit\" id=2000 px=154,25 60x24 cells=29,7 5x1 \"17\" right\n"
+            "  edit \"edit\" id=2001 px=154,49 480x24 cells=29,8 40x1 \"Pe\xF1" "a Hermanos S.L.\"\n"
+            "  edit \"edit\" id=2002 px=154,73 108x24 cells=29,9 9x1 \"\"\n"
+            "  edit \"edit\" id=2003 px=154,97 480x24 cells=29,10 40x1 \"\"\n"
+            "  edit \"edit\" id=2004 px=154,121 360x24 cells=29,11 30x1 \"\"\n"
+            "  edit \"edit\" id=2005 px=154,169 24x24 cells=29,13 2x1 \"\"\n"
+            "  edit \"edit\" id=2006 px=394,169 120x24 cells=49,13 10x1 \"CO\"\n"
+            "  edit \"edit\" id=2007 px=154,217 48x24 cells=29,15 4x1 \"\"\n"
+            "  edit \"edit\" id=2008 px=334,217 48x24 cells=44,15 4x1 \"\"\n"
+            "  edit \"edit\" id=2009 px=502,217 24x24 cells=58,15 2x1 \"\"\n"
+            "  edit \"edit\" id=2010 px=154,241 120x24 cells=29,16 10x1 \"\"\n"
+            "  edit \"edit\" id=2012 px=154,265 348x24 cells=29,17 29x1 \"\" readonly\n"
+            "  button \"button\" id=3100 px=589,349 144x24 cells=65,21 12x1 \"Ok\"\n"
+            "  edit \"edit\" id=1481 px=0,361 768x24 cells=16,21 64x1 \"\" disabled\n"
             "active: window \"Dialogx\" \" Clientes  |  12-10-26  |  DEMO work |  www.norvique.example  \"; focus: window \"Dialogx\" \" Clientes  |  12-10-26  |  DEMO work |  www.norvique.example  \"\n");
   EXPECT_EQ(d.Snapshot(),
             " Truvesca                                                                      x\n"
@@ -192,17 +200,17 @@ TEST_F(SampleScreensTest, CustomerFormOverTheItems) {
             "\n"
             "         C\xF3" "digo   Clientes  |  12-10-26  |  DEMO work |  www.norvique.example  x\n"
             "         Descrip\n"
-            "                 C\xF3" "digo      17\n"
-            "         Precio  Nombre   Pe\xF1" "a Hermanos S.L.\n"
-            "         IVA\n"
-            "                 Banco             Sucursal\n"
-            "                 Control           Cuenta\n"
+            "                 C\xF3" "digo         17\n"
+            "         Precio  Nombre      Pe\xF1" "a Hermanos S.L.\n"
+            "         IVA     NIF\n"
+            "                 Direcci\xF3" "n\n"
+            "                 Poblaci\xF3" "n\n"
             "\n"
-            "                 Forma pago CO\n"
-            "                 D\xED" "as pago\n"
+            "                 Forma pago            Dias pago CO\n"
             "\n"
-            "\n"
-            "\n"
+            "                 Banco             Sucursal       Control\n"
+            "                 Cuenta\n"
+            "                 IBAN\n"
             "\n"
             "\n"
             "\n"
@@ -224,8 +232,8 @@ TEST_F(SampleScreensTest, TruvescaDocumentGridsShowTheirHeadings) {
   Sample("truvesca", "TR");
   WinCreateKind(0, 0, StrOf("Truvesca"), 0, 80, 24, {});
   WinShowTop(-1);
-  EXPECT_EQ(ShownGridHeadings("ALBARANES,1,64,16,8"), "Art\xED" "culo,Cantidad,Precio") << d.Snapshot();
-  EXPECT_EQ(ShownGridHeadings("FACTURAS,1,64,16,14"), "Albar\xE1n,Fecha,Base,IVA,Total") << d.Snapshot();
+  EXPECT_EQ(ShownGridHeadings("ALBARANES,1,64,18,8"), "Art\xED" "culo,Cantidad,Precio") << d.Snapshot();
+  EXPECT_EQ(ShownGridHeadings("FACTURAS,1,64,20,14"), "Albar\xE1" "n,Fecha,Base,IVA,Total") << d.Snapshot();
 }
 
 TEST_F(SampleScreensTest, PelmoraLineGridsShowTheirHeadings) {
