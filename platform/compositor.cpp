@@ -57,7 +57,7 @@ std::string CellGrid::AttrSnapshot() const {
     std::string line;
     for (int x = 0; x < cols_; ++x) {
       uint8_t a = at(x, y).attr;
-      line += (a & kAttrReverse) ? 'r' : (a & kAttrBold) ? 'b' : (a & kAttrDim) ? 'd' : ' ';
+      line += (a & kAttrReverse) ? 'r' : (a & kAttrBold) ? 'b' : (a & kAttrDim) ? 'd' : (a & kAttrUnderline) ? 'u' : ' ';
     }
     line.erase(line.find_last_not_of(' ') + 1);
     out += line + '\n';
@@ -146,6 +146,13 @@ void PaintTop(const WinSystem& ws, Hwnd h, CellGrid& grid) {
     grid.Text(client.col, row, w->lines[i], attr, clip);
   }
   PaintChildren(ws, h, grid, clip);
+  if (w->class_name == kMsgBoxClass && outer.rows > 1) {
+    // A message box is framed in the colour of its caption: the left and
+    // right columns and the bottom row, so it stands apart from what is below.
+    grid.Fill({outer.col, outer.row, 1, outer.rows}, ' ', kAttrReverse, screen);
+    grid.Fill({outer.col + outer.cols - 1, outer.row, 1, outer.rows}, ' ', kAttrReverse, screen);
+    grid.Fill({outer.col, outer.row + outer.rows - 1, outer.cols, 1}, ' ', kAttrReverse, screen);
+  }
   if (w->vbar.shown) {
     CellRect bar{client.col + client.cols, client.row, VBarCols(ws), client.rows};
     PaintBar(ws, w->vbar, true, bar, grid, Intersect(screen, outer));

@@ -139,7 +139,7 @@ void UiInstallPopupServices(plat::WinSystem* ws) {
   UiSetChooser(&ChooseAndClose);
 
   ExecServices exec = ExecGetServices();
-  exec.progress_pump = &ProgPump;
+  exec.progress_pump = &ProgProcedurePump;
   exec.progress_active = &ProgActive;
   exec.progress_close = &ProgClose;
   ExecSetServices(exec);

@@ -45,15 +45,20 @@ TEST_F(MsgBoxTest, ButtonsPerKindAndTheAnswersOfKeys) {
       {0, "key Enter", "Aceptar", MsgAnswer::kOk},
       {1, "key Esc", "Aceptar", MsgAnswer::kOk},
       {2, "key Esc", "Aceptar Cancelar", MsgAnswer::kCancel},
-      {2, "key Tab\nkey Enter", "Aceptar Cancelar", MsgAnswer::kCancel},
+      // The safe answer's button has the focus: Tab from Cancel to OK.
+      {2, "key Tab\nkey Enter", "Aceptar Cancelar", MsgAnswer::kOk},
       {3, "key A", "Aceptar", MsgAnswer::kOk},
-      {4, "key Enter", "Reintentar Cancelar", MsgAnswer::kRetry},
-      {4, "key C", "Reintentar Cancelar", MsgAnswer::kCancel},
+      {4, "key Enter", "Reintentar Cancelar", MsgAnswer::kCancel},
+      {4, "key R", "Reintentar Cancelar", MsgAnswer::kRetry},
       {5, "key N", "S\xED No", MsgAnswer::kNo},
       {5, "key S", "S\xED No", MsgAnswer::kYes},
-      {5, "key Esc\nkey Right\nkey Enter", "S\xED No", MsgAnswer::kNo},  // Esc: no Cancel to give
+      // A question closed with Esc, or Enter at once, answers No; Yes is
+      // only a deliberate choice.
+      {5, "key Esc", "S\xED No", MsgAnswer::kNo},
+      {5, "key Enter", "S\xED No", MsgAnswer::kNo},
+      {5, "key Left\nkey Enter", "S\xED No", MsgAnswer::kYes},
       {6, "key Esc", "S\xED No Cancelar", MsgAnswer::kCancel},
-      {6, "key Shift+Tab\nkey Space", "S\xED No Cancelar", MsgAnswer::kCancel},
+      {6, "key Shift+Tab\nkey Space", "S\xED No Cancelar", MsgAnswer::kNo},
       {9, "answer OK", "Aceptar", MsgAnswer::kOk},
   };
   for (const Case& c : cases) {
@@ -98,7 +103,7 @@ TEST_F(MsgBoxTest, TheBoxIsCentredOverTheDisabledOwnerAndDrawn) {
   EXPECT_NE(dump.find("window \"MsgBox\" id=0 px=360,216 240x144 cells=30,9 20x6 \"Pregunta\" active owner=\"form\""),
             std::string::npos)
       << dump;
-  EXPECT_NE(dump.find("focus: button \"button\" id=3"), std::string::npos) << dump;  // Yes, the first
+  EXPECT_NE(dump.find("focus: button \"button\" id=4"), std::string::npos) << dump;  // No, the safe answer
   EXPECT_TRUE(ws.IsEnabled(top));
 }
 
