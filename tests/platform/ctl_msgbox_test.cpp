@@ -82,9 +82,10 @@ TEST_F(MsgBoxTest, ButtonsPerKindAndTheAnswersOfKeys) {
 }
 
 TEST_F(MsgBoxTest, TheBoxIsCentredOverTheDisabledOwnerAndDrawn) {
-  std::string snap, dump;
+  std::string snap, dump, attrs;
   WhileOpen([&] {
     snap = Compose(ws).Snapshot();
+    attrs = Compose(ws).AttrSnapshot();
     dump = DumpWindows(ws);
   });
   d.Run("wait 20ms\nclick id=4\n");  // the No button's id is its answer
@@ -98,6 +99,14 @@ TEST_F(MsgBoxTest, TheBoxIsCentredOverTheDisabledOwnerAndDrawn) {
   EXPECT_EQ(rows[11], std::string(32, ' ') + "\xBF" "Continuar?");
   EXPECT_EQ(rows[13], std::string(33, ' ') + "[ S\xED ]  [ No ]");
   EXPECT_EQ(rows[12], "");
+  // Framed in the caption's colour: the side columns and the bottom row.
+  std::vector<std::string> attr_rows;
+  for (size_t at = 0, nl; (nl = attrs.find('\n', at)) != std::string::npos; at = nl + 1)
+    attr_rows.push_back(attrs.substr(at, nl - at));
+  ASSERT_EQ(attr_rows.size(), 25u);
+  EXPECT_EQ(attr_rows[9], std::string(30, ' ') + std::string(20, 'r')) << "the caption";
+  EXPECT_EQ(attr_rows[12], std::string(30, ' ') + "r" + std::string(18, ' ') + "r") << "the sides";
+  EXPECT_EQ(attr_rows[14], std::string(30, ' ') + std::string(20, 'r')) << "the bottom";
   EXPECT_NE(dump.find("window \"form\" id=0 px=0,0 480x264 cells=0,0 40x11 \"form\" disabled"), std::string::npos)
       << dump;
   EXPECT_NE(dump.find("window \"MsgBox\" id=0 px=360,216 240x144 cells=30,9 20x6 \"Pregunta\" active owner=\"form\""),

@@ -1,4 +1,5 @@
-// A program run inside a private tmux server on an 80 x 25 pane: keys and
+// A program run inside a private tmux server on a pane of 80 x 25 (or the
+// size given), which can be resized: keys and
 // mouse reports go in with send-keys, the pane is captured and polled for a
 // text with a deadline (never a fixed long sleep). Start answers false when
 // tmux cannot start, so that a test can skip.
@@ -45,22 +46,32 @@ class TmuxPane {
 
   // Starts the shell command in the pane (in the folder given); false with
   // tmux's answer when it cannot start.
-  bool Start(const std::string& folder, const std::string& command, std::string& error) {
+  bool Start(const std::string& folder, const std::string& command, std::string& error, int cols = 80,
+             int rows = 25) {
     int status = 0;
     const std::string shell = "cd " + ShellQuote(folder) + " && env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color " +
                               command;
-    error = Tmux("-f /dev/null new-session -d -s run -x 80 -y 25 " + ShellQuote(shell), &status);
+    error = Tmux("-f /dev/null new-session -d -s run -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
+                     " " + ShellQuote(shell),
+                 &status);
     started_ = status == 0;
     return started_;
   }
 
   // Starts the program in `work`, its standard error and exit code written
   // to stderr.txt and exit.txt in the folder above.
-  bool StartLogged(const std::filesystem::path& work, const std::string& exe, std::string& error) {
-    return Start(work.string(), ShellQuote(exe) + " 2>../stderr.txt; echo $? >../exit.txt", error);
+  bool StartLogged(const std::filesystem::path& work, const std::string& exe, std::string& error, int cols = 80,
+                   int rows = 25) {
+    return Start(work.string(), ShellQuote(exe) + " 2>../stderr.txt; echo $? >../exit.txt", error, cols, rows);
   }
 
   std::string Pane() { return Tmux("capture-pane -p -t run"); }
+  // The pane with its attributes as escape sequences (underline, reverse).
+  std::string PaneWithAttributes() { return Tmux("capture-pane -p -e -t run"); }
+  // The terminal changes size, as when its window is resized.
+  void Resize(int cols, int rows) {
+    Tmux("resize-window -t run -x " + std::to_string(cols) + " -y " + std::to_string(rows));
+  }
 
   // Waits until the pane shows the text (true) or the deadline passes.
   bool WaitFor(const std::string& text, int ms = 8000) {
