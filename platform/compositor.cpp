@@ -171,6 +171,15 @@ CellGrid Compose(const WinSystem& ws) {
     const Window* w = ws.Rec(top);
     if (w && w->visible) PaintTop(ws, top, grid);
   }
+  // On the terminal desk the last row tells the keys of the active window.
+  if (ws.terminal_desk() && grid.rows() > 1) {
+    const std::string legend = ws.LegendOf(ws.Active());
+    if (!legend.empty()) {
+      const CellRect row{0, grid.rows() - 1, grid.cols(), 1};
+      grid.Fill(row, ' ', kAttrDim, grid.bounds());
+      grid.Text(1, row.row, legend, kAttrDim, row);
+    }
+  }
   // The caret shows only in the focused edit (the edit's painting records it);
   // a window drawn over it hides it.
   if (grid.caret_shown) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/ctl_button.h"
@@ -203,6 +204,14 @@ MsgAnswer WinMsgBox::Show(const MsgBoxRequest& r) {
       return (*prev)(w2, h, msg, w, l);
     });
   }
+
+  // The legend: each button's letter, and what Esc answers.
+  std::string legend;
+  for (MsgAnswer a : answers) {
+    const std::string& label = Label(labels_, a);
+    if (!label.empty()) legend += std::string(1, label[0]) + " " + label + "   ";
+  }
+  ws.SetLegend(box, legend + "Esc " + Label(labels_, st->safe));
 
   bool disabled_owner = false;
   if (owner && ws.IsEnabled(owner)) {

@@ -57,6 +57,16 @@ void WinSystem::SetWorkArea(int cols, int rows) {
   DeskRelay();
 }
 
+void WinSystem::SetLegend(Hwnd h, std::string_view text) {
+  if (Window* w = Rec(h); w && w->kind == WinKind::kTop) w->legend = std::string(text);
+}
+
+std::string WinSystem::LegendOf(Hwnd h) const {
+  for (const Window* w = Rec(TopLevelOf(h)); w; w = Rec(w->owner))
+    if (!w->legend.empty()) return w->legend;
+  return {};
+}
+
 void WinSystem::SetTerminalDesk(bool on) {
   desk_ = on;
   DeskRelay();

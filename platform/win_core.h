@@ -165,6 +165,13 @@ class WinSystem {
   void BringChildToTop(Hwnd child);
 
   void SetText(Hwnd h, std::string_view text);
+  // A top-level window's legend: one line of the keys that apply in it. On
+  // the terminal desk the active window's legend (else its owner's) is shown
+  // on the terminal's last row.
+  void SetLegend(Hwnd h, std::string_view text);
+  // The legend that applies while the window is active: its own, else the
+  // nearest owner's; empty when none has one.
+  std::string LegendOf(Hwnd h) const;
   std::string GetText(Hwnd h) const;
 
   void Enable(Hwnd h, bool enable);

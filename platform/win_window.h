@@ -98,6 +98,7 @@ struct Window {
   // system's choice): centred over their owner on the terminal desk.
   bool default_x = false;
   bool default_y = false;
+  std::string legend;  // top-level windows: the keys that apply in them, one line
   Rect design;  // top-level windows: the rectangle last asked for (made with, moved to)
   bool focus_told = false;  // has been sent SETFOCUS for the current focus
   WndProc proc;

@@ -116,7 +116,7 @@ Status ScreenFieldWinAction(uint16_t window_record, HookPositionFn position) {
   const uint16_t verb = AppVerbOf(parsed.verb_and_status);
   if (options.empty() && verb != kVerbAccept) {
     // Neither a help entry nor a field window: the application's help.
-    HelpCommand(StrPair{});
+    if (entry_count == 0) HelpCommand(StrPair{});
     return kOk;
   }
   switch (verb) {

@@ -47,8 +47,11 @@ TEST_F(CliOptionsTest, VersionUnknownOptionsAndNothingToDo) {
     RunResult r = RunProgram(c.exe, work, c.args);
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
     EXPECT_TRUE(r.out.starts_with(c.out)) << r.out;
-    if (*c.err) EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
-    else EXPECT_EQ(r.err, "");
+    if (*c.err) {
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(r.err, "");
+    }
     bool state = false;
     for (const auto& e : fs::directory_iterator(work))
       state = state || LowerName(e.path().filename().string()).ends_with("fstat.dat");

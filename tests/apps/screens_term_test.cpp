@@ -4,8 +4,8 @@
 // a resize lays everything out again, F1 and the Ayuda menu show the
 // sample's help and the About box its title, version and folders, Esc on a
 // field with typed text asks before dropping it, a question closed with Esc
-// gives its safe answer, and a procedure that loops for ever is stopped with
-// Esc or Ctrl+C. Skipped when tmux cannot start; every wait has a deadline.
+// gives its safe answer, the last row tells the keys of the window in use,
+// and a procedure that loops for ever is stopped with Esc or Ctrl+C. Skipped when tmux cannot start; every wait has a deadline.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -177,10 +177,15 @@ TEST_P(ScreensTermTest, EscAsksBeforeDroppingTypedTextAndQuestionsTakeTheSafeAns
   std::string error;
   if (!pane.StartLogged(work, PELMORA_EXE, error, size.cols, size.rows)) GTEST_SKIP() << "tmux: " << error;
   ASSERT_TRUE(MainWindowCovers(pane, size.cols, size.rows));
+  // The last row: the keys of the window in use.
+  const size_t last = static_cast<size_t>(size.rows - 1);
+  EXPECT_TRUE(RowStarts(pane, last, " F1 ayuda   F10 men\xC3\xBA   Esc salir"));
   pane.Keys("F10");
   pane.Keys("Right");
   pane.Keys("Enter");
   ASSERT_TRUE(Shows(pane, "Plan de cuentas  |"));
+  EXPECT_TRUE(RowStarts(pane, last, " F1 ayuda   Tab campo   Re"));
+  EXPECT_NE(Row(pane, last).find("F9 alta   F8 borrar   Esc salir"), std::string::npos) << pane.Pane();
   // The empty fields are drawn underlined.
   EXPECT_NE(pane.PaneWithAttributes().find("\x1b[4m"), std::string::npos) << "no underlined cell";
 
@@ -188,6 +193,7 @@ TEST_P(ScreensTermTest, EscAsksBeforeDroppingTypedTextAndQuestionsTakeTheSafeAns
   ASSERT_TRUE(Shows(pane, "Cuenta    4300"));
   pane.Keys("Escape");
   ASSERT_TRUE(Shows(pane, "Posible perdida de datos"));
+  EXPECT_TRUE(RowStarts(pane, last, " S S\xC3\xAD   N No   Esc No"));
   pane.Keys("Escape");
   ASSERT_TRUE(Gone(pane, "Posible perdida de datos"));
   EXPECT_TRUE(Shows(pane, "Cuenta    4300")) << "what was typed is kept";

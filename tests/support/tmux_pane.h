@@ -100,6 +100,29 @@ class TmuxPane {
     Literal("\x1b[<0;" + at + "M\x1b[<0;" + at + "m");
   }
 
+  // Clicks the first character of the last place the pane shows the text
+  // (columns counted in characters, not UTF-8 bytes); false when it does not
+  // show.
+  bool ClickOn(const std::string& text) {
+    std::istringstream rows(Pane());
+    std::string row;
+    int r = 0, found_row = -1, found_col = -1;
+    while (std::getline(rows, row)) {
+      size_t at = row.find(text);
+      if (at != std::string::npos) {
+        int col = 0;
+        for (size_t i = 0; i < at; ++i)
+          if ((static_cast<unsigned char>(row[i]) & 0xC0) != 0x80) ++col;
+        found_row = r;
+        found_col = col;
+      }
+      ++r;
+    }
+    if (found_row < 0) return false;
+    Click(found_col + 1, found_row);
+    return true;
+  }
+
   // Runs a tmux command on the private server (bounded by timeout); its
   // output. The pane is the target "run".
   std::string Tmux(const std::string& args, int* status = nullptr) {
