@@ -174,7 +174,16 @@ CellGrid Compose(const WinSystem& ws) {
   // On the terminal desk the last row tells the keys of the active window.
   if (ws.terminal_desk() && grid.rows() > 1) {
     const std::string legend = ws.LegendOf(ws.Active());
-    if (!legend.empty()) {
+    // Not over a window that reaches the last row (one taller than the rest).
+    bool covered = false;
+    for (Hwnd top : ws.TopLevels()) {
+      const Window* w = ws.Rec(top);
+      if (w && w->visible && !(w->menu && w->owner == kNoWindow)) {
+        const CellRect c = WindowCells(ws, top);
+        covered = covered || (c.row + c.rows >= grid.rows() && c.rows > 0);
+      }
+    }
+    if (!legend.empty() && !covered) {
       const CellRect row{0, grid.rows() - 1, grid.cols(), 1};
       grid.Fill(row, ' ', kAttrDim, grid.bounds());
       grid.Text(1, row.row, legend, kAttrDim, row);

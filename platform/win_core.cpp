@@ -97,8 +97,10 @@ Rect WinSystem::DeskFit(Hwnd h, Rect r) const {
     if (w->default_x) r.x = over.x + (over.w - r.w) / 2;
     if (w->default_y) r.y = over.y + (over.h - r.h) / 2;
   }
+  // The last row is the legend's when the window fits above it.
+  const int bottom = r.h <= area.h - metrics_.cell_h - top ? area.h - metrics_.cell_h : area.h;
   r.x = std::max(0, std::min(r.x, area.w - r.w));
-  r.y = std::max(top, std::min(r.y, area.h - r.h));
+  r.y = std::max(top, std::min(r.y, bottom - r.h));
   return r;
 }
 

@@ -167,7 +167,7 @@ class WinSystem {
   void SetText(Hwnd h, std::string_view text);
   // A top-level window's legend: one line of the keys that apply in it. On
   // the terminal desk the active window's legend (else its owner's) is shown
-  // on the terminal's last row.
+  // on the terminal's last row, which windows that fit above it leave free.
   void SetLegend(Hwnd h, std::string_view text);
   // The legend that applies while the window is active: its own, else the
   // nearest owner's; empty when none has one.

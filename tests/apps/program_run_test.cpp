@@ -254,7 +254,9 @@ TEST_F(ProgramRunTest, AKilledRunIsRecoveredByTheNextBatchRun) {
   // (whole megabytes of deleted records) at the end of a file.
   for (const auto& e : fs::directory_iterator(work)) {
     const std::string name = e.path().filename().string();
-    if (fs::file_size(e.path()) == 0) EXPECT_TRUE(empty_before.count(name)) << name << " is new and empty";
+    if (fs::file_size(e.path()) == 0) {
+      EXPECT_TRUE(empty_before.count(name)) << name << " is new and empty";
+    }
     EXPECT_LT(fs::file_size(e.path()), 64u * 1024u) << name;
   }
   // The folder is healthy again: the next run asks nothing.

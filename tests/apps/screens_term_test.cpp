@@ -66,6 +66,14 @@ std::string Row(TmuxPane& pane, size_t r) {
   }
 }
 
+// Ficheros, Plan de cuentas: the chart of accounts' maintenance window.
+::testing::AssertionResult OpenChartOfAccounts(TmuxPane& pane) {
+  pane.Keys("F10");
+  pane.Keys("Right");
+  pane.Keys("Enter");
+  return Shows(pane, "Plan de cuentas  |");
+}
+
 struct Size {
   int cols;
   int rows;
@@ -112,10 +120,7 @@ TEST_P(ScreensTermTest, AResizeLaysOutTheMainWindowAndTheOpenForm) {
   std::string error;
   if (!pane.StartLogged(work, PELMORA_EXE, error, size.cols, size.rows)) GTEST_SKIP() << "tmux: " << error;
   ASSERT_TRUE(MainWindowCovers(pane, size.cols, size.rows));
-  pane.Keys("F10");
-  pane.Keys("Right");
-  pane.Keys("Enter");
-  ASSERT_TRUE(Shows(pane, "Plan de cuentas  |"));
+  ASSERT_TRUE(OpenChartOfAccounts(pane));
 
   const Size other = size.cols == 80 ? Size{120, 40} : Size{90, 30};
   pane.Resize(other.cols, other.rows);
@@ -180,10 +185,7 @@ TEST_P(ScreensTermTest, EscAsksBeforeDroppingTypedTextAndQuestionsTakeTheSafeAns
   // The last row: the keys of the window in use.
   const size_t last = static_cast<size_t>(size.rows - 1);
   EXPECT_TRUE(RowStarts(pane, last, " F1 ayuda   F10 men\xC3\xBA   Esc salir"));
-  pane.Keys("F10");
-  pane.Keys("Right");
-  pane.Keys("Enter");
-  ASSERT_TRUE(Shows(pane, "Plan de cuentas  |"));
+  ASSERT_TRUE(OpenChartOfAccounts(pane));
   EXPECT_TRUE(RowStarts(pane, last, " F1 ayuda   Tab campo   Re"));
   EXPECT_NE(Row(pane, last).find("F9 alta   F8 borrar   Esc salir"), std::string::npos) << pane.Pane();
   // The empty fields are drawn underlined.

@@ -95,7 +95,9 @@ TEST_F(TransExternalTest, TheFormGivesTheNameAndTheAppendSwitch) {
     EXPECT_EQ(mode, c.mode_after) << c.what;
     EXPECT_EQ(S().saw_save, c.save) << c.what;
     EXPECT_EQ(S().saw_items, c.items) << c.what;
-    if (!c.items.empty()) EXPECT_EQ(S().saw_caption, "Selecci\xF3n de Fichero") << c.what;
+    if (!c.items.empty()) {
+      EXPECT_EQ(S().saw_caption, "Selecci\xF3n de Fichero") << c.what;
+    }
   }
 }
 

@@ -44,7 +44,7 @@ TEST_F(DeskTest, WindowsLandBelowTheMenuBarAndInsideTheTerminal) {
   const Case cases[] = {
       {"over the menu bar: one row down", 80, 25, {0, 0, 480, 264}, false, {0, 1, 40, 11}},
       {"the cascade, inside already", 80, 25, {100, 60, 480, 264}, false, {8, 3, 40, 11}},
-      {"past the right and bottom edges", 80, 25, {800, 500, 480, 264}, false, {40, 14, 40, 11}},
+      {"past the right and bottom edges: above the legend row", 80, 25, {800, 500, 480, 264}, false, {40, 13, 40, 11}},
       {"left to the system: centred over the main window", 80, 25, {0, 0, 480, 264}, true, {20, 7, 40, 11}},
       {"left to the system on a large terminal", 120, 40, {0, 0, 480, 264}, true, {40, 15, 40, 11}},
       {"taller than the terminal: from below the menu bar", 80, 25, {0, 200, 480, 720}, false, {0, 1, 40, 30}},
