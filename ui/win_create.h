@@ -43,7 +43,7 @@ inline constexpr int kPlaceNearFocus = 0x40;
 std::string_view WinKindLegend(int kind);
 // Document windows (header and lines) say what their keys do besides.
 inline constexpr auto kDocumentLegend =
-    Cp1252("F1 ayuda   Tab campo   F9 insertar línea   F8 borrar línea   F10/F11 anular documento   Esc salir");
+    Cp1252("F1 ayuda  F9/F8 insertar/borrar línea  F10/F11 anular documento  Esc salir");
 
 uint32_t GeomWinKindStyle(int kind);
 // The class name, or (null, 163). The newest scratch entry.

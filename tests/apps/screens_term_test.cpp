@@ -136,9 +136,10 @@ TEST_P(ScreensTermTest, AResizeLaysOutTheMainWindowAndTheOpenForm) {
   EXPECT_TRUE(MainWindowCovers(pane, size.cols, size.rows));
 }
 
-// Before: F1 did nothing and the About box was empty. After: F1 and
-// Ayuda > Ayuda show the sample's help, Acerca de the title, the version and
-// the data folder.
+// Before: F1 did nothing, the About box was empty, and a delivery note's F10
+// voided it while the only legend said "F10: menú". After: F1 and Ayuda >
+// Ayuda show the sample's help, Acerca de the title, the version and the data
+// folder, and the note's legend row says what F10 does there.
 TEST_P(ScreensTermTest, HelpAndTheAboutBox) {
   const Size size = GetParam();
   const std::filesystem::path work = CopySample("Truvesca", dir_);
@@ -168,6 +169,17 @@ TEST_P(ScreensTermTest, HelpAndTheAboutBox) {
   EXPECT_TRUE(Shows(pane, "Carpeta de datos: "));
   pane.Keys("Enter");
   EXPECT_TRUE(Gone(pane, "Carpeta de datos"));
+
+  // A delivery note: its legend says that F10 and F11 void the document.
+  pane.Keys("F10");
+  pane.Keys("Right");
+  ASSERT_TRUE(Shows(pane, "Albaranes"));
+  pane.Keys("Down");
+  pane.Keys("Down");
+  pane.Keys("Enter");
+  ASSERT_TRUE(Shows(pane, "Albaranes de venta  |"));
+  EXPECT_TRUE(RowStarts(pane, static_cast<size_t>(size.rows - 1),
+                        " F1 ayuda  F9/F8 insertar/borrar l\xC3\xADnea  F10/F11 anular documento  Esc salir"));
 }
 
 // Before: Esc dropped what was typed in a field without a word, and a
