@@ -1,6 +1,7 @@
 #include "core/cmd_line.h"
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "core/dyn_strings.h"
@@ -141,30 +142,65 @@ uint16_t CmdOptionIn(uint16_t n, StrPair list) {
   return StrItemIndex(list, v, ',');
 }
 
-bool CmdHelpAsked(int count, const char* const* args) {
-  auto upper = [](std::string_view t) {
-    std::string u(t);
-    for (char& c : u)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return u;
-  };
-  const std::string names[] = {"?", "HELP", upper(CmdOptionNames[kOptHelp - 1])};
+namespace {
+
+std::string UpperAscii(std::string_view t) {
+  std::string u(t);
+  for (char& c : u)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return u;
+}
+
+// An argument's option name and value, upper-cased: "/NAME:value",
+// "-NAME=value", "--NAME"; false for an argument that is no option.
+bool SplitOption(const char* raw, std::string& name, std::string& value, bool& has_value) {
+  std::string_view arg = raw ? std::string_view(raw) : std::string_view();
+  if (arg.starts_with("--")) {
+    arg.remove_prefix(2);
+  } else if (IsOption(arg)) {
+    arg.remove_prefix(1);
+  } else {
+    return false;
+  }
+  const size_t cut = arg.find_first_of(":=");
+  name = UpperAscii(arg.substr(0, cut));
+  has_value = cut != std::string_view::npos;
+  value = has_value ? UpperAscii(arg.substr(cut + 1)) : std::string();
+  return true;
+}
+
+// Whether an argument names one of the flags given, alone or with a value
+// other than NO.
+bool FlagAsked(int count, const char* const* args, std::initializer_list<std::string_view> names) {
   for (int i = 1; i < count; ++i) {
-    std::string_view arg = args[i] ? std::string_view(args[i]) : std::string_view();
-    if (arg.starts_with("--")) {
-      arg.remove_prefix(2);
-    } else if (IsOption(arg)) {
-      arg.remove_prefix(1);
-    } else {
-      continue;
-    }
-    const size_t cut = arg.find_first_of(":=");
-    const std::string name = upper(arg.substr(0, cut));
-    const std::string value = cut == std::string_view::npos ? std::string() : upper(arg.substr(cut + 1));
-    for (const std::string& n : names)
+    std::string name, value;
+    bool has_value = false;
+    if (!SplitOption(args[i], name, value, has_value)) continue;
+    for (std::string_view n : names)
       if (name == n && value != "NO") return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool CmdHelpAsked(int count, const char* const* args) {
+  const std::string whole = UpperAscii(CmdOptionNames[kOptHelp - 1]);
+  return FlagAsked(count, args, {"?", "HELP", whole});
+}
+
+bool CmdVersionAsked(int count, const char* const* args) { return FlagAsked(count, args, {"VERSION"}); }
+
+std::string CmdUnknownOption(int count, const char* const* args) {
+  for (int i = 1; i < count; ++i) {
+    std::string name, value;
+    bool has_value = false;
+    if (!SplitOption(args[i], name, value, has_value) || has_value) continue;
+    bool known = name == "?" || name == "HELP" || name == "VERSION";
+    for (std::string_view n : CmdOptionNames) known = known || name == UpperAscii(n);
+    if (!known) return args[i];
+  }
+  return {};
 }
 
 }  // namespace eng

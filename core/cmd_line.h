@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/str_pair.h"
@@ -76,5 +77,13 @@ uint16_t CmdOptionIn(uint16_t n, StrPair list);
 // "-" or "--" followed by "?", "HELP" or option 1's whole name (any letter
 // case), alone or with ":" or "=" and a value other than NO.
 bool CmdHelpAsked(int count, const char* const* args);
+// Whether an argument is the VERSION option ("--version", "/VERSION"), in the
+// same forms.
+bool CmdVersionAsked(int count, const char* const* args);
+// The first argument that is an option written without a value (":" or "=")
+// whose name the programs do not know (not one of CmdOptionNames, "?",
+// "HELP" or "VERSION"): "--frobnicate". Empty when there is none. An unknown
+// name with a value is kept: procedures read it as %NAME%.
+std::string CmdUnknownOption(int count, const char* const* args);
 
 }  // namespace eng

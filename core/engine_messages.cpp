@@ -85,6 +85,7 @@ inline constexpr auto kEngineTableMid = Cp1252(
     "0073 Ventana Desconocida %s\t"
     "0074 Variables y Funciones\t"
     "0075 Acerca de\t"
+    "0076 %.0s%s, versión %s%s\r\nIdioma: %s%.0s%.0s\r\nPrograma: %s\r\nDefiniciones: %s\r\nCarpeta de datos: %s\t"
     "0077 AvPag/RePag Disp.\t"
     "0080 (Mayor que),(Menor que), (Igual a),(Desde),(Hasta),(Distinto de)\t"
     "0081 Captura de Limites de Informe\t"

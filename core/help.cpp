@@ -92,6 +92,12 @@ Status HelpOpenIndex(StrPair prefix) {
 Status HelpCommand(StrPair text) {
   ScratchScope scope;
   if (text.ok() && text.len != 0) return HelpAboutBox(NumToText(SysVarGet(kVarPrecis)));
+  // The application's own help file, when it ships one, is read where the
+  // program runs (a terminal has no web browser to open pages in).
+  if (StrPair own = HelpFindFile(StrPair{}); own.ok() && own.len != 0) {
+    const Status shown = HelpShowEntry(StrOf(own.str() + ",1"));
+    if (shown == kOk) return kOk;
+  }
   StrPair family = StrItem(DynStrGet(sl::kSettings, sl::kIdentity), ':', 2);
   if (family.ok() && family.len != 0) return View(PathJoin(StrOf(kHelpOnlineAddress), family).view());
   return HelpOpenIndex(AppPrefix());
@@ -119,7 +125,7 @@ Status HelpAboutBox(StrPair text) {
   ScratchScope scope;
   StrPair caller = text.ok() ? text : StrPair{};
   StrPair about = StrFormat(8192, MsgText("0076"),
-                            {"2017", DynStrGet(sl::kSettings, sl::kTitle), "2.20", "",
+                            {"2017", DynStrGet(sl::kSettings, sl::kTitle), StrOf(kAppVersion), "",
                              DynStrGet(sl::kSettings, sl::kLanguage), caller, "1700", PathProgram(0),
                              PathFolder(kPathDefault), PathFolder(kPathData)});
   if (!about.ok()) return StrError(about);

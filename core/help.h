@@ -20,6 +20,8 @@ namespace eng {
 // is joined to it.
 inline constexpr std::string_view kHelpOnlineAddress = "https://help.example.com/manuals";
 inline constexpr uint16_t kHelpViewer = 2;
+// The version the About box and the VERSION option show.
+inline constexpr std::string_view kAppVersion = "2.20";
 
 // Opens a file or address (given in double quotes) in a viewer program.
 using HelpViewFn = Status (*)(StrPair file, uint16_t viewer);
@@ -39,7 +41,8 @@ StrPair HelpFindFile(StrPair name);
 // exists, says so in a box (messages 0072 and 0071) and answers 0.
 Status HelpOpenIndex(StrPair prefix);
 // A non-empty text shows the About box (with _PRECIS as caller text);
-// otherwise the online help of the family name when the identity has one,
+// otherwise the application's help file (HelpFindFile of the empty name),
+// its entry 1, when it has one; otherwise the online help of the family name when the identity has one,
 // else the local help index of the application prefix; 0 either way, or a
 // status of the About box's text.
 Status HelpCommand(StrPair text);

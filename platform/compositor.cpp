@@ -58,7 +58,7 @@ std::string CellGrid::AttrSnapshot() const {
     std::string line;
     for (int x = 0; x < cols_; ++x) {
       uint8_t a = at(x, y).attr;
-      line += (a & kAttrReverse) ? 'r' : (a & kAttrBold) ? 'b' : (a & kAttrDim) ? 'd' : ' ';
+      line += (a & kAttrReverse) ? 'r' : (a & kAttrBold) ? 'b' : (a & kAttrDim) ? 'd' : (a & kAttrUnderline) ? 'u' : ' ';
     }
     line.erase(line.find_last_not_of(' ') + 1);
     out += line + '\n';
@@ -148,6 +148,13 @@ void PaintTop(const WinSystem& ws, Hwnd h, CellGrid& grid) {
     grid.Text(client.col, row, w->lines[i], attr, clip);
   }
   PaintChildren(ws, h, grid, clip);
+  if (w->class_name == kMsgBoxClass && outer.rows > 1) {
+    // A message box is framed in the colour of its caption: the left and
+    // right columns and the bottom row, so it stands apart from what is below.
+    grid.Fill({outer.col, outer.row, 1, outer.rows}, ' ', kAttrReverse, screen);
+    grid.Fill({outer.col + outer.cols - 1, outer.row, 1, outer.rows}, ' ', kAttrReverse, screen);
+    grid.Fill({outer.col, outer.row + outer.rows - 1, outer.cols, 1}, ' ', kAttrReverse, screen);
+  }
   if (w->vbar.shown) {
     CellRect bar{client.col + client.cols, client.row, VBarCols(ws), client.rows};
     PaintBar(ws, w->vbar, true, bar, grid, Intersect(screen, outer));
@@ -165,6 +172,24 @@ CellGrid Compose(const WinSystem& ws) {
   for (Hwnd top : ws.TopLevels()) {
     const Window* w = ws.Rec(top);
     if (w && w->visible) PaintTop(ws, top, grid);
+  }
+  // On the terminal desk the last row tells the keys of the active window.
+  if (ws.terminal_desk() && grid.rows() > 1) {
+    const std::string legend = ws.LegendOf(ws.Active());
+    // Not over a window that reaches the last row (one taller than the rest).
+    bool covered = false;
+    for (Hwnd top : ws.TopLevels()) {
+      const Window* w = ws.Rec(top);
+      if (w && w->visible && !(w->menu && w->owner == kNoWindow)) {
+        const CellRect c = WindowCells(ws, top);
+        covered = covered || (c.row + c.rows >= grid.rows() && c.rows > 0);
+      }
+    }
+    if (!legend.empty() && !covered) {
+      const CellRect row{0, grid.rows() - 1, grid.cols(), 1};
+      grid.Fill(row, ' ', kAttrDim, grid.bounds());
+      grid.Text(1, row.row, legend, kAttrDim, row);
+    }
   }
   // The caret shows only in the focused edit (the edit's painting records it);
   // a window drawn over it hides it.

@@ -31,6 +31,7 @@ enum CellAttr : uint8_t {
   kAttrReverse = 1,
   kAttrBold = 2,
   kAttrDim = 4,
+  kAttrUnderline = 8,  // the cells of an empty or short edit field
 };
 
 struct Cell {
@@ -62,7 +63,8 @@ class CellGrid {
   std::string Snapshot() const;
   // The text of one row (trailing blanks removed).
   std::string Row(int row) const;
-  // The attributes, one character per cell: ' ' normal, 'r' reverse, 'b' bold, 'd' dim.
+  // The attributes, one character per cell: ' ' normal, 'r' reverse, 'b' bold, 'd' dim,
+  // 'u' underlined.
   std::string AttrSnapshot() const;
   // The foreground (or, with back, the background) colours, one character per
   // cell as CellColorCode gives it (' ' the terminal's own colour).

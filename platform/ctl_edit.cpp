@@ -63,6 +63,7 @@ int TextOrigin(const Window& w, int width) {
 void ReplaceSelection(WinSystem& ws, Hwnd h, std::string_view with) {
   Window* w = ws.Rec(h);
   EditState& e = w->edit;
+  e.modified = true;
   size_t lo = SelLo(e), hi = SelHi(e);
   w->text.replace(lo, hi - lo, with.data(), with.size());
   e.caret = e.anchor = lo + with.size();
@@ -148,6 +149,11 @@ int64_t MultiLineKey(WinSystem& ws, Hwnd h, uint8_t vk) {
 
 }  // namespace
 
+bool EditModified(const WinSystem& ws, Hwnd h) {
+  const Window* w = ws.RecOf(h, WinKind::kEdit);
+  return w && w->edit.modified;
+}
+
 int64_t EditProc(WinSystem& ws, Hwnd h, uint32_t msg, uint64_t wp, int64_t lp) {
   Window* w = ws.Rec(h);
   if (!w) return 0;
@@ -155,6 +161,7 @@ int64_t EditProc(WinSystem& ws, Hwnd h, uint32_t msg, uint64_t wp, int64_t lp) {
   switch (msg) {
     case kWmSetText:
       w->edit.caret = w->edit.anchor = w->edit.scroll = w->edit.top_line = 0;
+      w->edit.modified = false;
       return 0;
     case kWmKeyDown:
       return multi ? MultiLineKey(ws, h, static_cast<uint8_t>(wp))
@@ -227,6 +234,10 @@ void PaintEdit(const WinSystem& ws, Hwnd h, CellGrid& grid, const CellRect& cell
     }
     return;
   }
+  // An editable field shows its extent underlined, so that an empty one is
+  // seen on the form.
+  if (w->enabled && !(w->style & kEsReadOnly)) grid.Fill(cells, ' ', kAttrUnderline, clip);
+  const uint8_t text_attr = w->enabled && !(w->style & kEsReadOnly) ? static_cast<uint8_t>(kAttrUnderline) : base;
   const int width = cells.cols;
   const int origin = TextOrigin(*w, width);
   const size_t lo = SelLo(w->edit), hi = SelHi(w->edit);
@@ -234,7 +245,7 @@ void PaintEdit(const WinSystem& ws, Hwnd h, CellGrid& grid, const CellRect& cell
     int col = origin + static_cast<int>(i);
     if (col < 0 || col >= width) continue;
     uint8_t ch = (w->style & kEsPassword) ? '*' : static_cast<uint8_t>(w->text[i]);
-    uint8_t attr = (focused && i >= lo && i < hi) ? static_cast<uint8_t>(kAttrReverse) : base;
+    uint8_t attr = (focused && i >= lo && i < hi) ? static_cast<uint8_t>(kAttrReverse) : text_attr;
     grid.Put(cells.col + col, cells.row, ch, attr, clip);
   }
   if (focused) {

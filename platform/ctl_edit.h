@@ -7,7 +7,8 @@
 // the view scrolls horizontally to keep the caret visible, but never while
 // the whole text fits (a caret past its end stands on the last cell, so a
 // text as long as the control is wide shows whole). Select all is
-// EM_SETSEL (0, -1). Setting the text puts the caret at the start.
+// EM_SETSEL (0, -1). Setting the text puts the caret at the start and
+// clears the modified mark that the user's changes set.
 // Multi-line (kEsMultiline, shown read-only): lines separated by CR LF or LF;
 // arrows, PgUp, PgDn, Home and End scroll the view; kEmLineScroll too.
 // Edits never send commands.
@@ -30,6 +31,10 @@ void PaintEdit(const WinSystem& ws, Hwnd h, CellGrid& grid, const CellRect& cell
 // The caret of the focused edit in screen pixels (the top-left of its cell);
 // false when no edit has the focus.
 bool EditCaretPoint(const WinSystem& ws, Point& p);
+
+// Whether the user changed the edit's text (typing, Backspace, Delete) since
+// its text was last set; false for any other window.
+bool EditModified(const WinSystem& ws, Hwnd h);
 
 Hwnd CreateEdit(WinSystem& ws, Hwnd parent, int id, Rect r, uint32_t style = 0, std::string_view text = {});
 

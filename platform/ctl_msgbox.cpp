@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/ctl_button.h"
@@ -18,6 +19,7 @@ struct BoxState {
   bool done = false;
   MsgAnswer answer = MsgAnswer::kFailed;
   MsgButtons buttons = MsgButtons::kOk;
+  MsgAnswer safe = MsgAnswer::kOk;
   std::vector<Hwnd> button_windows;
 };
 
@@ -65,11 +67,14 @@ const std::string& Label(const MsgBoxLabels& l, MsgAnswer a) {
   }
 }
 
-// Esc: Cancel where offered; an OK-only box closes with OK.
-MsgAnswer EscapeAnswer(MsgButtons b) {
+// The safe answer, which Esc and the close box give and which has the focus
+// when the box opens: the caller's unattended answer where the box offers it,
+// else Cancel, else No, else OK.
+MsgAnswer SafeAnswer(MsgButtons b, MsgAnswer unattended) {
+  if (unattended != MsgAnswer::kFailed && MsgButtonsOffer(b, unattended)) return unattended;
   if (MsgButtonsOffer(b, MsgAnswer::kCancel)) return MsgAnswer::kCancel;
-  if (b == MsgButtons::kOk) return MsgAnswer::kOk;
-  return MsgAnswer::kFailed;
+  if (MsgButtonsOffer(b, MsgAnswer::kNo)) return MsgAnswer::kNo;
+  return MsgAnswer::kOk;
 }
 
 void Finish(const std::shared_ptr<BoxState>& st, MsgAnswer a) {
@@ -84,6 +89,7 @@ MsgAnswer WinMsgBox::Show(const MsgBoxRequest& r) {
   WinSystem& ws = ws_;
   auto st = std::make_shared<BoxState>();
   st->buttons = r.style.buttons;
+  st->safe = SafeAnswer(r.style.buttons, r.unattended);
   const Metrics& mx = ws.metrics();
 
   Hwnd owner = ws.IsWindow(static_cast<Hwnd>(r.owner)) && r.owner <= 0xFFFFFFFFu ? static_cast<Hwnd>(r.owner)
@@ -117,9 +123,15 @@ MsgAnswer WinMsgBox::Show(const MsgBoxRequest& r) {
   p.h = rows * mx.cell_h;
   p.proc = [st](WinSystem& w2, Hwnd h, uint32_t msg, uint64_t w, int64_t l) -> int64_t {
     switch (msg) {
-      case kWmSetFocus:
-        if (!st->button_windows.empty()) w2.SetFocus(st->button_windows.front());
+      case kWmSetFocus: {
+        // The safe answer's button has the focus, so Enter never answers Yes
+        // to a question unless that is also the safe answer.
+        Hwnd first = st->button_windows.empty() ? kNoWindow : st->button_windows.front();
+        for (Hwnd b : st->button_windows)
+          if (w2.Id(b) == static_cast<int>(st->safe)) first = b;
+        if (first) w2.SetFocus(first);
         return 0;
+      }
       case kWmCommand:
         if (CommandCode(w) == kCmdClicked) Finish(st, static_cast<MsgAnswer>(CommandId(w)));
         return 0;
@@ -134,7 +146,7 @@ MsgAnswer WinMsgBox::Show(const MsgBoxRequest& r) {
         return 0;
       }
       case kWmClose:
-        Finish(st, EscapeAnswer(st->buttons));
+        Finish(st, st->safe);
         return 0;
       default:
         return WinSystem::DefProc(w2, h, msg, w, l);
@@ -176,7 +188,7 @@ MsgAnswer WinMsgBox::Show(const MsgBoxRequest& r) {
           return 0;
         }
         if (w == kVkEscape) {
-          Finish(st, EscapeAnswer(st->buttons));
+          Finish(st, st->safe);
           return 0;
         }
         if (w >= 'A' && w <= 'Z' && !(KeyMods(l) & (kModCtrl | kModAlt))) {
@@ -192,6 +204,14 @@ MsgAnswer WinMsgBox::Show(const MsgBoxRequest& r) {
       return (*prev)(w2, h, msg, w, l);
     });
   }
+
+  // The legend: each button's letter, and what Esc answers.
+  std::string legend;
+  for (MsgAnswer a : answers) {
+    const std::string& label = Label(labels_, a);
+    if (!label.empty()) legend += std::string(1, label[0]) + " " + label + "   ";
+  }
+  ws.SetLegend(box, legend + "Esc " + Label(labels_, st->safe));
 
   bool disabled_owner = false;
   if (owner && ws.IsEnabled(owner)) {

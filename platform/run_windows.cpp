@@ -31,6 +31,7 @@ void RunWindows::Open(bool use_terminal) {
   terminal_ = use_terminal && isatty(STDIN_FILENO) && p.term.Open(error);
   if (terminal_) {
     p.ws.SetFrontEnd(&p.term);
+    p.ws.SetTerminalDesk(true);
     p.term.Attach(&p.ws);
     p.term_box = std::make_unique<WinMsgBox>(p.ws);
     // A terminal that goes away ends every loop; the run then ends normally.

@@ -178,6 +178,7 @@ struct TermFrontEnd::Impl {
             else attr |= A_REVERSE;
           }
           if (cell.attr & kAttrBold) attr |= A_BOLD;
+          if (cell.attr & kAttrUnderline) attr |= A_UNDERLINE;
           if (cell.attr & kAttrDim) {
             if (colors && !(cell.attr & kAttrReverse)) pair = kPairDim;
             else attr |= A_DIM;

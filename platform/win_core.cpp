@@ -54,6 +54,94 @@ void WinSystem::SetCellSize(int cell_w, int cell_h) {
 void WinSystem::SetWorkArea(int cols, int rows) {
   if (cols > 0) metrics_.cols = cols;
   if (rows > 0) metrics_.rows = rows;
+  DeskRelay();
+}
+
+void WinSystem::SetLegend(Hwnd h, std::string_view text) {
+  if (Window* w = Rec(h); w && w->kind == WinKind::kTop) w->legend = std::string(text);
+}
+
+std::string WinSystem::LegendOf(Hwnd h) const {
+  for (const Window* w = Rec(TopLevelOf(h)); w; w = Rec(w->owner))
+    if (!w->legend.empty()) return w->legend;
+  return {};
+}
+
+void WinSystem::SetTerminalDesk(bool on) {
+  desk_ = on;
+  DeskRelay();
+}
+
+namespace {
+
+bool IsDeskWindow(const Window& w) { return w.kind == WinKind::kTop && w.menu != 0 && w.owner == kNoWindow; }
+
+}  // namespace
+
+Rect WinSystem::DeskFit(Hwnd h, Rect r) const {
+  const Window* w = Rec(h);
+  if (!desk_ || !w || w->kind != WinKind::kTop) return r;
+  const Rect area = WorkArea();
+  if (IsDeskWindow(*w) || w->maximized) return area;
+  int top = 0;
+  for (Hwnd z : z_order_) {
+    const Window* d = Rec(z);
+    if (d && z != h && !d->dying && IsDeskWindow(*d)) {
+      top = d->rect.y + metrics_.cell_h;
+      break;
+    }
+  }
+  if (w->default_x || w->default_y) {
+    const Window* o = Rec(w->owner);
+    const Rect over = o ? o->rect : area;
+    if (w->default_x) r.x = over.x + (over.w - r.w) / 2;
+    if (w->default_y) r.y = over.y + (over.h - r.h) / 2;
+  }
+  // The last row is the legend's when the window fits above it.
+  const int bottom = r.h <= area.h - metrics_.cell_h - top ? area.h - metrics_.cell_h : area.h;
+  r.x = std::max(0, std::min(r.x, area.w - r.w));
+  r.y = std::max(top, std::min(r.y, bottom - r.h));
+  return r;
+}
+
+void WinSystem::DeskRelay() {
+  if (!desk_) return;
+  // The main window first, so that the others fit below its menu bar.
+  std::vector<Hwnd> order;
+  for (Hwnd z : z_order_)
+    if (const Window* w = Rec(z); w && IsDeskWindow(*w)) order.push_back(z);
+  for (Hwnd z : z_order_)
+    if (const Window* w = Rec(z); w && !IsDeskWindow(*w)) order.push_back(z);
+  for (Hwnd z : order) {
+    const Window* w = Rec(z);
+    if (!w || w->dying) continue;
+    // Each window is fitted from where it was asked to be, so that one
+    // pushed aside by a small terminal goes back when the terminal grows.
+    const Rect fit = DeskFit(z, IsDeskWindow(*w) ? w->rect : w->design);
+    if (fit == w->rect) continue;
+    const Rect before = ClientRect(z);
+    MoveAs(z, fit);
+    if (Rec(z) && IsDeskWindow(*Rec(z))) DeskRelayChildren(z, before, ClientRect(z));
+  }
+}
+
+// A control of the main window laid for one client area, in another: one in
+// its last three rows (the footer) keeps its distance to the bottom, one as
+// wide as the area (the logo) takes the new width.
+Rect WinSystem::DeskAnchor(Rect r, Rect before, Rect after) const {
+  const int cw = metrics_.cell_w, ch = metrics_.cell_h;
+  if (r.y >= before.h - 3 * ch && r.y + r.h <= before.h + ch / 2) r.y += after.h - before.h;
+  if (r.x <= cw && r.x + r.w >= before.w - cw && r.x + r.w <= before.w + cw) r.w = std::max(0, r.w + after.w - before.w);
+  return r;
+}
+
+void WinSystem::DeskRelayChildren(Hwnd h, Rect before, Rect after) {
+  for (Hwnd c : Children(h)) {
+    const Window* cw = Rec(c);
+    if (!cw) continue;
+    const Rect r = DeskAnchor(cw->rect, before, after);
+    if (!(r == cw->rect)) MoveAs(c, r);
+  }
 }
 
 // ---------------------------------------------------------------- the table
@@ -125,15 +213,27 @@ Hwnd WinSystem::Create(const CreateParams& p) {
   } else {
     w.rect = {p.x == kUseDefault ? 0 : p.x, p.y == kUseDefault ? 0 : p.y,
               p.w == kUseDefault ? metrics_.work_w() : p.w, p.h == kUseDefault ? metrics_.work_h() : p.h};
+    w.default_x = p.x == kUseDefault;
+    w.default_y = p.y == kUseDefault;
+    w.design = w.rect;
     w.proc = p.proc ? p.proc : WndProc(&WinSystem::DefProc);
     w.hbar.shown = (p.style & kWsHScroll) != 0;
     w.vbar.shown = (p.style & kWsVScroll) != 0;
   }
   Hwnd h = MakeHwnd(index, gen);
   if (child) {
-    Rec(p.parent)->children.push_back(h);
+    Window* parent = Rec(p.parent);
+    parent->children.push_back(h);
+    if (desk_ && IsDeskWindow(*parent)) {
+      // The main window covers the terminal; its controls are laid for the
+      // size it was made with.
+      const int frame = FrameTop(p.parent);
+      const Rect design{0, 0, parent->design.w, parent->design.h - frame};
+      Rec(h)->rect = DeskAnchor(Rec(h)->rect, design, ClientRect(p.parent));
+    }
   } else {
     z_order_.push_back(h);
+    w.rect = DeskFit(h, w.rect);
   }
   Send(h, kWmCreate);
   return Rec(h) ? h : kNoWindow;
@@ -369,6 +469,20 @@ void WinSystem::Show(Hwnd h, ShowCmd cmd) {
 void WinSystem::Move(Hwnd h, Rect r) {
   Window* w = Rec(h);
   if (!w) return;
+  if (w->kind == WinKind::kTop) w->design = r;
+  r = DeskFit(h, r);
+  if (desk_ && w->kind != WinKind::kTop) {
+    // A control of the main window: laid for the size the window was made with.
+    const Window* parent = Rec(w->parent);
+    if (parent && IsDeskWindow(*parent))
+      r = DeskAnchor(r, {0, 0, parent->design.w, parent->design.h - FrameTop(w->parent)}, ClientRect(w->parent));
+  }
+  MoveAs(h, r);
+}
+
+void WinSystem::MoveAs(Hwnd h, Rect r) {
+  Window* w = Rec(h);
+  if (!w) return;
   bool moved = r.x != w->rect.x || r.y != w->rect.y;
   bool sized = r.w != w->rect.w || r.h != w->rect.h;
   w->rect = r;
@@ -512,6 +626,9 @@ void WinSystem::SetMenu(Hwnd h, int menu) {
   Window* w = Rec(h);
   if (!w || w->kind != WinKind::kTop) return;
   w->menu = MenuRec(menu) ? menu : 0;
+  // On the terminal desk the main window covers the terminal, the others
+  // stay below its menu bar.
+  DeskRelay();
 }
 
 int WinSystem::GetMenu(Hwnd h) const {

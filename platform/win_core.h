@@ -116,6 +116,19 @@ class WinSystem {
   void SetCellSize(int cell_w, int cell_h);
   void SetWorkArea(int cols, int rows);
   Rect WorkArea() const { return {0, 0, metrics_.work_w(), metrics_.work_h()}; }
+  // The terminal desk: the window with the menu bar that no window owns (the
+  // main window) covers the work area, and every other top-level window is
+  // kept inside the area below that menu bar (moved, never resized; a window
+  // taller than the area starts below the menu bar), one created without a
+  // position of its own centred over its owner. A change of the work area
+  // (the terminal resized) re-lays them all: the main window takes the new
+  // area (SIZE), the others are moved back inside it (MOVE). Off by default;
+  // the terminal front end's run turns it on.
+  void SetTerminalDesk(bool on);
+  bool terminal_desk() const { return desk_; }
+  // The rectangle a top-level window lands on with the desk (r unchanged
+  // without it).
+  Rect DeskFit(Hwnd h, Rect r) const;
   // Runs when a loop waits and no input can come; see the header comment.
   void SetStallHandler(StallHandler handler) { stall_ = std::move(handler); }
   bool stalled() const { return stalled_; }
@@ -152,6 +165,13 @@ class WinSystem {
   void BringChildToTop(Hwnd child);
 
   void SetText(Hwnd h, std::string_view text);
+  // A top-level window's legend: one line of the keys that apply in it. On
+  // the terminal desk the active window's legend (else its owner's) is shown
+  // on the terminal's last row, which windows that fit above it leave free.
+  void SetLegend(Hwnd h, std::string_view text);
+  // The legend that applies while the window is active: its own, else the
+  // nearest owner's; empty when none has one.
+  std::string LegendOf(Hwnd h) const;
   std::string GetText(Hwnd h) const;
 
   void Enable(Hwnd h, bool enable);
@@ -189,6 +209,10 @@ class WinSystem {
   bool Pump();
   // Drops posted messages and queued input.
   void DiscardPending();
+  // Takes the input that has come meanwhile without dispatching anything:
+  // true when it held Esc or Ctrl+C (a request to interrupt what runs), which
+  // is taken out; every other event stays queued in its order.
+  bool TakeInterruptKey();
   // Drops posted quit messages that no loop has taken yet.
   void DropQuit();
   // The modifier bits of the key event being processed.
@@ -331,6 +355,11 @@ class WinSystem {
   int next_timer_id_ = 0x1000;
   StallHandler stall_;
   bool stalled_ = false;
+  bool desk_ = false;
+  void DeskRelay();
+  void DeskRelayChildren(Hwnd h, Rect before, Rect after);
+  Rect DeskAnchor(Rect r, Rect before, Rect after) const;
+  void MoveAs(Hwnd h, Rect r);  // Move without the desk's mapping
   uint64_t dispatched_ = 0;
   uint64_t waits_ = 0;
 };

@@ -65,6 +65,21 @@ WinSystem::Take WinSystem::TakeInput(Msg& m) {
   return RouteRaw(raw, m) ? Take::kMessage : Take::kDropped;
 }
 
+bool WinSystem::TakeInterruptKey() {
+  bool asked = false;
+  InputEvent ev;
+  while (front_end_->Poll(ev)) {
+    const bool esc = ev.type == InputEvent::Type::kKey && ev.vk == kVkEscape && !(ev.mods & (kModCtrl | kModAlt));
+    const bool ctrl_c = ev.type == InputEvent::Type::kKey && ev.vk == 'C' && (ev.mods & kModCtrl);
+    if (esc || ctrl_c) {
+      asked = true;
+      continue;
+    }
+    ExpandInput(ev);
+  }
+  return asked;
+}
+
 void WinSystem::ExpandInput(const InputEvent& ev) {
   if (ev.type != InputEvent::Type::kKey) {
     RawInput raw;

@@ -38,6 +38,7 @@ struct EditState {
   size_t scroll = 0;  // first visible column (single line) or column offset (multi-line)
   size_t top_line = 0;  // multi-line: first visible line
   size_t limit = kEditDefaultLimit;
+  bool modified = false;  // the user changed the text since it was last set
 };
 
 struct MenuItem {
@@ -93,6 +94,12 @@ struct Window {
   bool visible = false;
   bool enabled = true;
   bool maximized = false;
+  // Top-level windows created without a position of their own (the
+  // system's choice): centred over their owner on the terminal desk.
+  bool default_x = false;
+  bool default_y = false;
+  std::string legend;  // top-level windows: the keys that apply in them, one line
+  Rect design;  // top-level windows: the rectangle last asked for (made with, moved to)
   bool focus_told = false;  // has been sent SETFOCUS for the current focus
   WndProc proc;
   int menu = 0;

@@ -207,7 +207,8 @@ Status MantAction(uint16_t code) {
     case kClsFieldWindow:  // the scanner found the field's window condition true
       result = MantFieldWindowRun(-1);
       break;
-    case kAcHelp:  // the field option menu belongs to the menu layer
+    case kAcHelp:
+      result = ScreenHelp(ScreenWinCurrent().current_field);
       break;
     case kAcSerialData:
     case kAcWedgeScan:

@@ -18,11 +18,16 @@
 #include "data/record_buffer.h"
 #include "data/record_layer.h"
 #include "data/relup_rules.h"
+#include "platform/ctl_edit.h"
+#include "platform/win_core.h"
+#include "ui/field_controls.h"
 #include "ui/field_texts.h"
 #include "ui/field_values.h"
 #include "ui/maint_win_state.h"
 #include "ui/screen_parms.h"
 #include "ui/screen_table.h"
+#include "ui/ui_state.h"
+#include "ui/win_stack.h"
 
 namespace eng {
 
@@ -295,13 +300,29 @@ void MantNextIndex() {
   if (file && DictFileDefined(file)) DataFileSetKeyNumber(file, k);
 }
 
+namespace {
+
+// Text typed into the focused field of the top window and not stored yet
+// (Esc stores nothing) is a change as much as a changed record.
+bool FocusedFieldEdited() {
+  plat::WinSystem* ws = UiWs();
+  if (!ws) return false;
+  const plat::Hwnd focus = ws->Focus();
+  const int id = ws->Id(focus);
+  return id > kIdFieldBase && id < kIdFieldBase + 1000 && ws->TopLevelOf(focus) == WinTop() &&
+         plat::EditModified(*ws, focus);
+}
+
+}  // namespace
+
 Status MantCancel(MantSaveFn save) {
   ScreenWin* w = ScreenWinGet(-1);
   if (!w) return kStScreenStruct;
   const ScreenDesc d = ScreenCurrent();
   const uint16_t file = d.data_file;
   if (w->state > kMantSearch) {
-    const bool changed = (d.control_flags & kMantFlagAlwaysAsk) || (file && BufChanged(file) == 1);
+    const bool changed =
+        (d.control_flags & kMantFlagAlwaysAsk) || (file && BufChanged(file) == 1) || FocusedFieldEdited();
     if (changed) {
       ScratchScope scope;
       if (!MsgAskYesNo(MsgText("0018"))) return 1;

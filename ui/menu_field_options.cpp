@@ -114,7 +114,11 @@ Status ScreenFieldWinAction(uint16_t window_record, HookPositionFn position) {
   ScratchScope scope;
   const AppCommand parsed = AppParseVerb(StrOf(command));
   const uint16_t verb = AppVerbOf(parsed.verb_and_status);
-  if (options.empty() && verb != kVerbAccept) return kOk;
+  if (options.empty() && verb != kVerbAccept) {
+    // Neither a help entry nor a field window: the application's help.
+    if (entry_count == 0) HelpCommand(StrPair{});
+    return kOk;
+  }
   switch (verb) {
     case kVerbAccept: {
       if (!Ui().field_accept) return NotInstalled(verb);
@@ -129,7 +133,7 @@ Status ScreenFieldWinAction(uint16_t window_record, HookPositionFn position) {
     case kVerbHelp:
       return RunHelp(Text(parsed.rest));
     default: {
-      if (!Ui().field_run_verb) return NotInstalled(verb ? verb : kVerbMantMain);
+      if (!Ui().field_run_verb) return NotInstalled(verb ? verb : static_cast<uint16_t>(kVerbMantMain));
       const Status s = Ui().field_run_verb(field, StrOf(command));
       return s == kOk ? kFieldOptionRan : s;
     }

@@ -45,8 +45,20 @@ Status MenuLogoShow(plat::Hwnd window) {
   const int rows = r.h / std::max(1, ws->metrics().cell_h);
   plat::Hwnd logo = plat::CreateStatic(*ws, window, 0, r, Centred(image, rows), plat::kSsCenter | plat::kSsSunken);
   if (!logo) return kStDataError;
+  Ui().logo_control = logo;
   for (plat::Hwnd child : before) ws->BringChildToTop(child);
   return kOk;
+}
+
+void MenuLogoFit(plat::Hwnd window) {
+  plat::WinSystem* ws = UiWs();
+  const plat::Hwnd logo = Ui().logo_control;
+  if (!ws || !ws->IsWindow(logo) || ws->Parent(logo) != window || Ui().logo.empty()) return;
+  const plat::Rect client = ws->ClientRect(window);
+  const plat::Rect r{kLogoMargin, kLogoMargin, std::max(0, client.w - 2 * kLogoMargin),
+                     std::max(0, client.h - 2 * kLogoMargin)};
+  ws->Move(logo, r);
+  ws->SetText(logo, Centred(Ui().logo, r.h / std::max(1, ws->metrics().cell_h)));
 }
 
 }  // namespace eng

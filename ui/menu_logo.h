@@ -18,5 +18,8 @@ namespace eng {
 inline constexpr int kLogoMargin = 3;
 
 Status MenuLogoShow(plat::Hwnd window);
+// After the window changed size: the logo fills its client area again and
+// its image is centred in it. Nothing when the window shows no logo.
+void MenuLogoFit(plat::Hwnd window);
 
 }  // namespace eng

@@ -12,6 +12,7 @@
 #include "core/sys_vars.h"
 #include "data/dict_query.h"
 #include "data/file_command.h"
+#include "platform/win_core.h"
 #include "data/record_buffer.h"
 #include "data/open_state.h"
 #include "data/relup_rules.h"
@@ -85,6 +86,7 @@ LinsBuf* MovsLines() {
 Status MovsWindowOpen(StrPair line) {
   const WinDefRecord r = WinDefParse(line);
   Status s = ScreenOpen(StrOf(r.file), StrOf(r.key), r.number, r.columns, r.rows, r.data_file, StrOf(r.entry));
+  if (plat::WinSystem* ws = UiWs(); ws && s == kOk) ws->SetLegend(WinTop(), kDocumentLegend.view());
   if (s) return s;
   int lmax = IntParm(kParmMaxLin);
   if (lmax <= 0) lmax = kLinsDefaultMax;

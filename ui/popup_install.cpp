@@ -139,7 +139,7 @@ void UiInstallPopupServices(plat::WinSystem* ws) {
   UiSetChooser(&ChooseAndClose);
 
   ExecServices exec = ExecGetServices();
-  exec.progress_pump = &ProgPump;
+  exec.progress_pump = &ProgProcedurePump;
   // A procedure's end closes a progress run it started: one with a total,
   // or a window a step opened without one (nothing else would ever close
   // it, and its Cancel only marks the run cancelled).

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/dec_value.h"
+#include "core/msg_box.h"
 #include "core/msg_catalog.h"
 #include "core/scratch_arena.h"
 #include "platform/ctl_button.h"
@@ -162,6 +163,22 @@ Status ProgTick(int phase) {
 Status ProgPump() {
   if (P().window != plat::kNoWindow) WinPumpMessages();
   return P().cancel ? Status{kStCancelled} : kOk;
+}
+
+Status ProgProcedurePump() {
+  if (Status s = ProgPump()) return s;
+  // The keyboard is looked at every so many statements and at most every
+  // kProgInterruptMs, so that a procedure runs at full speed meanwhile.
+  ProgState& p = P();
+  if ((++p.statements & 0x3FF) != 0) return kOk;
+  plat::WinSystem* ws = UiWs();
+  if (!ws) return kOk;
+  const uint64_t now = ws->Now();
+  if (now - p.interrupt_mark < kProgInterruptMs) return kOk;
+  p.interrupt_mark = now;
+  if (!ws->TakeInterruptKey()) return kOk;
+  ScratchScope scope;
+  return MsgAskYesNo(StrOf(kProgInterruptQuestion.view())) == 1 ? Status{kStCancelled} : kOk;
 }
 
 void ProgClose() {

@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/cp1252.h"
 #include "core/status.h"
 #include "core/str_pair.h"
 #include "platform/win_types.h"
@@ -68,7 +69,14 @@ struct ProgState {
   int32_t cyclic = 0;
   std::string label;
   uint64_t tick_mark = 0;
+  // The keyboard check of a running procedure (ProgProcedurePump).
+  uint32_t statements = 0;
+  uint64_t interrupt_mark = 0;
 };
+
+// How often a running procedure looks at the keyboard, and what it asks.
+inline constexpr uint64_t kProgInterruptMs = 100;
+inline constexpr auto kProgInterruptQuestion = Cp1252("¿Interrumpir el proceso en marcha?");
 
 Status ProgOpen(uint16_t width, uint32_t total);
 Status ProgCreate(uint16_t width, uint32_t total, bool text_mode);
@@ -78,6 +86,11 @@ Status ProgShowText(StrPair text);
 Status ProgTextStep(uint32_t position, uint16_t flags, StrPair text);
 Status ProgTick(int phase);
 Status ProgPump();
+// The pump of every procedure statement: ProgPump, then (every 1024
+// statements, at most every kProgInterruptMs) the keys typed meanwhile: Esc
+// or Ctrl+C asks whether to interrupt; yes stops the procedure with 122, no
+// lets it go on. Other keys stay queued for the windows.
+Status ProgProcedurePump();
 void ProgClose();
 bool ProgActive();
 void ProgSetTitle(StrPair text);

@@ -311,20 +311,28 @@ Status ScreenRunAction(uint16_t code) {
   }
 }
 
+Status ScreenHelp(int current) {
+  // The application's field option menu, when it has one.
+  if (std::optional<Status> r = HookCallFieldHelp(static_cast<uint16_t>(ScreenCounterGet(kCurWin)),
+                                                  &ScreenFieldWindowPos))
+    return *r;
+  ScratchScope scope;
+  StrPair file = ScreenParmItem(kParmHelp, 0);
+  if (file.ok() && file.len != 0) {
+    std::string entry = file.str() + "," + std::to_string(current);
+    if (HelpShowEntry(StrOf(entry)) == kOk) return kOk;
+  }
+  // No help of the screen's own: the application's help, as F1 on the menu.
+  HelpCommand(StrPair{});
+  return kOk;
+}
+
 Status ScreenActionDefault(uint16_t code) {
   const uint16_t cls = ActionClassOf(code);
   const int current = CurrentField();
   switch (cls) {
-    case kAcHelp: {
-      // The application's field option menu, when it has one.
-      if (std::optional<Status> r = HookCallFieldHelp(static_cast<uint16_t>(ScreenCounterGet(kCurWin)),
-                                                      &ScreenFieldWindowPos))
-        return *r;
-      ScratchScope scope;
-      std::string entry = ScreenParmItem(kParmHelp, 0).str() + "," + std::to_string(current);
-      HelpShowEntry(StrOf(entry));
-      return kOk;
-    }
+    case kAcHelp:
+      return ScreenHelp(current);
     case kAcCommand: {
       if (ActionSubOf(code) == 100) return AcceptExit(kActionOk);
       ScreenFieldDesc f = ScreenFieldGet(current);

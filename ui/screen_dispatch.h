@@ -44,6 +44,10 @@ Status ScreenActionDispatch(plat::Hwnd sender, uint16_t code);
 Status ScreenRunAction(uint16_t code);
 Status ScreenKeyDefault(uint16_t code, const ScreenWin& window);
 Status ScreenActionDefault(uint16_t code);
+// F1 in a form: the application's field option menu (hook 22) when it has
+// one, else the screen's HELP$ entry for the field, else the application's
+// help (HelpCommand). 0, or the status of the field option menu.
+Status ScreenHelp(int current);
 Status ScreenActionWinDefault(uint16_t code);
 int ScreenFieldNext(int current, int step);
 Status ScreenFieldGoto(int n);

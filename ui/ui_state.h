@@ -70,6 +70,7 @@ struct UiState {
   plat::Hwnd banner = plat::kNoWindow;
   // The logo image of the main window, loaded once for the run.
   std::string logo;
+  plat::Hwnd logo_control = plat::kNoWindow;
   // The field option menu's services (ui/menu_field_options.h): the accept
   // form and the maintenance windows' verb runner.
   Status (*field_accept)(StrPair argument, std::string* last) = nullptr;

@@ -22,7 +22,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
+#include "core/cp1252.h"
 #include "core/status.h"
 #include "core/str_pair.h"
 #include "platform/win_core.h"
@@ -36,6 +38,13 @@ inline constexpr uint32_t kStyleModal = plat::kWsPopup | plat::kWsCaption | plat
 inline constexpr int kPlaceNearFocus = 0x40;
 
 // The kind's window style; 0 for kinds outside 0-11.
+// The one-line legend of the keys that apply in a window of the kind (empty
+// for kinds without one); WinCreateKind gives it to the window it makes.
+std::string_view WinKindLegend(int kind);
+// Document windows (header and lines) say what their keys do besides.
+inline constexpr auto kDocumentLegend =
+    Cp1252("F1 ayuda  F9/F8 insertar/borrar línea  F10/F11 anular documento  Esc salir");
+
 uint32_t GeomWinKindStyle(int kind);
 // The class name, or (null, 163). The newest scratch entry.
 StrPair GeomWinKindClass(int kind, StrPair title);

@@ -18,6 +18,9 @@
 #include "ui/screen_dispatch.h"
 #include "ui/screen_open.h"
 #include "ui/screen_table.h"
+#include "ui/geom.h"
+#include "ui/menu_logo.h"
+#include "ui/win_create.h"
 #include "ui/ui_state.h"
 #include "ui/win_stack.h"
 
@@ -213,6 +216,14 @@ int64_t ScreenMainWinProc(plat::WinSystem& ws, plat::Hwnd h, uint32_t msg, uint6
   } else if (msg == plat::kWmCommand && plat::CommandCode(w) == plat::kCmdClicked) {
     const int id = plat::CommandId(w);
     if (id >= 1500 && id <= 1699) ScreenActionDispatch(h, ActionWord(kAcMenu, static_cast<uint16_t>(id - 1500)));
+  } else if (msg == plat::kWmSize) {
+    // The terminal changed size: the grid may fit now, or no longer.
+    WinScrollBarsNeeded(h, GeomGridSize(-1, -1), WinClientSize(h));
+    MenuLogoFit(h);
+  } else if (msg == plat::kWmKeyDown && static_cast<uint8_t>(w) == plat::kVkF1) {
+    // F1 on the menu: the application's help.
+    ScreenActionDispatch(h, kAcHelp);
+    return 0;
   }
   return ScreenWinProcDefault(ws, h, msg, w, l);
 }

@@ -10,6 +10,7 @@
 #include "core/cmd_line.h"
 #include "core/app_state.h"
 #include "core/folders.h"
+#include "core/help.h"
 #include "core/hooks.h"
 #include "core/msg_box.h"
 #include "core/runtime.h"
@@ -28,6 +29,18 @@ namespace eng::apphead {
 namespace {
 
 int ExitCode(Status s) { return s > 255 ? 255 : static_cast<int>(s); }
+
+// The exit code of a command line that names an option nobody reads.
+constexpr int kExitUsage = 2;
+
+// A run without a terminal does its RUN command and INPUT file; with neither
+// it had nothing to do.
+bool NothingToRun() {
+  ScratchScope scope;
+  StrPair run = CmdOption(kOptRun);
+  StrPair input = CmdOption(kOptInput);
+  return (!run.ok() || run.empty()) && (!input.ok() || input.empty());
+}
 
 // The name the program was started under, without its folder.
 std::string ProgramName(int argc, const char* const* argv) {
@@ -65,6 +78,18 @@ int AppHeadMain(const AppHeadDesc& head, int argc, const char* const* argv) {
     std::fwrite(usage.data(), 1, usage.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 255;
   }
+  if (CmdVersionAsked(argc, argv)) {
+    std::printf("%s %s %.*s\n", program.c_str(), head.title, static_cast<int>(kAppVersion.size()), kAppVersion.data());
+    return std::fflush(stdout) == 0 ? 0 : 255;
+  }
+  if (const std::string unknown = CmdUnknownOption(argc, argv); !unknown.empty()) {
+    // A misspelt switch is no run of something else: refused before anything
+    // starts, with the options that exist.
+    std::fprintf(stderr, "%s: opción desconocida: %s\n\n", program.c_str(), unknown.c_str());
+    const std::string usage = AppUsageText(program, std::string_view(head.identity).substr(0, 2));
+    std::fwrite(usage.data(), 1, usage.size(), stderr);
+    return kExitUsage;
+  }
   MemSetLimits(kArenaKb, 0xFFFF);
   AppSetActionCallback(head.action);
   AppSetScreenSize(kGridColumns, kGridRows, 0, 0, 0, 0);
@@ -89,6 +114,12 @@ int AppHeadMain(const AppHeadDesc& head, int argc, const char* const* argv) {
     ScratchScope scope;
     StrPair menu = AppStartMenuName(StrFromC(head.menu));
     run = AppRunMenu(menu);
+  }
+  if (windows.batch() && run == kOk && NothingToRun()) {
+    std::fprintf(stderr,
+                 "%s: nada que hacer: sin terminal solo se ejecutan /RUN:'orden' y /INPUT:fichero "
+                 "(%s --help)\n",
+                 program.c_str(), program.c_str());
   }
   SessionStateCheck(0);
   // The shut-down reports errors only; a run that stopped on a smaller

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -231,6 +232,10 @@ TEST_F(ProgramRunTest, AKilledRunIsRecoveredByTheNextBatchRun) {
   ASSERT_EQ(::kill(killed.pid, SIGKILL), 0);
   ASSERT_EQ(::waitpid(killed.pid, nullptr, 0), killed.pid);
   ASSERT_EQ(ReadFile(work / "PLFSTAT.DAT"), "1");
+  // The files the killed run left, and which of them are empty.
+  std::set<std::string> empty_before;
+  for (const auto& e : fs::directory_iterator(work))
+    if (fs::file_size(e.path()) == 0) empty_before.insert(e.path().filename().string());
   // The index loses its last entries, as an unfinished key write leaves it.
   fs::path index;
   for (const auto& e : fs::directory_iterator(work))
@@ -245,6 +250,15 @@ TEST_F(ProgramRunTest, AKilledRunIsRecoveredByTheNextBatchRun) {
   EXPECT_NE(r.err.find("Proceso Completado Satisfactoriamente"), std::string::npos) << r.err;
   EXPECT_EQ(ReadFile(work / "LISTA.TXT"), "3|10000000=0|43000001=0|57200001=0") << r.err;
   EXPECT_EQ(ReadFile(work / "PLFSTAT.DAT"), "0");
+  // Recovery made no empty data file of its own and left no room for appends
+  // (whole megabytes of deleted records) at the end of a file.
+  for (const auto& e : fs::directory_iterator(work)) {
+    const std::string name = e.path().filename().string();
+    if (fs::file_size(e.path()) == 0) {
+      EXPECT_TRUE(empty_before.count(name)) << name << " is new and empty";
+    }
+    EXPECT_LT(fs::file_size(e.path()), 64u * 1024u) << name;
+  }
   // The folder is healthy again: the next run asks nothing.
   RunResult again = RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec lista.prx'"});
   EXPECT_EQ(again.exit_code, 0) << again.err;

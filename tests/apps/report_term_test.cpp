@@ -46,10 +46,10 @@ TEST_F(ReportTermTest, BalancesFromTheMenuIntoTheViewer) {
   ASSERT_TRUE(pane.WaitFor("Saldos del plan de cuentas")) << pane.Pane();
   pane.Keys("Enter");
   ASSERT_TRUE(pane.WaitFor("Desde la cuenta")) << pane.Pane();
-  pane.Click(16, 6);
+  ASSERT_TRUE(pane.ClickOn("[    Ok    ]")) << pane.Pane();
   // The device form offers the viewer first; Ok takes it.
   ASSERT_TRUE(pane.WaitFor("Selecci\xC3\xB3n de Dispositivo")) << pane.Pane();
-  pane.Click(49, 20);
+  ASSERT_TRUE(pane.ClickOn("Ok")) << pane.Pane();
   ASSERT_TRUE(pane.WaitFor("PLAN DE CUENTAS CON SALDOS")) << pane.Pane();
   EXPECT_NE(pane.Pane().find("57200001 Bancos"), std::string::npos) << pane.Pane();
 

@@ -45,7 +45,7 @@ TEST_F(TransTermTest, TheExportTakesExactlyTheFieldsMarked) {
   ASSERT_TRUE(Shows(pane, "Tipo de Actualizaci\xC3\xB3n Relacional:"));
   pane.Keys("Enter");
   ASSERT_TRUE(Shows(pane, "Salvar esta Configuraci\xC3\xB3n"));
-  pane.Keys("Right Enter");
+  pane.Keys("Enter");  // No, the safe answer, has the focus
   ASSERT_TRUE(Shows(pane, "Guardar como"));
   pane.Literal("marcados.csv");
   pane.Keys("Enter");
@@ -62,7 +62,7 @@ TEST_F(TransTermTest, TheExportTakesExactlyTheFieldsMarked) {
   ASSERT_TRUE(Gone(pane, "Contados 2 registros"));
   pane.Keys("Escape");
   ASSERT_TRUE(Shows(pane, "[ S\xC3\xAD ]"));
-  pane.Keys("Enter");
+  pane.Keys("s");
   EXPECT_EQ(WaitFirstLine(work.parent_path() / "exit.txt"), "0") << pane.Pane();
   EXPECT_EQ(ReadFile(work.parent_path() / "stderr.txt"), "");
 }

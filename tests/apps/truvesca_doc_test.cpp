@@ -177,7 +177,7 @@ TEST_F(TruvescaDocTest, CommandsAnswerByEvent) {
     EXPECT_EQ(Hook(c.commands), c.answer);
     std::vector<std::string> boxes = Boxes();
     ASSERT_EQ(boxes.size(), c.boxes);
-    if (c.boxes) EXPECT_NE(boxes[0].find("de Factura existente"), std::string::npos) << boxes[0];
+    if (c.boxes) { EXPECT_NE(boxes[0].find("de Factura existente"), std::string::npos) << boxes[0]; }
   }
   EXPECT_EQ(truvesca::DataFileOpRemoved(kFacturas, 1, StrOf("x")), kStNotAvailable);
 }

@@ -158,14 +158,14 @@ TEST_F(TruvescaInvTermTest, EachNoteIsConfirmedSkippedOrTheRunCancelled) {
   // Tab that ran the form reaches it).
   struct Answer {
     const char* note;
-    int column;
+    const char* button;
   };
-  const Answer answers[] = {{"201", 14}, {"202", 24}, {"203", 24}, {"204", 4}};
+  const Answer answers[] = {{"201", "[ Skip ]"}, {"202", "[ Confirm ]"}, {"203", "[ Confirm ]"}, {"204", "[ Cancel ]"}};
   for (const Answer& a : answers) {
     SCOPED_TRACE(a.note);
     ASSERT_TRUE(pane.WaitFor("[ Confirm ]")) << pane.Pane();
     ASSERT_TRUE(pane.WaitFor(std::string("Albarán    ") + a.note)) << pane.Pane();
-    pane.Click(a.column, 1);
+    ASSERT_TRUE(pane.ClickOn(a.button)) << pane.Pane();
     ASSERT_TRUE(pane.WaitGone(std::string("Albarán    ") + a.note)) << pane.Pane();
   }
   ASSERT_TRUE(pane.WaitFor("Cancelado por el usuario")) << pane.Pane();

@@ -135,6 +135,33 @@ TEST_F(CmdLineTest, HelpIsAskedByItsUsualSpellings) {
   }
 }
 
+TEST_F(CmdLineTest, VersionAndOptionsNobodyReads) {
+  struct Case {
+    std::vector<const char*> args;
+    bool version;
+    const char* unknown;  // the argument refused ("" none)
+  };
+  const Case cases[] = {
+      {{"--version"}, true, ""},
+      {{"/Version"}, true, ""},
+      {{"/VERSION:no"}, false, ""},
+      {{"--frobnicate"}, false, "--frobnicate"},
+      {{"/TRACE:8", "-x", "/y"}, false, "-x"},
+      // Known names, with or without a value; unknown names with a value
+      // are settings for procedures (%NAME%); words that are no options.
+      {{"/TRACE", "-dpath", "/?", "--help", "/apstart:MENU2"}, false, ""},
+      {{"/EMPRESA:demo", "/COLOR=azul", "informe"}, false, ""},
+      {{"/RUN:'PrcExec x.prx'", "/tmp/datos"}, false, "/tmp/datos"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"prog"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.args[0]);
+    EXPECT_EQ(CmdVersionAsked(static_cast<int>(argv.size()), argv.data()), c.version);
+    EXPECT_EQ(CmdUnknownOption(static_cast<int>(argv.size()), argv.data()), c.unknown);
+  }
+}
+
 TEST_F(CmdLineTest, ValueOutlivesChangesOfTheStore) {
   Store("prog /DPATH:'/srv/data files'");
   StrPair v = CmdOption(kOptDPath);

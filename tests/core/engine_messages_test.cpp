@@ -52,7 +52,7 @@ TEST(EngineMessages, TextsAreCodePage1252Bytes) {
 }
 
 TEST(EngineMessages, NumbersWithoutAnEntryAreEmpty) {
-  const std::set<int> absent = {69, 76, 78, 79, 102, 103, 104, 105, 106, 107, 108, 109,
+  const std::set<int> absent = {69, 78, 79, 102, 103, 104, 105, 106, 107, 108, 109,
                                 122, 123, 124, 125, 126, 127, 128, 129};
   for (int n = 1; n <= 130; ++n) {
     StrPair t = EngineMessageText(static_cast<uint16_t>(n));

@@ -351,7 +351,7 @@ TEST_F(ExecCompiledTest, ArgumentsHandedToTheCalleesLocalVarsGoAsThroughList35) 
             const uint32_t left = kDynTextRoom - Core().strings.text_in_use;
             EXPECT_EQ(DynStrSet(25, 0, StrOf(std::string(left - 240 - fill, 'x'))), kOk);
           }
-          if (mode == kTraced) EXPECT_LT(Eval("_TRACE=8").status, kStFirstError);
+          if (mode == kTraced) { EXPECT_LT(Eval("_TRACE=8").status, kStFirstError); }
           g_pump_seen = &seen;
           const Status s = one_file ? ExecRunMenuProc(StrOf("t.prx"), nullptr)
                                     : ExecRunMenuProc(StrOf("u.prx;l.prx"), nullptr);

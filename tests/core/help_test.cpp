@@ -106,12 +106,28 @@ TEST_F(HelpTest, HelpCommandChoosesOnlineHelpIndexOrAbout) {
   EXPECT_EQ(g_viewed[0].file, "\"" + Dir() + "/help/PLindex.html\"");
   EXPECT_EQ(g_viewed[1].file, "\"https://help.example.com/manuals/Norvique\"");
 
-  // Without an About template the box is empty under its caption.
+  // The engine's own About text: the title, the version and the folders.
+  ASSERT_EQ(DynStrSet(sl::kSettings, sl::kTitle, StrOf("Pelmora")), kOk);
   box_.Queue(plat::MsgAnswer::kOk);
   EXPECT_EQ(HelpCommand(StrOf("x")), kOk);
   ASSERT_EQ(box_.log().size(), 1u);
   EXPECT_EQ(box_.log()[0].caption, "Acerca de");
-  EXPECT_EQ(box_.log()[0].text, "");
+  const std::string& about = box_.log()[0].text;
+  EXPECT_TRUE(about.starts_with("Pelmora, versi\xF3n 2.20\r\n")) << about;
+  EXPECT_NE(about.find("\r\nDefiniciones: " + Dir() + "/app\r\n"), std::string::npos) << about;
+  EXPECT_NE(about.find("\r\nCarpeta de datos: "), std::string::npos) << about;
+}
+
+TEST_F(HelpTest, TheApplicationsOwnHelpFileComesFirst) {
+  // With the application's help file, its entry 1 is shown, not the pages.
+  Set(sl::kIdentity, "PLMRQV13:Norvique");
+  Put("app/PLHELP.HLP", "01 Ayuda de Pelmora\r\n01 F10: men\xFA\r\n02 Otra\r\n");
+  box_.Queue(plat::MsgAnswer::kOk);
+  EXPECT_EQ(HelpCommand(StrPair{}), kOk);
+  ASSERT_EQ(box_.log().size(), 1u);
+  EXPECT_EQ(box_.log()[0].caption, "Ayuda de Pelmora");
+  EXPECT_EQ(box_.log()[0].text, "F10: men\xFA");
+  EXPECT_TRUE(g_viewed.empty());
 }
 
 TEST_F(HelpTest, AboutBoxFillsTheCataloguesTemplate) {

@@ -529,7 +529,7 @@ TEST_F(DataFileStoreTest, RewritesByTheSoleWriterReachTheFileAtOnce) {
       ASSERT_EQ(f.Rewrite(r, rec, 1), kOk) << i;
       expect.replace(size_t(r) * 40, 40, rec);
     }
-    if (i % 10 == 0 || i > 580) ASSERT_EQ(Get("clientes.FD"), expect) << i;
+    if (i % 10 == 0 || i > 580) { ASSERT_EQ(Get("clientes.FD"), expect) << i; }
   }
   ExpectAllFound(f);
   ASSERT_EQ(f.Close(), kOk);
@@ -570,8 +570,8 @@ TEST_F(DataFileStoreTest, RewritesByTheSoleWriterMoveExactlyTheKeysThatChanged) 
       expect.replace(size_t(r) * 40, 40, rec);
     }
     ASSERT_EQ(Get("clientes.FD"), expect);
-    if (!cases[c].code) EXPECT_EQ(ArrayOf(f.Index(), 1), key1) << "key 1 moved without a change";
-    if (!cases[c].name) EXPECT_EQ(ArrayOf(f.Index(), 2), key2) << "key 2 moved without a change";
+    if (!cases[c].code) { EXPECT_EQ(ArrayOf(f.Index(), 1), key1) << "key 1 moved without a change"; }
+    if (!cases[c].name) { EXPECT_EQ(ArrayOf(f.Index(), 2), key2) << "key 2 moved without a change"; }
     ExpectAllFound(f);
   }
   ASSERT_EQ(f.Close(), kOk);
@@ -630,7 +630,7 @@ TEST_F(DataFileStoreTest, ProcessKilledWhileRewritingLosesNoCompletedRewrite) {
       else ASSERT_TRUE(now == rewritten(r) || now == before.substr(size_t(r) * 40, 40)) << r;
     }
     for (int32_t r = 0; r < kCount; ++r)
-      if (before[size_t(r) * 40] == kRecordDeleted) ASSERT_EQ(after[size_t(r) * 40], kRecordDeleted) << r;
+      if (before[size_t(r) * 40] == kRecordDeleted) { ASSERT_EQ(after[size_t(r) * 40], kRecordDeleted) << r; }
     DataFileStore f;
     ASSERT_EQ(f.Open(Names(), TwoKeyLayout(), kOpenExclusive), kOk);
     ExpectAllFound(f);

@@ -2,6 +2,9 @@
 // shows the path with the "append" switch.
 #include "data/trans_external.h"
 
+#include <string>
+#include <utility>
+
 #include "data/maint_services.h"
 #include "data/trans_services.h"
 #include "tests/data/trans_fixture.h"
@@ -11,6 +14,8 @@ namespace {
 
 // What the fake dialog and form answer, and what they were shown.
 struct Script {
+  Script(Status d = kOk, std::string p = {}, Status f = kOk, std::string v = {})
+      : dialog(d), path(std::move(p)), form(f), values(std::move(v)) {}
   Status dialog = kOk;  // the dialog's status (148: no dialog installed)
   std::string path;     // the path it gives
   Status form = kOk;    // the form's status
@@ -90,7 +95,9 @@ TEST_F(TransExternalTest, TheFormGivesTheNameAndTheAppendSwitch) {
     EXPECT_EQ(mode, c.mode_after) << c.what;
     EXPECT_EQ(S().saw_save, c.save) << c.what;
     EXPECT_EQ(S().saw_items, c.items) << c.what;
-    if (!c.items.empty()) EXPECT_EQ(S().saw_caption, "Selecci\xF3n de Fichero") << c.what;
+    if (!c.items.empty()) {
+      EXPECT_EQ(S().saw_caption, "Selecci\xF3n de Fichero") << c.what;
+    }
   }
 }
 

@@ -225,7 +225,7 @@ TEST(TransSplitTest, DelimitedLinesSplitWithQuotes) {
   for (const Case& c : cases) {
     V got;
     EXPECT_EQ(TransSplitDelimited(c.line, ',', &got), c.ok) << c.line;
-    if (c.ok) EXPECT_EQ(got, c.values) << c.line;
+    if (c.ok) { EXPECT_EQ(got, c.values) << c.line; }
   }
   // A quoted value still open at the end: the record goes on on the next line.
   V got;

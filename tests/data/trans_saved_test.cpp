@@ -121,7 +121,7 @@ TEST_F(TransSavedTest, ASavedTransactionRunsAgainWithTheSameResult) {
   ts.choose = [](StrPair, StrPair items, uint16_t mode, uint16_t* chosen) -> Status {
     modes.push_back(std::to_string(mode) + ":" + items.str());
     *chosen = 1;
-    return ++chooser_calls == 1 ? kOk : kStCancelled;
+    return ++chooser_calls == 1 ? Status{kOk} : Status{kStCancelled};
   };
   ts.choose_external = [](bool, std::string* chosen) -> Status {
     *chosen = "saved.csv";

@@ -141,7 +141,7 @@ TEST_F(TransVerbTest, EachRecordIsConfirmedAndACancelEndsTheRun) {
   ts.accept = [](StrPair caption, StrPair items, std::string*, std::string*) -> Status {
     if (caption.view() != "Confirmaci\xF3n de Transacci\xF3n") return kStNotAvailable;
     EXPECT_EQ(items.str(), "'Seguir:':'L1'");
-    return ++confirmations == 1 ? kOk : kStCancelled;
+    return ++confirmations == 1 ? Status{kOk} : Status{kStCancelled};
   };
   TransSetServices(ts);
   TransParmsClear();

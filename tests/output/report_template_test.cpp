@@ -159,7 +159,7 @@ TEST_F(TemplateTest, NumberMasksFollowTheDecimalsInEffect) {
 // with no place at all. Each line is checked against the formatter itself.
 TEST_F(TemplateTest, MasksPrintFieldsAsTheFormatterShowsThem) {
   const std::vector<std::string> masks = {
-      "\\\\\\\\", "\\   \\", "X\\\\Y-\\", "??-??", "\\??\\", "###.##", "##0.00", "#\\\\#", "A5", "N6", "3",
+      "\\\\\\\\", "\\   \\", "X\\\\Y-\\", "?\?-??", "\\??\\", "###.##", "##0.00", "#\\\\#", "A5", "N6", "3",
       "'#'###", "\"\\\\\"\\\\", "plain", "0\\\\", "#####",
   };
   const std::vector<std::string> values = {"abc",  "12.5", "-3",    "abcdefgh", "7 ",     " 1,5", "0",
@@ -238,7 +238,7 @@ TEST_F(TemplateTest, BadTemplatesFailWithAClearStatus) {
     DynStrSet(sl::kWork, sl::kIncident, StrPair{});
     Status s = ReportPrintFile("out.txt /LP:20", "in.txt", c.tmpl);
     EXPECT_EQ(s, c.want) << c.tmpl;
-    if (c.incident) EXPECT_NE(std::string(ErrIncidentText().view()).find(c.incident), std::string::npos) << c.tmpl;
+    if (c.incident) { EXPECT_NE(std::string(ErrIncidentText().view()).find(c.incident), std::string::npos) << c.tmpl; }
     EXPECT_EQ(DynStrCount(sl::kReportLines), 0) << c.tmpl;
     EXPECT_EQ(Get("out.txt"), good) << c.tmpl;
     size_t now = 0;

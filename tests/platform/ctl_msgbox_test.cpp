@@ -45,15 +45,20 @@ TEST_F(MsgBoxTest, ButtonsPerKindAndTheAnswersOfKeys) {
       {0, "key Enter", "Aceptar", MsgAnswer::kOk},
       {1, "key Esc", "Aceptar", MsgAnswer::kOk},
       {2, "key Esc", "Aceptar Cancelar", MsgAnswer::kCancel},
-      {2, "key Tab\nkey Enter", "Aceptar Cancelar", MsgAnswer::kCancel},
+      // The safe answer's button has the focus: Tab from Cancel to OK.
+      {2, "key Tab\nkey Enter", "Aceptar Cancelar", MsgAnswer::kOk},
       {3, "key A", "Aceptar", MsgAnswer::kOk},
-      {4, "key Enter", "Reintentar Cancelar", MsgAnswer::kRetry},
-      {4, "key C", "Reintentar Cancelar", MsgAnswer::kCancel},
+      {4, "key Enter", "Reintentar Cancelar", MsgAnswer::kCancel},
+      {4, "key R", "Reintentar Cancelar", MsgAnswer::kRetry},
       {5, "key N", "S\xED No", MsgAnswer::kNo},
       {5, "key S", "S\xED No", MsgAnswer::kYes},
-      {5, "key Esc\nkey Right\nkey Enter", "S\xED No", MsgAnswer::kNo},  // Esc: no Cancel to give
+      // A question closed with Esc, or Enter at once, answers No; Yes is
+      // only a deliberate choice.
+      {5, "key Esc", "S\xED No", MsgAnswer::kNo},
+      {5, "key Enter", "S\xED No", MsgAnswer::kNo},
+      {5, "key Left\nkey Enter", "S\xED No", MsgAnswer::kYes},
       {6, "key Esc", "S\xED No Cancelar", MsgAnswer::kCancel},
-      {6, "key Shift+Tab\nkey Space", "S\xED No Cancelar", MsgAnswer::kCancel},
+      {6, "key Shift+Tab\nkey Space", "S\xED No Cancelar", MsgAnswer::kNo},
       {9, "answer OK", "Aceptar", MsgAnswer::kOk},
   };
   for (const Case& c : cases) {
@@ -77,9 +82,10 @@ TEST_F(MsgBoxTest, ButtonsPerKindAndTheAnswersOfKeys) {
 }
 
 TEST_F(MsgBoxTest, TheBoxIsCentredOverTheDisabledOwnerAndDrawn) {
-  std::string snap, dump;
+  std::string snap, dump, attrs;
   WhileOpen([&] {
     snap = Compose(ws).Snapshot();
+    attrs = Compose(ws).AttrSnapshot();
     dump = DumpWindows(ws);
   });
   d.Run("wait 20ms\nclick id=4\n");  // the No button's id is its answer
@@ -93,12 +99,20 @@ TEST_F(MsgBoxTest, TheBoxIsCentredOverTheDisabledOwnerAndDrawn) {
   EXPECT_EQ(rows[11], std::string(32, ' ') + "\xBF" "Continuar?");
   EXPECT_EQ(rows[13], std::string(33, ' ') + "[ S\xED ]  [ No ]");
   EXPECT_EQ(rows[12], "");
+  // Framed in the caption's colour: the side columns and the bottom row.
+  std::vector<std::string> attr_rows;
+  for (size_t at = 0, nl; (nl = attrs.find('\n', at)) != std::string::npos; at = nl + 1)
+    attr_rows.push_back(attrs.substr(at, nl - at));
+  ASSERT_EQ(attr_rows.size(), 25u);
+  EXPECT_EQ(attr_rows[9], std::string(30, ' ') + std::string(20, 'r')) << "the caption";
+  EXPECT_EQ(attr_rows[12], std::string(30, ' ') + "r" + std::string(18, ' ') + "r") << "the sides";
+  EXPECT_EQ(attr_rows[14], std::string(30, ' ') + std::string(20, 'r')) << "the bottom";
   EXPECT_NE(dump.find("window \"form\" id=0 px=0,0 480x264 cells=0,0 40x11 \"form\" disabled"), std::string::npos)
       << dump;
   EXPECT_NE(dump.find("window \"MsgBox\" id=0 px=360,216 240x144 cells=30,9 20x6 \"Pregunta\" active owner=\"form\""),
             std::string::npos)
       << dump;
-  EXPECT_NE(dump.find("focus: button \"button\" id=3"), std::string::npos) << dump;  // Yes, the first
+  EXPECT_NE(dump.find("focus: button \"button\" id=4"), std::string::npos) << dump;  // No, the safe answer
   EXPECT_TRUE(ws.IsEnabled(top));
 }
 

@@ -88,10 +88,11 @@ TEST_F(TermEndToEnd, FormTypingFocusListAndMessageBox) {
   ASSERT_TRUE(WaitFor("foco=3500")) << Pane();
   Keys("Tab");
   ASSERT_TRUE(WaitFor("foco=3200")) << Pane();
-  // The message box: "Aviso" asks, the answer No (Right moves to it) is reported.
+  // The message box: "Aviso" asks; the safe answer No has the focus, Right
+  // moves to Yes and back, and the answer No is reported.
   Keys("Tab Enter");
   ASSERT_TRUE(WaitFor("Todo en orden?")) << Pane();
-  Keys("Right Enter");
+  Keys("Right Right Enter");
   ASSERT_TRUE(WaitFor("respuesta=No")) << Pane();
   EXPECT_EQ(Pane().find("Todo en orden?"), std::string::npos) << Pane();
 

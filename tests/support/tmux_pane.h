@@ -1,5 +1,5 @@
-// A program run inside a private tmux server on an 80 x 25 pane (or the size
-// SetSize gives before Start): keys and
+// A program run inside a private tmux server on a pane of 80 x 25 (or the
+// size SetSize or Start gives), which can be resized: keys and
 // mouse reports go in with send-keys, the pane is captured and polled for a
 // text with a deadline (never a fixed long sleep). Start answers false when
 // tmux cannot start, so that a test can skip.
@@ -45,26 +45,42 @@ class TmuxPane {
   }
 
   // The pane's size for the next Start.
-  void SetSize(int columns, int rows) { size_ = "-x " + std::to_string(columns) + " -y " + std::to_string(rows); }
+  void SetSize(int columns, int rows) {
+    columns_ = columns;
+    rows_ = rows;
+  }
 
   // Starts the shell command in the pane (in the folder given); false with
   // tmux's answer when it cannot start.
-  bool Start(const std::string& folder, const std::string& command, std::string& error) {
+  // A size of 0 takes the one SetSize gave.
+  bool Start(const std::string& folder, const std::string& command, std::string& error, int cols = 0,
+             int rows = 0) {
+    if (cols == 0) cols = columns_;
+    if (rows == 0) rows = rows_;
     int status = 0;
     const std::string shell = "cd " + ShellQuote(folder) + " && env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color " +
                               command;
-    error = Tmux("-f /dev/null new-session -d -s run " + size_ + " " + ShellQuote(shell), &status);
+    error = Tmux("-f /dev/null new-session -d -s run -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
+                     " " + ShellQuote(shell),
+                 &status);
     started_ = status == 0;
     return started_;
   }
 
   // Starts the program in `work`, its standard error and exit code written
   // to stderr.txt and exit.txt in the folder above.
-  bool StartLogged(const std::filesystem::path& work, const std::string& exe, std::string& error) {
-    return Start(work.string(), ShellQuote(exe) + " 2>../stderr.txt; echo $? >../exit.txt", error);
+  bool StartLogged(const std::filesystem::path& work, const std::string& exe, std::string& error, int cols = 0,
+                   int rows = 0) {
+    return Start(work.string(), ShellQuote(exe) + " 2>../stderr.txt; echo $? >../exit.txt", error, cols, rows);
   }
 
   std::string Pane() { return Tmux("capture-pane -p -t run"); }
+  // The pane with its attributes as escape sequences (underline, reverse).
+  std::string PaneWithAttributes() { return Tmux("capture-pane -p -e -t run"); }
+  // The terminal changes size, as when its window is resized.
+  void Resize(int cols, int rows) {
+    Tmux("resize-window -t run -x " + std::to_string(cols) + " -y " + std::to_string(rows));
+  }
 
   // Waits until the pane shows the text (true) or the deadline passes.
   bool WaitFor(const std::string& text, int ms = 8000) {
@@ -93,6 +109,29 @@ class TmuxPane {
     Literal("\x1b[<0;" + at + "M\x1b[<0;" + at + "m");
   }
 
+  // Clicks the first character of the last place the pane shows the text
+  // (columns counted in characters, not UTF-8 bytes); false when it does not
+  // show.
+  bool ClickOn(const std::string& text) {
+    std::istringstream rows(Pane());
+    std::string row;
+    int r = 0, found_row = -1, found_col = -1;
+    while (std::getline(rows, row)) {
+      size_t at = row.find(text);
+      if (at != std::string::npos) {
+        int col = 0;
+        for (size_t i = 0; i < at; ++i)
+          if ((static_cast<unsigned char>(row[i]) & 0xC0) != 0x80) ++col;
+        found_row = r;
+        found_col = col;
+      }
+      ++r;
+    }
+    if (found_row < 0) return false;
+    Click(found_col + 1, found_row);
+    return true;
+  }
+
   // Runs a tmux command on the private server (bounded by timeout); its
   // output. The pane is the target "run".
   std::string Tmux(const std::string& args, int* status = nullptr) {
@@ -112,7 +151,8 @@ class TmuxPane {
 
  private:
   std::string socket_;
-  std::string size_ = "-x 80 -y 25";
+  int columns_ = 80;
+  int rows_ = 25;
   bool started_ = false;
 };
 

@@ -94,7 +94,7 @@ TEST_F(LinsBufTest, ShiftInsertsAndDeletesAtTheCurrentLine) {
     LinsSetCurrent(b, c.current);
     EXPECT_EQ(LinsShift(&b, c.k), c.status) << c.name;
     EXPECT_EQ(Col1(b), c.after) << c.name;
-    if (c.status == kOk) EXPECT_EQ(SysVarGet(kVarLLst), b.used) << c.name;
+    if (c.status == kOk) { EXPECT_EQ(SysVarGet(kVarLLst), b.used) << c.name; }
   }
   EXPECT_EQ(LinsShift(nullptr, 1), kStDataError);
   LinsBuf empty = LinsInit(1, 5, kLinsAlone);

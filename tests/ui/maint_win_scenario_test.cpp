@@ -66,12 +66,19 @@ TEST_F(MaintScenarioTest, AMoveSavesTheChangedRecordFirst) {
   EXPECT_EQ(OnDisk(), (std::vector<CliRecord>{{"C001", "ACME SA", "PARIS", "100"}, kC002}));
 }
 
-TEST_F(MaintScenarioTest, EscAsksOnlyForAChangedRecordAndNeverStores) {
+TEST_F(MaintScenarioTest, EscAsksOnlyForAChangedRecordOrTypedTextAndNeverStores) {
   Seed({kC001});
   ASSERT_EQ(Open("CLI,1,60,12,1"), kOk);
-  // Typed but not committed: no change, no question.
-  Drive("type \"C001\"\nkey Tab\ntype \"XXX\"\nkey Esc\nexpect focus id=2000\n");
-  EXPECT_TRUE(Boxes().empty());
+  // Typed but not committed yet: the question too; No keeps the text, Yes
+  // drops it.
+  Drive("type \"C001\"\nkey Tab\ntype \"XXX\"\nkey Esc\nanswer No\nexpect text id=2001 \"XXX\"\n");
+  EXPECT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(State(), kMantEdit);
+  Drive("key Esc\nanswer Yes\nexpect focus id=2000\n");
+  EXPECT_EQ(State(), kMantSearch);
+  // An unchanged record: no question.
+  Drive("type \"C001\"\nkey Tab\nkey Esc\nexpect focus id=2000\n");
+  EXPECT_EQ(Boxes().size(), 2u);
   EXPECT_EQ(State(), kMantSearch);
   // Committed: the question; No keeps the change on screen.
   Drive("type \"C001\"\nkey Tab\ntype \"XXX\"\nkey Tab\nkey Esc\nanswer No\nexpect text id=2001 \"XXX\"\n");
@@ -79,7 +86,7 @@ TEST_F(MaintScenarioTest, EscAsksOnlyForAChangedRecordAndNeverStores) {
   // Yes drops it.
   Drive("key Esc\nanswer Yes\nexpect focus id=2000\n");
   EXPECT_EQ(State(), kMantSearch);
-  EXPECT_EQ(Boxes().size(), 2u);
+  EXPECT_EQ(Boxes().size(), 4u);
   EXPECT_TRUE(Shows(Boxes(), "Posible perdida de datos"));
   // Esc on the key closes the window, which writes nothing either.
   Drive("key Esc\n");

@@ -177,7 +177,7 @@ TEST_F(MovsParmsTest, KeyHandlerGivesTheDocumentCodes) {
     w = ScreenWinGet(-1);
     w->current_field = c.field;
     EXPECT_EQ(MovsKeyFilter(c.began, c.now, c.code), c.next);
-    if (c.scrstat & 16) EXPECT_FALSE(SysVarHas(kVarScrStat, 16)) << "the wrap is taken";
+    if (c.scrstat & 16) { EXPECT_FALSE(SysVarHas(kVarScrStat, 16)) << "the wrap is taken"; }
   }
 }
 

@@ -60,7 +60,7 @@ class PopupInstallTest : public ScreenTest {
     Status open = DataFileOpen(fx::kClientes, 0);
     ASSERT_TRUE(open == 0 || open == 2) << open;
     for (int i = 0; i < n; ++i) {
-      char code[8];
+      char code[16];
       std::snprintf(code, sizeof code, "C%03d", i);
       ASSERT_EQ(DataFileMove(fx::kClientes, 1), 3);
       ASSERT_EQ(BufSetField(fx::kClientes, 1, StrOf(code)), kOk);
