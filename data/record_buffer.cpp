@@ -154,10 +154,18 @@ StrPair BufGetFieldOf(uint16_t file, const DictFieldDesc& desc) {
 bool BufFieldView(uint16_t file, const DictFieldDesc& desc, StrPair* view) {
   if (CompatFieldConverts(desc.type)) return false;
   const uint16_t n = DictFileNumber(file);
-  if (desc.field == kDictAnyField || desc.length == 0 || DictCheckField(n, desc.field)) return false;
-  Buffer b = OpenChecked(n);
-  if (b.status || !b.data || uint32_t(desc.offset) + desc.length > b.length) return false;
-  *view = StrPair{b.data + desc.offset, desc.length};
+  if (desc.field == kDictAnyField || desc.length == 0) return false;
+  // One look at the file's description checks the field and gives the
+  // record length.
+  const DictFileDesc fd = DictFileDescOf(n);
+  if (!DictFileDefined(n) || desc.field < 1 || desc.field > fd.field_count) {
+    DictCheckField(n, desc.field);  // tells the incident as the check does
+    return false;
+  }
+  const uint32_t length = fd.record_length;
+  const StrPair stored = DynStrGet(dl::kBuffers, static_cast<uint16_t>(n - 1));
+  if (length == 0 || stored.len != length * 2 || uint32_t(desc.offset) + desc.length > length) return false;
+  *view = StrPair{stored.ptr + desc.offset, desc.length};
   return true;
 }
 
