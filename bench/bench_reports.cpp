@@ -96,7 +96,7 @@ void BM_ReportsAgainstPeers(benchmark::State& state) {
   std::vector<CustomerRow> rows = eng::bench::CustomerRows(kRecords);
   eng::bench::SetUpCustomerReport(rows);
   // The header image of both PDFs: the sample application's.
-  fs::copy_file(fs::path(__FILE__).parent_path().parent_path() / "apps/pelmora/sample/apps/pdf_header.png",
+  fs::copy_file(fs::path(PELMORA_SAMPLE) / "apps/pdf_header.png",
                 "pdf_header.png", fs::copy_options::overwrite_existing);
   sqlite3* db = eng::bench::CustomerDb(rows);
 

@@ -20,7 +20,9 @@
 #include "apps/pelmora/ac_dates.h"
 #include "apps/pelmora/ac_post.h"
 #include "apps/pelmora/ac_process.h"
+#include "apps/pelmora/ac_regen.h"
 #include "apps/pelmora/pelmora_head.h"
+#include "core/module_parms.h"
 #include "core/msg_box.h"
 #include "core/runtime.h"
 #include "core/scratch_arena.h"
@@ -101,9 +103,18 @@ class BooksFixture {
     return PeerDb(journal);
   }
 
+  // The regeneration as its window runs it: definition 3 of the sample's
+  // year-end windows in effect.
   Status Regenerate() const {
-    return pelmora::AcRegenBalances(books_, pelmora::AcDateOf(StrOf("20240101")),
-                                    pelmora::AcDateOf(StrOf("20241231")), nullptr);
+    {
+      ScratchScope scope;
+      const std::string def = (root_ / "pelmora" / "apps" / "PLCIE.PPN").string();
+      if (Status s = ParmPushDef(StrOf(def), 1, 3)) return s;
+    }
+    Status s = pelmora::AcRegenBalances(books_, pelmora::AcDateOf(StrOf("20240101")),
+                                        pelmora::AcDateOf(StrOf("20241231")), nullptr);
+    ParmPop();
+    return s;
   }
 
   // The peer's period accumulations of the same lines, in one transaction.

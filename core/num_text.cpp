@@ -68,6 +68,40 @@ bool WorkValue(const std::string& work, int64_t& value) {
   return true;
 }
 
+// The value of the plainest texts read straight, without building the digit
+// form: blanks, a sign, digits, a point and digits, whatever follows but an
+// exponent, and at most 18 digits with the n decimals (so nothing can
+// overflow, and the first further digit, when there is one, is the one the
+// digit form would keep for the rounding). False: NormWork's way reads it.
+bool PlainValue(StrPair text, int n, DecValue* out) {
+  if (n < 0) n = 0;
+  const char* p = text.ptr;
+  const size_t len = text.len;
+  size_t i = 0;
+  while (i < len && (p[i] == ' ' || p[i] == '\t')) ++i;
+  const bool neg = i < len && p[i] == '-';
+  if (neg) ++i;
+  const size_t whole_at = i;
+  while (i < len && IsDigit(static_cast<unsigned char>(p[i]))) ++i;
+  const size_t whole = i - whole_at;
+  if ((neg ? 1u : 0u) + whole + static_cast<size_t>(n) > 18) return false;
+  size_t frac_at = i, frac = 0;
+  if (i < len && p[i] == '.') {
+    frac_at = ++i;
+    while (i < len && IsDigit(static_cast<unsigned char>(p[i]))) ++i;
+    frac = i - frac_at;
+  }
+  if (i < len && p[i] == 'D') return false;
+  uint64_t v = 0;
+  for (size_t k = whole_at; k < whole_at + whole; ++k) v = v * 10 + static_cast<unsigned>(p[k] - '0');
+  for (size_t k = 0; k < static_cast<size_t>(n); ++k)
+    v = v * 10 + (k < frac ? static_cast<unsigned>(p[frac_at + k] - '0') : 0u);
+  int64_t value = neg ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+  if (frac > static_cast<size_t>(n) && p[frac_at + n] >= '5') value += neg ? -1 : 1;
+  *out = value;
+  return true;
+}
+
 }  // namespace
 
 DecNorm DecNormText(StrPair text, int n) {
@@ -81,9 +115,11 @@ DecNorm DecNormText(StrPair text, int n) {
 Status DecParseText(StrPair text, DecValue* out) {
   *out = 0;
   if (!text.ok()) return StrError(text);
+  const int precis = DecPrecis();
+  if (PlainValue(text, precis, out)) return kOk;
   std::string work;
   uint16_t further = 0;
-  if (Status s = NormWork(text, DecPrecis(), work, further)) return s;
+  if (Status s = NormWork(text, precis, work, further)) return s;
   // Rounding half away from zero at the further digits depends on the
   // first of them only; reading the value without them keeps a number at
   // the edge of the range from overflowing through digits it drops anyway.

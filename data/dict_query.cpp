@@ -81,8 +81,13 @@ uint16_t DictFieldIndex(uint16_t n, uint16_t field) {
 }
 
 uint16_t DictKeyIndex(uint16_t n, uint16_t key) {
+  // As DictFieldIndex: the earlier files' key counts summed in place.
   uint32_t base = 0;
-  for (uint16_t f = 1; f < n && f <= D().file_count; ++f) base += DictKeyCount(f);
+  const uint16_t before = static_cast<uint16_t>(std::min<uint32_t>(n ? n - 1u : 0u, D().file_count));
+  const uint16_t stored = std::min(before, ObjTableInfo(kObjFileDescs, 0));
+  if (const DictFileDesc* d = stored ? ObjTableGet<DictFileDesc>(kObjFileDescs, 0) : nullptr) {
+    for (uint16_t i = 0; i < stored; ++i) base += d[i].key_count;
+  }
   return static_cast<uint16_t>(base + key - 1u);
 }
 

@@ -25,10 +25,11 @@ struct Buffer {
   char* data = nullptr;  // 2L bytes, null when L is 0
 };
 
-Buffer Open(uint16_t file, uint16_t field = kDictAnyField) {
+// The buffer of file n, already resolved by DictFileNumber and checked by
+// DictCheckField (the field readers check before they open).
+Buffer OpenChecked(uint16_t n) {
   Buffer b;
-  b.file = DictFileNumber(file);
-  if ((b.status = DictCheckField(b.file, field))) return b;
+  b.file = n;
   b.length = DictRecordLength(b.file);
   StrPair stored = DynStrGet(dl::kBuffers, static_cast<uint16_t>(b.file - 1));
   if (stored.len != uint32_t(b.length) * 2) {
@@ -37,6 +38,13 @@ Buffer Open(uint16_t file, uint16_t field = kDictAnyField) {
   }
   b.data = b.length ? DynStrData(dl::kBuffers, static_cast<uint16_t>(b.file - 1)) : nullptr;
   return b;
+}
+
+Buffer Open(uint16_t file, uint16_t field = kDictAnyField) {
+  Buffer b;
+  b.file = DictFileNumber(file);
+  if ((b.status = DictCheckField(b.file, field))) return b;
+  return OpenChecked(b.file);
 }
 
 // Start and length of part 1, 2 or 3; false for any other part.
@@ -118,7 +126,7 @@ StrPair BufFieldText(uint16_t file, uint16_t field, uint16_t part) {
     if (field == kDictAnyField) DictFieldError(n, field);
     return StrFail(kStBadFileNumber);
   }
-  Buffer b = Open(n, field);
+  Buffer b = OpenChecked(n);
   if (b.status) return StrFail(b.status);
   if (part != kBufCurrent && part != kBufSaved && part != kBufBoth) return StrFail(kStDataError);
   DictFieldDesc d = DictField(n, field);
@@ -137,7 +145,7 @@ StrPair BufGetField(uint16_t file, uint16_t field) {
 StrPair BufGetFieldOf(uint16_t file, const DictFieldDesc& desc) {
   uint16_t n = DictFileNumber(file);
   if (DictCheckField(n, desc.field) || desc.field == kDictAnyField) return BufGetField(file, desc.field);
-  Buffer b = Open(n, desc.field);
+  Buffer b = OpenChecked(n);
   if (b.status) return StrFail(b.status);
   if (!b.data || desc.length == 0) return BufReadConvert(desc.type, StrPair{});
   return BufReadConvert(desc.type, StrMake(b.data + desc.offset, desc.length));
@@ -146,10 +154,18 @@ StrPair BufGetFieldOf(uint16_t file, const DictFieldDesc& desc) {
 bool BufFieldView(uint16_t file, const DictFieldDesc& desc, StrPair* view) {
   if (CompatFieldConverts(desc.type)) return false;
   const uint16_t n = DictFileNumber(file);
-  if (desc.field == kDictAnyField || desc.length == 0 || DictCheckField(n, desc.field)) return false;
-  Buffer b = Open(n, desc.field);
-  if (b.status || !b.data || uint32_t(desc.offset) + desc.length > b.length) return false;
-  *view = StrPair{b.data + desc.offset, desc.length};
+  if (desc.field == kDictAnyField || desc.length == 0) return false;
+  // One look at the file's description checks the field and gives the
+  // record length.
+  const DictFileDesc fd = DictFileDescOf(n);
+  if (!DictFileDefined(n) || desc.field < 1 || desc.field > fd.field_count) {
+    DictCheckField(n, desc.field);  // tells the incident as the check does
+    return false;
+  }
+  const uint32_t length = fd.record_length;
+  const StrPair stored = DynStrGet(dl::kBuffers, static_cast<uint16_t>(n - 1));
+  if (length == 0 || stored.len != length * 2 || uint32_t(desc.offset) + desc.length > length) return false;
+  *view = StrPair{stored.ptr + desc.offset, desc.length};
   return true;
 }
 

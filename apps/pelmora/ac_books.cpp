@@ -120,8 +120,13 @@ Status AcWalk(uint16_t file, uint16_t key, std::string_view from, std::string_vi
     s = DataFileLocate(file, key, StrOf(from), 2);
   }
   while (s == 0 || s == 1) {
-    std::string k = AcKeyText(file, key);
-    if (k.compare(0, to.size(), to) > 0) return kOk;
+    {
+      // The key compared where it lies in the scratch arena.
+      ScratchScope scope;
+      StrPair k = BufFileKeyValue(file, key);
+      const std::string_view v = k.ok() ? k.view() : std::string_view();
+      if (v.substr(0, to.size()).compare(to) > 0) return kOk;
+    }
     if (Status e = each()) return e;
     s = DataFileMove(file, 0x10);
   }

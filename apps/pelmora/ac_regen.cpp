@@ -88,17 +88,21 @@ Status RepostJournal(const AcBooks& b, DateYmd from, DateYmd to, AcSteps& steps)
   const std::string slots = JournalSlots(mark);
   AcRelCacheScope kept;
   std::map<std::string, AcRelRulePass> passes;
+  // The pass of the previous line: the next line usually has the same text.
+  const std::pair<const std::string, AcRelRulePass>* last = nullptr;
   Status s = AcWalk(b.journal, 1, AcDateText(from), AcDateText(to), [&]() -> Status {
-    std::string rules;
     {
       ScratchScope scope;
       StrPair text = RelRuleText(b.journal, StrOf(slots));
       if (!text.ok()) return StrError(text);
-      rules = text.str();
+      if (!last || last->first != text.view()) {
+        std::string rules = text.str();
+        auto pass = passes.find(rules);
+        if (pass == passes.end()) pass = passes.emplace(rules, AcRelRulePass(rules)).first;
+        last = &*pass;
+      }
     }
-    auto pass = passes.find(rules);
-    if (pass == passes.end()) pass = passes.emplace(rules, AcRelRulePass(rules)).first;
-    if (Status r = pass->second.Run(b.journal)) return r;
+    if (Status r = last->second.Run(b.journal)) return r;
     return steps.Step();
   });
   return s ? s : kept.Flush();

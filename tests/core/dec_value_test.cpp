@@ -129,6 +129,14 @@ TEST_F(DecValueTest, ParseTextRefusesWhatTheRangeCannotHold) {
       {0, "9223372036854775807.5", kStStringTooLong, 0},
       {18, "9.223372036854775807", kOk, INT64_MAX},
       {18, "9.223372036854775808", kStStringTooLong, 0},
+      // Around 18 digits with the decimals (read straight up to there, through
+      // the digit form past it): leading zeros count, rounding carries over.
+      {2, "9999999999999999.995", kOk, 1000000000000000000},
+      {2, "99999999999999999.995", kStStringTooLong, 0},
+      {2, "-000000000000000.015", kOk, -2},
+      {2, "-0000000000000000.015", kOk, -2},
+      {2, " \t-12.344999", kOk, -1234},
+      {4, "12.3456.7", kOk, 123456},
   };
   for (const Case& c : cases) {
     SysVarSet(kVarPrecis, c.precis);
