@@ -214,6 +214,17 @@ Status MovsLineNew(const ScreenDesc& screen, int level, uint16_t line) {
   Status s = MovsLineEditAt(screen, level, line);
   if (s == kOk) s = ScreenFieldsRefreshRange(kStoreEmpty, MovsLineFirst(screen), MovsLineLast(screen));
   LinsBuf* b = LevelLines(level);
+  // A new line of a navigation window starts from its fields' ASSIGN$
+  // values (a journal line's day and entry number), not from blanks that a
+  // date field would fill with today.
+  if (s == kOk && b && Navigation(*b)) {
+    for (uint16_t n = MovsLineFirst(screen); n <= MovsLineLast(screen) && s == kOk; ++n) {
+      if (!ScreenFieldGet(n).assign) continue;
+      ScratchScope scope;
+      const StrPair v = ScreenFieldValue(kStoreDefaults, n);
+      s = v.ok() ? ScreenFieldStore(kStoreUser, n, v) : StrError(v);
+    }
+  }
   if (s == kOk && b) s = MovsLineFields(1, b);
   if (b) {
     b->flags |= kLinsRedraw | kLinsChanged;
@@ -274,6 +285,9 @@ Status MovsLineStep(uint16_t code, ScreenWin* window) {
   LinsBuf& b = lv->lines;
   const bool nav = Navigation(b);
   uint16_t line = b.current;
+  // The lines of a day keyed by its header stay the day's: up from the
+  // first line reads no record of the day before.
+  if (code == 32 && nav && line <= 1 && MovsDocKeyIsPrefix()) return kStNoData;
   if (code == 32 && (nav || line >= 2)) line = static_cast<uint16_t>(line ? line - 1 : 0);
   if (code == 31 && (nav || line < b.max_lines)) ++line;
   b.current = line;

@@ -191,6 +191,79 @@ TEST_F(PelmoraJournalTermTest, AnEntryThatDoesNotBalanceIsRefusedAtTheEndAndCanB
       << pane.Pane();
 }
 
+// A day of the sample's journal opened again: its entry shows; a new line
+// takes the day and the entry being typed; Esc with the entry unbalanced
+// asks, "No" goes back to the lines; the entry completed is stored on the
+// day typed with its cents, no record holds a date alone, and the day opened
+// again shows the new entry.
+TEST_F(PelmoraJournalTermTest, ADayShowsItsEntriesAndKeepsANewEntryOnThatDay) {
+  const std::filesystem::path work = CopySample("Pelmora", dir_);
+  ASSERT_EQ(RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec cuentas.prx'"}).exit_code, 0);
+
+  TmuxPane pane("journal-day-term");
+  std::string error;
+  if (!pane.StartLogged(work, PELMORA_EXE, error))
+    GTEST_SKIP() << "tmux cannot start: " << error;
+  ASSERT_TRUE(plterm::OpenFicheros(pane, "Diario de asientos", 5, "Modo Mantenimiento"));
+  pane.Literal("20-05-24");
+  pane.Keys("Tab");
+  ASSERT_TRUE(Shows(pane, "     6|  2|        |70000000|Venta"));
+  EXPECT_TRUE(Shows(pane, "     6|  1|43000001|"));
+  EXPECT_EQ(pane.Pane().find("|     7|"), std::string::npos) << "the other days stay out\n" << pane.Pane();
+
+  // Down twice: the new line under the entry, with the day.
+  pane.Keys("Down");
+  pane.Keys("Down");
+  ASSERT_TRUE(Shows(pane, "20240520|"));
+  pane.Keys("Tab");
+  for (const char* value : {"7", "1", "57200001", "", "Venta"}) {
+    if (*value) pane.Literal(value);
+    pane.Keys("Tab");
+  }
+  pane.Literal("12,34");
+  pane.Keys("Down");
+  ASSERT_TRUE(ConfirmLine(pane));
+
+  pane.Keys("Escape");
+  ASSERT_TRUE(Shows(pane, "Asiento descuadrado: 7 del 20-05-24, diferencia 12,34"));
+  pane.Keys("n");
+  ASSERT_TRUE(pane.WaitGone("Asiento descuadrado")) << pane.Pane();
+  EXPECT_TRUE(Shows(pane, "Edicion de lineas")) << "back to the lines";
+
+  // From the new line's amount back to its line number.
+  for (int i = 0; i < 4; ++i) pane.Keys("BTab");
+  for (const char* value : {"2", "", "70000000", "Venta"}) {
+    if (*value) pane.Literal(value);
+    pane.Keys("Tab");
+  }
+  pane.Literal("12,34");
+  pane.Keys("Down");
+  ASSERT_TRUE(ConfirmLine(pane));
+  pane.Keys("Escape");
+  if (pane.WaitFor("Posible perdida de datos", 2000)) pane.Keys("s");
+  ASSERT_TRUE(Shows(pane, "Busqueda"));
+  EXPECT_EQ(pane.Pane().find("descuadrado"), std::string::npos) << pane.Pane();
+
+  std::vector<std::string> day = JournalOnDisk(work / "diario.FD");
+  // Every record is a line: an account and an amount, never a date alone.
+  for (const std::string& l : day) {
+    std::vector<std::string> f;
+    std::stringstream cells(l);
+    for (std::string c; std::getline(cells, c, '|');) f.push_back(c);
+    f.resize(7);
+    EXPECT_TRUE(!(f[3].empty() && f[4].empty()) && !f[5].empty()) << l;
+  }
+  std::erase_if(day, [](const std::string& l) { return l.rfind("20240520|", 0) != 0; });
+  EXPECT_EQ(day, (std::vector<std::string>{"20240520|6|1|43000001||40.00|Venta", "20240520|6|2||70000000|40.00|Venta",
+                                          "20240520|7|1|57200001||12.34|Venta", "20240520|7|2||70000000|12.34|Venta"}))
+      << pane.Pane();
+
+  // The day opened again shows the entry.
+  pane.Literal("20-05-24");
+  pane.Keys("Tab");
+  EXPECT_TRUE(Shows(pane, "     7|  2|        |70000000|Venta"));
+}
+
 // Ficheros > Asiento predefinido opens the operation window straight above
 // the main window: the form confirmed past its last field posts the entry's
 // two lines, no box comes up and the program goes on.
