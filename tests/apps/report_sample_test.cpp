@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 // Compares with tests/apps/golden (UPDATE_GOLDEN=1 rewrites it).
 void ExpectGolden(const fs::path& file, const std::string& golden) {
-  fs::path path = fs::path(__FILE__).parent_path() / "golden" / golden;
+  fs::path path = fs::path(TESTS_SOURCE_DIR) / "apps" / "golden" / golden;
   ASSERT_TRUE(fs::exists(file)) << file;
   if (const char* u = std::getenv("UPDATE_GOLDEN"); u && *u == '1') fs::copy_file(file, path, fs::copy_options::overwrite_existing);
   EXPECT_EQ(ReadFile(file), ReadFile(path)) << golden;

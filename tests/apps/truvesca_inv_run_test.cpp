@@ -94,7 +94,7 @@ TEST_F(InvRunTest, SampleMonthMatchesGoldenAndSecondRunAddsNothing) {
   EXPECT_EQ(result.invoices, 4u);  // customers 77, 120, 205, 415; 300 is refused
   EXPECT_EQ(result.notes, 9u);
   const std::string dump = DumpFiles();
-  const fs::path golden = fs::path(__FILE__).parent_path() / "golden" / "truvesca_inv_run_month.txt";
+  const fs::path golden = fs::path(TESTS_SOURCE_DIR) / "apps" / "golden" / "truvesca_inv_run_month.txt";
   if (const char* u = std::getenv("UPDATE_GOLDEN"); u && *u == '1') std::ofstream(golden, std::ios::binary) << dump;
   EXPECT_EQ(dump, ReadText(golden));
   // The numbers follow the customers' order.

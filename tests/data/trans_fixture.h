@@ -24,7 +24,7 @@
 namespace eng::test {
 
 inline std::filesystem::path TransGoldenDir() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "trans";
+  return std::filesystem::path(TESTS_SOURCE_DIR) / "fixtures" / "trans";
 }
 
 class TransTest : public RecordSetTest {

@@ -51,7 +51,7 @@ class ReportTest : public OutputTest {
     Put(name, text);
   }
 
-  static std::filesystem::path GoldenDir() { return std::filesystem::path(__FILE__).parent_path() / "golden"; }
+  static std::filesystem::path GoldenDir() { return std::filesystem::path(TESTS_SOURCE_DIR) / "output" / "golden"; }
 
   // Compares the bytes with the golden file (CR LF kept as written).
   static void ExpectGolden(const std::string& bytes, const std::string& golden) {

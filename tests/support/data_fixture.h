@@ -23,7 +23,7 @@ inline constexpr uint16_t kFileCount = 4;
 
 // The folder of the fixture files in the source tree.
 inline std::filesystem::path DataFixtureDir() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "data";
+  return std::filesystem::path(TESTS_SOURCE_DIR) / "fixtures" / "data";
 }
 
 // Copies every fixture file except the README into a folder.
