@@ -223,6 +223,11 @@ Status MantAction(uint16_t code) {
       if (sub == kCmdFnd) {
         result = MantFindByFields();
         if (result == kOk) state = kMantEdit;
+      } else if (sub == kCmdIns) {
+        // A maintenance window's toolbar has no insert: its key (F9) starts
+        // a new record as [Nuevo] does, so that one is added without the
+        // mouse.
+        state = MantRecordCommand(kCmdNew);
       } else if (sub == kMantFooterButton) {
         if (ScreenWinCurrent().state == kMantSearch) MantNextIndex();
         state = kMantSearch;
