@@ -128,6 +128,8 @@ class PelmoraJournalTermTest : public TempFolderTest {};
 
 TEST_F(PelmoraJournalTermTest, ABalancedEntryTypedOnScreenReachesTheJournalAndTheMonthTotals) {
   const std::filesystem::path work = CopySample("Pelmora", dir_);
+  // The chart the lines' accounts must belong to.
+  ASSERT_EQ(RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec cuentas.prx'"}).exit_code, 0);
   const std::filesystem::path months = work / "acumulados.FD";
 
   TmuxPane pane("journal-term");
@@ -152,8 +154,9 @@ TEST_F(PelmoraJournalTermTest, ABalancedEntryTypedOnScreenReachesTheJournalAndTh
   EXPECT_TRUE(WaitMonth(months, "700     20240601", "/50.00")) << pane.Pane();
   EXPECT_EQ(MonthOnDisk(months, "5720000120240601"), "50.00/") << "the first line's month is untouched";
 
-  EXPECT_EQ(JournalOnDisk(work / "diario.FD"),
-            (std::vector<std::string>{"20240601|1|1|57200001||50.00|Venta", "20240601|1|2||70000000|50.00|Venta"}))
+  std::vector<std::string> day = JournalOnDisk(work / "diario.FD");
+  std::erase_if(day, [](const std::string& l) { return l.rfind("20240601|", 0) != 0; });
+  EXPECT_EQ(day, (std::vector<std::string>{"20240601|1|1|57200001||50.00|Venta", "20240601|1|2||70000000|50.00|Venta"}))
       << pane.Pane();
 }
 
@@ -163,6 +166,8 @@ TEST_F(PelmoraJournalTermTest, ABalancedEntryTypedOnScreenReachesTheJournalAndTh
 // ends.
 TEST_F(PelmoraJournalTermTest, AnEntryThatDoesNotBalanceIsRefusedAtTheEndAndCanBeMended) {
   const std::filesystem::path work = CopySample("Pelmora", dir_);
+  // The chart the lines' accounts must belong to.
+  ASSERT_EQ(RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec cuentas.prx'"}).exit_code, 0);
 
   TmuxPane pane("journal-end-term");
   std::string error;
@@ -216,7 +221,15 @@ TEST_F(PelmoraJournalTermTest, ADayShowsItsEntriesAndKeepsANewEntryOnThatDay) {
   pane.Keys("Down");
   ASSERT_TRUE(Shows(pane, "20240520|"));
   pane.Keys("Tab");
-  for (const char* value : {"7", "1", "57200001", "", "Venta"}) {
+  // An account that is not in the chart is refused where it is typed.
+  for (const char* value : {"7", "1", "57299999"}) {
+    pane.Literal(value);
+    pane.Keys("Tab");
+  }
+  ASSERT_TRUE(Shows(pane, "Datos incorrectos"));
+  pane.Keys("Enter");
+  ASSERT_TRUE(Gone(pane, "Datos incorrectos"));
+  for (const char* value : {"57200001", "", "Venta"}) {
     if (*value) pane.Literal(value);
     pane.Keys("Tab");
   }
