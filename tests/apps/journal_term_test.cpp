@@ -242,6 +242,12 @@ TEST_F(PelmoraJournalTermTest, ADayShowsItsEntriesAndKeepsANewEntryOnThatDay) {
   pane.Keys("n");
   ASSERT_TRUE(pane.WaitGone("Asiento descuadrado")) << pane.Pane();
   EXPECT_TRUE(Shows(pane, "Edicion de lineas")) << "back to the lines";
+  // The window's close box asks the same.
+  pane.Click(79, 2);
+  ASSERT_TRUE(Shows(pane, "el asiento descuadrado?"));
+  pane.Keys("n");
+  ASSERT_TRUE(Gone(pane, "Asiento descuadrado"));
+  EXPECT_TRUE(Shows(pane, "Edicion de lineas")) << "the window stays";
 
   // From the new line's amount back to its line number.
   for (int i = 0; i < 4; ++i) pane.Keys("BTab");
