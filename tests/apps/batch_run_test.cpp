@@ -318,8 +318,9 @@ TEST_F(BatchRunTest, TheSampleYearPrintedClosedAndReopened) {
   }
   ASSERT_EQ(entries.size(), 24u);
   for (const auto& [entry, difference] : entries) EXPECT_EQ(difference, 0) << entry.first << " " << entry.second;
-  for (char g = '1'; g <= '7'; ++g)
+  for (char g = '1'; g <= '7'; ++g) {
     if (g != '3') EXPECT_NE(groups[g], 0) << "group " << g << " has movements";
+  }
   EXPECT_EQ(debits, 7423439);
   const long result = -(groups['6'] + groups['7']);  // income less expenses
   EXPECT_EQ(result, -363050);
@@ -333,10 +334,12 @@ TEST_F(BatchRunTest, TheSampleYearPrintedClosedAndReopened) {
   EXPECT_NE(pyg.find("Ingresos                           6.980,00"), std::string::npos) << pyg;
   EXPECT_NE(pyg.find("Resultado                         -3.630,50"), std::string::npos) << pyg;
 
-  const std::vector<std::string> journal = LiveRecords(work / "diario.FD", 88),
-                                 chart = LiveRecords(work / "cuentas.FD", 76),
-                                 months = LiveRecords(work / "acumulados.FD", 46);
-  const std::string start = ReadFile(work / ".." / "data" / "PLPARINI.DAT");
+  const std::vector<std::string> journal = LiveRecords(work / "diario.FD", 88);
+  const std::vector<fs::path> files = {work / "diario.FD",      work / "diario.DIR",     work / "cuentas.FD",
+                                       work / "cuentas.DIR",    work / "acumulados.FD",  work / "acumulados.DIR",
+                                       work / ".." / "data" / "PLPARINI.DAT"};
+  std::vector<std::string> bytes;
+  for (const fs::path& f : files) bytes.push_back(ReadFile(f));
 
   r = RunScript(PELMORA_EXE, work, "AcceptRun PLCIE,1,60,16\n'20241231','20250101','1','1','1'\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -380,13 +383,30 @@ TEST_F(BatchRunTest, TheSampleYearPrintedClosedAndReopened) {
                        "Step#8. Set account balances (Proceso Completado Satisfactoriamente)",
                    }));
 
+  // Undone at once: the books are the very files the close found.
   r = RunScript(PELMORA_EXE, work, "AcceptRun PLCIE,2,60,8\n'20241231'\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(LiveRecords(work / "diario.FD", 88), journal);
-  EXPECT_EQ(LiveRecords(work / "cuentas.FD", 76), chart);
-  EXPECT_EQ(LiveRecords(work / "acumulados.FD", 46), months);
+  EXPECT_EQ(r.err.rfind("pelmora: Proceso Completado Satisfactoriamente", 0), 0u) << r.err;
+  for (size_t i = 0; i < files.size(); ++i) EXPECT_TRUE(ReadFile(files[i]) == bytes[i]) << files[i];
+  EXPECT_NE(bytes.back().find("FAPE$='20240101'"), std::string::npos);
+
+  // Closed again and an entry of the new year posted: the undo takes the
+  // close's entries out and keeps the new one.
+  r = RunScript(PELMORA_EXE, work, "AcceptRun PLCIE,1,60,16\n'20241231','20250101','1','1','1'\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::ofstream(work / ".." / "apps" / "enero.prx", std::ios::binary)
+      << "FILESEL('diario;2')\nFILELOCATE('NEW';diario)\nFECHA{9}='20250115'\nASIENTO{9}=2\nN_LINE{9}=1\n"
+         "CTA_DEBE{9}='57000000'\nIMPORTE{9}=FN#VALN('20.50')\nCONCEPTO{9}='Ingreso en caja'\nRC_INSERT 'diario'\n"
+         "FILELOCATE('NEW';diario)\nFECHA{9}='20250115'\nASIENTO{9}=2\nN_LINE{9}=2\n"
+         "CTA_HABER{9}='57200001'\nIMPORTE{9}=FN#VALN('20.50')\nCONCEPTO{9}='Ingreso en caja'\nRC_INSERT 'diario'\n"
+         "FILESEL('RESTORE')\n";
+  r = RunScript(PELMORA_EXE, work, "PrcExec enero.prx\nAcceptRun PLCIE,2,60,8\n'20241231'\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::string> kept = LiveRecords(work / "diario.FD", 88);
+  EXPECT_EQ(kept.size(), journal.size() + 2) << "the new year's entry stays";
+  std::erase_if(kept, [](const std::string& l) { return l.rfind("20250115", 0) == 0; });
+  EXPECT_EQ(kept, journal);
   EXPECT_NE(ReadFile(work / ".." / "data" / "PLPARINI.DAT").find("FAPE$='20240101'"), std::string::npos);
-  EXPECT_NE(start.find("FAPE$='20240101'"), std::string::npos);
 }
 
 // A backup into a folder the script names and a restore of one file from
