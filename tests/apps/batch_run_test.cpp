@@ -319,7 +319,8 @@ TEST_F(BatchRunTest, TheSampleYearPrintedClosedAndReopened) {
   ASSERT_EQ(entries.size(), 24u);
   for (const auto& [entry, difference] : entries) EXPECT_EQ(difference, 0) << entry.first << " " << entry.second;
   for (char g = '1'; g <= '7'; ++g) {
-    if (g != '3') EXPECT_NE(groups[g], 0) << "group " << g << " has movements";
+    if (g == '3') continue;  // no stock movements before the year's end
+    EXPECT_NE(groups[g], 0) << "group " << g << " has movements";
   }
   EXPECT_EQ(debits, 7423439);
   const long result = -(groups['6'] + groups['7']);  // income less expenses
