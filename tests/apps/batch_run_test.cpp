@@ -327,8 +327,10 @@ TEST_F(BatchRunTest, TheSampleYearPrintedClosedAndReopened) {
   EXPECT_EQ(result, -363050);
 
   const std::string sums = ReadFile(work / "SUMAS.TXT");
-  EXPECT_NE(sums.find("Totales                                 74.234,39 74.234,39"), std::string::npos) << sums;
-  EXPECT_NE(sums.find("57200001 Banco Norte, c/c               46.900,50 11.647,93 35.252,57"), std::string::npos)
+  EXPECT_NE(sums.find("Totales                                  74.234,39  74.234,39"), std::string::npos) << sums;
+  EXPECT_NE(sums.find("10000000 Capital social                             30.000,00 -30.000,00"), std::string::npos)
+      << sums;
+  EXPECT_NE(sums.find("57200001 Banco Norte, c/c                46.900,50  11.647,93  35.252,57"), std::string::npos)
       << sums;
   const std::string pyg = ReadFile(work / "PYG.TXT");
   EXPECT_NE(pyg.find("Gastos                           -10.610,50"), std::string::npos) << pyg;
