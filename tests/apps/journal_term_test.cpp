@@ -214,6 +214,7 @@ TEST_F(PelmoraJournalTermTest, ADayShowsItsEntriesAndKeepsANewEntryOnThatDay) {
   pane.Keys("Tab");
   ASSERT_TRUE(Shows(pane, "     6|  2|        |70000000|Venta"));
   EXPECT_TRUE(Shows(pane, "     6|  1|43000001|"));
+  EXPECT_TRUE(Shows(pane, "Cuenta: Clientes nacionales")) << "the line's account by its name";
   EXPECT_EQ(pane.Pane().find("|     7|"), std::string::npos) << "the other days stay out\n" << pane.Pane();
 
   // Down twice: the new line under the entry, with the day.
@@ -233,6 +234,7 @@ TEST_F(PelmoraJournalTermTest, ADayShowsItsEntriesAndKeepsANewEntryOnThatDay) {
     if (*value) pane.Literal(value);
     pane.Keys("Tab");
   }
+  EXPECT_TRUE(Shows(pane, "Cuenta: Bancos")) << "the name of the account typed";
   pane.Literal("12,34");
   pane.Keys("Down");
   ASSERT_TRUE(ConfirmLine(pane));
