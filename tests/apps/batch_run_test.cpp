@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/apps/pelmora_close_steps.h"
 #include "tests/apps/program_run.h"
 #include "tests/apps/sample_copy.h"
 #include "tests/apps/truvesca_sample_records.h"
@@ -370,21 +371,7 @@ TEST_F(BatchRunTest, TheSampleYearPrintedClosedAndReopened) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.rfind("Step#", 0) == 0) steps.push_back(line);
   }
-  EXPECT_EQ(steps, (std::vector<std::string>{
-                       "Step#1. Amortization (Cancelado por el Usuario)",
-                       "Step#2. Stocks (Cancelado por el Usuario)",
-                       "Step#3. Taxes (Cancelado por el Usuario)",
-                       "Step#4. Loss & Profits (Proceso en progreso.....)",
-                       "Step#4. Loss & Profits (Proceso Completado Satisfactoriamente)",
-                       "Step#5. Reset Accounts (Proceso en progreso.....)",
-                       "Step#5. Reset Accounts (Proceso Completado Satisfactoriamente)",
-                       "Step#6. Close Year (Proceso en progreso.....)",
-                       "Step#6. Close Year (Proceso Completado Satisfactoriamente)",
-                       "Step#7. Open Year (Proceso en progreso.....)",
-                       "Step#7. Open Year (Proceso Completado Satisfactoriamente)",
-                       "Step#8. Set account balances (Proceso en progreso.....)",
-                       "Step#8. Set account balances (Proceso Completado Satisfactoriamente)",
-                   }));
+  EXPECT_EQ(steps, PelmoraCloseSteps());
 
   // Undone at once: the books are the very files the close found.
   r = RunScript(PELMORA_EXE, work, "AcceptRun PLCIE,2,60,8\n'20241231'\n");
