@@ -217,14 +217,16 @@ TEST_F(PelmoraJournalTermTest, ADayShowsItsEntriesAndKeepsANewEntryOnThatDay) {
   EXPECT_TRUE(Shows(pane, "Cuenta: Clientes nacionales")) << "the line's account by its name";
   EXPECT_EQ(pane.Pane().find("|     7|"), std::string::npos) << "the other days stay out\n" << pane.Pane();
 
-  // Down twice: the new line under the entry, with the day.
+  // Down twice: the new line under the entry, with the day and the next
+  // entry's number.
   pane.Keys("Down");
   pane.Keys("Down");
-  ASSERT_TRUE(Shows(pane, "20240520|"));
+  ASSERT_TRUE(Shows(pane, "20240520|     7|"));
   pane.Keys("Tab");
   // An account that is not in the chart is refused where it is typed.
-  for (const char* value : {"7", "1", "57299999"}) {
-    pane.Literal(value);
+  // The entry number proposed is kept.
+  for (const char* value : {"", "1", "57299999"}) {
+    if (*value) pane.Literal(value);
     pane.Keys("Tab");
   }
   ASSERT_TRUE(Shows(pane, "Datos incorrectos"));
@@ -238,6 +240,7 @@ TEST_F(PelmoraJournalTermTest, ADayShowsItsEntriesAndKeepsANewEntryOnThatDay) {
   pane.Literal("12,34");
   pane.Keys("Down");
   ASSERT_TRUE(ConfirmLine(pane));
+  EXPECT_TRUE(Shows(pane, "20240520|     7|")) << "the entry does not balance: its number again";
 
   pane.Keys("Escape");
   ASSERT_TRUE(Shows(pane, "Asiento descuadrado: 7 del 20-05-24, diferencia 12,34"));
@@ -260,6 +263,7 @@ TEST_F(PelmoraJournalTermTest, ADayShowsItsEntriesAndKeepsANewEntryOnThatDay) {
   pane.Literal("12,34");
   pane.Keys("Down");
   ASSERT_TRUE(ConfirmLine(pane));
+  EXPECT_TRUE(Shows(pane, "20240520|     8|")) << "balanced: the next entry's number";
   pane.Keys("Escape");
   if (pane.WaitFor("Posible perdida de datos", 2000)) pane.Keys("s");
   ASSERT_TRUE(Shows(pane, "Busqueda"));
