@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -322,6 +324,79 @@ TEST_F(PelmoraJournalTermTest, AnOperationPostedFromTheMenuReachesTheJournal) {
   EXPECT_EQ(shown.find("Error"), std::string::npos) << shown;
   EXPECT_NE(shown.find("Procesos  Ficheros  Informes  Transacciones  Ayuda"), std::string::npos)
       << "the program goes on\n" << shown;
+}
+
+// Registry lines: FECHA 8, ASIENTO 6, N_LINE 3, TEXTO 40, VENCE 8,
+// IMPORTE 14; the live ones as "due date|amount" in file order.
+std::vector<std::string> ScheduleOnDisk(const std::filesystem::path& file) {
+  std::ifstream f(file, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  const std::string bytes = ss.str();
+  std::vector<std::string> out;
+  for (size_t at = 0; at + 79 <= bytes.size(); at += 79) {
+    if (bytes[at] == '\x1B') continue;
+    std::string amount = bytes.substr(at + 65, 14);
+    amount.erase(0, amount.find_first_not_of(' '));
+    out.push_back(bytes.substr(at + 57, 8) + "|" + amount);
+  }
+  return out;
+}
+
+// An operation of 300,00 in 7 monthly payments typed in the operation
+// window: the schedule shows six payments of 42,86 and a last one of 42,84;
+// its Ok stores those due dates and amounts, which sum to the operation.
+TEST_F(PelmoraJournalTermTest, AScheduleTypedOnScreenIsStoredAsShown) {
+  const std::filesystem::path work = CopySample("Pelmora", dir_);
+  ASSERT_EQ(RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec cuentas.prx'"}).exit_code, 0);
+  TmuxPane pane("schedule-term");
+  std::string error;
+  if (!pane.StartLogged(work, PELMORA_EXE, error))
+    GTEST_SKIP() << "tmux cannot start: " << error;
+  ASSERT_TRUE(plterm::OpenFicheros(pane, "Asiento predefinido", 6, "Vencimientos (1/0)"));
+  for (const char* value : {"300", "15-02-25", "8", "43000001", "70000000", "Cuota", "1"}) {
+    pane.Literal(value);
+    pane.Keys("Tab");
+  }
+  ASSERT_TRUE(Shows(pane, "Primer vencimiento:"));
+  // First due date, payments, days and months between them.
+  for (const char* value : {"15-02-25", "7", "0", "1"}) {
+    pane.Literal(value);
+    pane.Keys("Tab");
+  }
+  ASSERT_TRUE(Shows(pane, "15-08-25  |    42,84|"));
+  EXPECT_TRUE(Shows(pane, "15-07-25  |    42,86|"));
+  // The schedule's Ok: the first one of the pane.
+  const std::string shown = pane.Pane();
+  std::istringstream rows(shown);
+  int row = 0, col = -1;
+  for (std::string line; std::getline(rows, line); ++row)
+    if (const size_t at = line.find("[    Ok    ]"); at != std::string::npos) {
+      col = static_cast<int>(at) + 5;
+      break;
+    }
+  ASSERT_GE(col, 0) << shown;
+  pane.Click(col, row);
+  const std::vector<std::string> want{"20250215|42.86", "20250315|42.86", "20250415|42.86", "20250515|42.86",
+                                      "20250615|42.86", "20250715|42.86", "20250815|42.84"};
+  bool stored = false;
+  for (int waited = 0; waited <= 8000 && !stored; waited += 50) {
+    stored = ScheduleOnDisk(work / "registro_lineas.FD") == want;
+    if (!stored) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(stored) << ::testing::PrintToString(ScheduleOnDisk(work / "registro_lineas.FD")) << pane.Pane();
+  long cents = 0;
+  for (const std::string& r : ScheduleOnDisk(work / "registro_lineas.FD"))
+    cents += std::lround(std::atof(r.substr(9).c_str()) * 100);
+  EXPECT_EQ(cents, 30000) << "the payments sum to the operation";
+  const std::vector<std::string> posted{"20250215|8|1|43000001||300.00|Cuota", "20250215|8|2||70000000|300.00|Cuota"};
+  std::vector<std::string> entry;
+  for (int waited = 0; waited <= 8000 && entry != posted; waited += 50) {
+    entry = JournalOnDisk(work / "diario.FD");
+    std::erase_if(entry, [](const std::string& l) { return l.rfind("20250215|", 0) != 0; });
+    if (entry != posted) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(entry, posted) << pane.Pane();
 }
 
 }  // namespace
