@@ -296,6 +296,8 @@ TEST_F(PelmoraJournalTermTest, ADayShowsItsEntriesAndKeepsANewEntryOnThatDay) {
 // two lines, no box comes up and the program goes on.
 TEST_F(PelmoraJournalTermTest, AnOperationPostedFromTheMenuReachesTheJournal) {
   const std::filesystem::path work = CopySample("Pelmora", dir_);
+  // The chart the operation's accounts must belong to.
+  ASSERT_EQ(RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec cuentas.prx'"}).exit_code, 0);
 
   TmuxPane pane("oper-term");
   std::string error;
@@ -306,8 +308,16 @@ TEST_F(PelmoraJournalTermTest, AnOperationPostedFromTheMenuReachesTheJournal) {
   ASSERT_TRUE(plterm::OpenFicheros(pane, "Asiento predefinido", 6, "Vencimientos (1/0)"));
 
   // Amount, date, entry number, debit and credit accounts, text, no
-  // schedule; the Tab past the last field confirms the form.
-  for (const char* value : {"50", "01-06-24", "8", "43000001", "70000000", "Cuota", "0"}) {
+  // schedule; the Tab past the last field confirms the form. A debit
+  // account the chart lacks is refused where it is typed.
+  for (const char* value : {"50", "01-06-24", "8", "43099999"}) {
+    pane.Literal(value);
+    pane.Keys("Tab");
+  }
+  ASSERT_TRUE(Shows(pane, "Datos incorrectos"));
+  pane.Keys("Enter");
+  ASSERT_TRUE(Gone(pane, "Datos incorrectos"));
+  for (const char* value : {"43000001", "70000000", "Cuota", "0"}) {
     pane.Literal(value);
     pane.Keys("Tab");
   }
@@ -315,7 +325,9 @@ TEST_F(PelmoraJournalTermTest, AnOperationPostedFromTheMenuReachesTheJournal) {
   const std::vector<std::string> want{"20240601|8|1|43000001||50.00|Cuota", "20240601|8|2||70000000|50.00|Cuota"};
   bool posted = false;
   for (int waited = 0; waited <= 8000 && !posted; waited += 50) {
-    posted = JournalOnDisk(work / "diario.FD") == want;
+    std::vector<std::string> day = JournalOnDisk(work / "diario.FD");
+    std::erase_if(day, [](const std::string& l) { return l.rfind("20240601|", 0) != 0; });
+    posted = day == want;
     if (!posted) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_TRUE(posted) << ::testing::PrintToString(JournalOnDisk(work / "diario.FD")) << pane.Pane();
