@@ -137,9 +137,10 @@ TEST_F(ReportSampleTest, PelmoraJournalTrialBalanceAndProfitAndLoss) {
   EXPECT_EQ(mar_abr.find("-05-2024"), std::string::npos) << mar_abr;
   EXPECT_EQ(ReadFile(work / "PYG_PARTE.TXT").find("Gastos"), std::string::npos);
 
-  // The balance document of the last run, its lines found by name: with no
-  // expenses line the others keep their own values.
-  EXPECT_EQ(ReadFile(work / "BALANCE.TXT"), "P\xC9RDIDAS Y GANANCIAS\r\nGastos     0\r\nIngresos   100\r\nResultado  100\r\n");
+  // The balance document of the last run, its lines found by name, amounts
+  // with cents: with no expenses line (blank, as the reports print a
+  // nothing) the others keep their own values.
+  EXPECT_EQ(ReadFile(work / "BALANCE.TXT"), "P\xC9RDIDAS Y GANANCIAS\r\nGastos     \r\nIngresos   100,00\r\nResultado  100,00\r\n");
   EXPECT_EQ(ReadFile(work / ".." / "apps" / "BALANCE.TXT").find("100"), std::string::npos)
       << "the template in the application folder is left alone";
 
