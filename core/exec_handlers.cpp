@@ -6,7 +6,9 @@
 #include "core/clock.h"
 #include "core/err_register.h"
 #include "core/exec_keywords.h"
+#include "core/exec_run.h"
 #include "core/folders.h"
+#include "core/hooks.h"
 #include "core/msg_box.h"
 #include "core/runtime.h"
 #include "core/scratch_arena.h"
@@ -80,6 +82,9 @@ void ExecRegisterHandlers() {
   ExecHandlerSet(kExecSlotScreen, &ExecRunScreen);
   ExecHandlerSet(kExecSlotRecords, &ExecRunRecords);
   ExecHandlerSet(kExecSlotDevices, &ExecRunDevices);
+  // EXEC$ reaches a procedure file's entry from the start, not only once some
+  // procedure has been compiled (a window's statements may be the first).
+  HookSetFn(static_cast<HookExecFunctionFn>(&ExecRunFunction), kHookExecFunction);
 }
 
 Status ExecPassOn(uint16_t slot, uint16_t code, const ExecArgs& args) {

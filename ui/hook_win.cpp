@@ -16,6 +16,7 @@
 #include "core/sys_vars.h"
 #include "ui/accept_win.h"
 #include "ui/ctl_dialog.h"
+#include "ui/field_store_words.h"
 #include "ui/field_values.h"
 #include "ui/geom.h"
 #include "ui/maint_parm.h"
@@ -32,8 +33,6 @@
 namespace eng {
 
 namespace {
-
-constexpr uint16_t kStoreShown = 6;
 
 // The hook of a slot as a window's third handler (a plain function per
 // slot, since the handler carries no data): the hook's answer, or 24 (the
@@ -103,8 +102,13 @@ Status MantRunVerb(int field, StrPair command, uint16_t default_verb) {
     }
     case kVerbMantMain:
       return MantWindow(StrOf(argument), kMantFieldFlags);
-    case kVerbExpEval:
-      return ExpExecute(StrItem(StrOf(argument), ',', 1));
+    case kVerbExpEval: {
+      const Status s = ExpExecute(StrItem(StrOf(argument), ',', 1));
+      // A value the expression gave the field's record (a code picked from
+      // a list) shows at once, and the fields that depend on it follow.
+      if (s < kStFirstWarning && field > 0) ScreenFieldsRefresh(kStoreLoaded, FieldList{static_cast<uint16_t>(field)});
+      return s;
+    }
     default:
       return kStSyntax;
   }

@@ -26,7 +26,8 @@
 // field's ALARM$ (the current field's when field is 0) and then run
 // MantAcceptRun (argument, 106, 255); MantMain opens a maintenance window
 // (flags 102 unless the line gives its own); ExpEval executes the argument's
-// item 1; any other verb 147.
+// item 1 and then, for a field (not 0), shows the field again from its
+// record with its dependants (store word 230); any other verb 147.
 // MantHookWinInstall: the AcceptRun verb runs its hook windows here and
 // MantAux is served by MantAuxRun.
 #pragma once

@@ -1,9 +1,11 @@
 #include "ui/maint_win.h"
 
+#include <optional>
 #include <string>
 
 #include "core/def_lines.h"
 #include "core/err_assert.h"
+#include "core/hooks.h"
 #include "core/module_parms.h"
 #include "core/msg_box.h"
 #include "core/msg_catalog.h"
@@ -207,7 +209,12 @@ Status MantAction(uint16_t code) {
     case kClsFieldWindow:  // the scanner found the field's window condition true
       result = MantFieldWindowRun(-1);
       break;
-    case kAcHelp:  // the field option menu belongs to the menu layer
+    case kAcHelp:
+      // F1: the application's field option menu (the field's windows), when
+      // it has one, placed by the current field.
+      if (std::optional<Status> r =
+              HookCallFieldHelp(static_cast<uint16_t>(ScreenCounterGet(kCurWin)), &ScreenFieldWindowPos))
+        result = *r;
       break;
     case kAcSerialData:
     case kAcWedgeScan:

@@ -339,15 +339,19 @@ TEST_F(RecordBuiltinsTest, WriteAndExecParameterFiles) {
 
 TEST_F(RecordBuiltinsTest, ExecRunsAProcedureEntryThroughHook1) {
   Put("f.prx", "DEF_FN TOTAL\nX=3\nX*14\nEND\nDEF_FN NAME\n'abc'\n");
-  EXPECT_EQ(Eval("EXEC$('f.prx';'TOTAL')"), kStNotAvailable) << "no procedure compiled yet";
-  EXPECT_NE(S(ErrIncidentText()).find("EXEC$()"), std::string::npos);
-  ASSERT_EQ(Run("Y=1\n"), kOk);
+  // The statement handlers registered at the start bring hook 1: an entry
+  // runs before any procedure has been compiled (a window's statements may
+  // be the first to call one).
   const uint16_t depth = DynStrCount(sl::kReturnBuffer);
   EXPECT_EQ(Text("EXEC$('f.prx';'TOTAL')"), "42.00");
   EXPECT_EQ(Text("EXEC$('f.prx';'NAME')+'!'"), "abc!");
   EXPECT_EQ(DynStrCount(sl::kReturnBuffer), depth) << "the value is popped";
   EXPECT_EQ(Eval("EXEC$('f.prx';'NOSUCH')"), kStSyntax);
   EXPECT_EQ(DynStrCount(sl::kReturnBuffer), depth);
+  // Without hook 1 no procedure is reached.
+  HookSetFn(static_cast<HookExecFunctionFn>(nullptr), kHookExecFunction);
+  EXPECT_EQ(Eval("EXEC$('f.prx';'TOTAL')"), kStNotAvailable);
+  EXPECT_NE(S(ErrIncidentText()).find("EXEC$()"), std::string::npos);
 }
 
 TEST_F(RecordBuiltinsTest, FileSelAndFileSelectApplyOpenStates) {
