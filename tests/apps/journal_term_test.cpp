@@ -291,6 +291,111 @@ TEST_F(PelmoraJournalTermTest, ADayShowsItsEntriesAndKeepsANewEntryOnThatDay) {
   EXPECT_TRUE(Shows(pane, "     7|  2|        |70000000|Venta"));
 }
 
+// Accounts picked from the list in the journal window, at the terminal's
+// usual size and at a larger one, over the sample year's chart: F1 on the
+// debit account offers the field's windows, "Lista de cuentas" lists every
+// account by code and name, the one picked goes into the field and its name
+// shows under the lines; on the credit account the list closed with Esc
+// leaves the field as it was, and a second pick fills it. The balanced
+// entry so typed is stored on the day with the accounts picked.
+TEST_F(PelmoraJournalTermTest, AccountsPickedFromTheListMakeABalancedEntry) {
+  struct Size {
+    int columns, rows;
+  };
+  for (const Size size : {Size{120, 40}, Size{80, 25}}) {
+    const std::string name = std::to_string(size.columns) + "x" + std::to_string(size.rows);
+    SCOPED_TRACE(name);
+    const std::filesystem::path work = CopySample("Pelmora", dir_ / name);
+    ASSERT_EQ(RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec ejercicio.prx'"}).exit_code, 0);
+    TmuxPane pane("journal-pick-term");
+    std::string error;
+    if (!pane.StartLogged(work, PELMORA_EXE, error, size.columns, size.rows))
+      GTEST_SKIP() << "tmux cannot start: " << error;
+    // Ficheros, Diario de asientos, from the keyboard; a day without entries.
+    ASSERT_TRUE(Shows(pane, plterm::kMenuBar));
+    pane.Keys("F10");
+    ASSERT_TRUE(Shows(pane, "Fin de ejercicio"));
+    pane.Keys("Right");
+    ASSERT_TRUE(Shows(pane, "Diario de asientos"));
+    for (int i = 0; i < 4; ++i) pane.Keys("Down");
+    pane.Keys("Enter");
+    ASSERT_TRUE(Shows(pane, "Modo Mantenimiento"));
+    EXPECT_TRUE(Shows(pane, "F1: lista de cuentas")) << "the window names the key";
+    pane.Literal("01-06-24");
+    pane.Keys("Tab");
+    ASSERT_TRUE(Shows(pane, "Mensaje Informativo"));
+    pane.Keys("Enter");
+    ASSERT_TRUE(Gone(pane, "Mensaje Informativo"));
+    ASSERT_TRUE(Shows(pane, "Edicion de lineas"));
+
+    // Line 1: its number, then F1 on the debit account.
+    pane.Keys("Tab");
+    pane.Keys("Tab");
+    pane.Literal("1");
+    pane.Keys("Tab");
+    pane.Keys("F1");
+    ASSERT_TRUE(Shows(pane, "Lista de cuentas"));
+    EXPECT_TRUE(Shows(pane, "Operación predefinida")) << "the field's other windows";
+    pane.Keys("Down");
+    pane.Keys("Enter");
+    // Every account of the chart, by code and name; the 17th is the bank's.
+    ASSERT_TRUE(Shows(pane, "57200001  Banco Norte, c/c"));
+    EXPECT_TRUE(Shows(pane, "10000000  Capital social"));
+    pane.Keys("Up");
+    for (int i = 0; i < 16; ++i) pane.Keys("Down");
+    pane.Keys("Enter");
+    ASSERT_TRUE(Gone(pane, "Capital social")) << "the list closes";
+    ASSERT_TRUE(Shows(pane, "Cuenta: Banco Norte, c/c")) << "the name of the account picked";
+    EXPECT_TRUE(Shows(pane, "|57200001|"));
+    for (const char* value : {"", "Venta"}) {
+      pane.Keys("Tab");
+      if (*value) pane.Literal(value);
+    }
+    pane.Keys("Tab");
+    pane.Literal("12,34");
+    pane.Keys("Down");
+    ASSERT_TRUE(ConfirmLine(pane));
+
+    // Line 2, from its amount (the column the cursor came down in) back to
+    // its number: the credit account; the list left with Esc changes nothing.
+    for (int i = 0; i < 4; ++i) pane.Keys("BTab");
+    pane.Literal("2");
+    pane.Keys("Tab");
+    pane.Keys("Tab");
+    pane.Keys("F1");
+    ASSERT_TRUE(Shows(pane, "Plan de cuentas"));
+    pane.Keys("Enter");
+    ASSERT_TRUE(Shows(pane, "10000000  Capital social"));
+    pane.Keys("Escape");
+    ASSERT_TRUE(Gone(pane, "Capital social"));
+    EXPECT_EQ(pane.Pane().find("|70000000|"), std::string::npos) << pane.Pane();
+    pane.Keys("F1");
+    ASSERT_TRUE(Shows(pane, "Plan de cuentas"));
+    pane.Keys("Enter");
+    ASSERT_TRUE(Shows(pane, "10000000  Capital social"));
+    // The 24th, below the list's last row at 80x25: the list scrolls to it.
+    pane.Keys("Up");
+    for (int i = 0; i < 23; ++i) pane.Keys("Down");
+    pane.Keys("Enter");
+    ASSERT_TRUE(Shows(pane, "Cuenta: Ventas de mercaderías"));
+    pane.Keys("Tab");
+    pane.Literal("Venta");
+    pane.Keys("Tab");
+    pane.Literal("12,34");
+    pane.Keys("Down");
+    ASSERT_TRUE(ConfirmLine(pane));
+    pane.Keys("Escape");
+    if (pane.WaitFor("Posible perdida de datos", 2000)) pane.Keys("s");
+    ASSERT_TRUE(Shows(pane, "Busqueda"));
+    EXPECT_EQ(pane.Pane().find("descuadrado"), std::string::npos) << pane.Pane();
+
+    std::vector<std::string> day = JournalOnDisk(work / "diario.FD");
+    std::erase_if(day, [](const std::string& l) { return l.rfind("20240601|", 0) != 0; });
+    EXPECT_EQ(day, (std::vector<std::string>{"20240601|25|1|57200001||12.34|Venta", "20240601|25|2||70000000|12.34|Venta"}))
+        << pane.Pane();
+  }
+}
+
 // Ficheros > Asiento predefinido opens the operation window straight above
 // the main window: the form confirmed past its last field posts the entry's
 // two lines, no box comes up and the program goes on.

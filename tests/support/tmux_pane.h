@@ -43,21 +43,25 @@ class TmuxPane {
     if (started_) Tmux("kill-server");
   }
 
-  // Starts the shell command in the pane (in the folder given); false with
-  // tmux's answer when it cannot start.
-  bool Start(const std::string& folder, const std::string& command, std::string& error) {
+  // Starts the shell command in the pane (in the folder given), 80x25 unless
+  // another size is given; false with tmux's answer when it cannot start.
+  bool Start(const std::string& folder, const std::string& command, std::string& error, int columns = 80,
+             int rows = 25) {
     int status = 0;
     const std::string shell = "cd " + ShellQuote(folder) + " && env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color " +
                               command;
-    error = Tmux("-f /dev/null new-session -d -s run -x 80 -y 25 " + ShellQuote(shell), &status);
+    error = Tmux("-f /dev/null new-session -d -s run -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
+                     " " + ShellQuote(shell),
+                 &status);
     started_ = status == 0;
     return started_;
   }
 
   // Starts the program in `work`, its standard error and exit code written
   // to stderr.txt and exit.txt in the folder above.
-  bool StartLogged(const std::filesystem::path& work, const std::string& exe, std::string& error) {
-    return Start(work.string(), ShellQuote(exe) + " 2>../stderr.txt; echo $? >../exit.txt", error);
+  bool StartLogged(const std::filesystem::path& work, const std::string& exe, std::string& error, int columns = 80,
+                   int rows = 25) {
+    return Start(work.string(), ShellQuote(exe) + " 2>../stderr.txt; echo $? >../exit.txt", error, columns, rows);
   }
 
   std::string Pane() { return Tmux("capture-pane -p -t run"); }
