@@ -414,7 +414,8 @@ TEST_F(PelmoraJournalTermTest, AnOperationPostedFromTheMenuReachesTheJournal) {
 
   // Amount, date, entry number, debit and credit accounts, text, no
   // schedule; the Tab past the last field confirms the form. A debit
-  // account the chart lacks is refused where it is typed.
+  // account the chart lacks is refused where it is typed; the accounts are
+  // then picked from the chart's list.
   for (const char* value : {"50", "01-06-24", "8", "43099999"}) {
     pane.Literal(value);
     pane.Keys("Tab");
@@ -422,7 +423,28 @@ TEST_F(PelmoraJournalTermTest, AnOperationPostedFromTheMenuReachesTheJournal) {
   ASSERT_TRUE(Shows(pane, "Datos incorrectos"));
   pane.Keys("Enter");
   ASSERT_TRUE(Gone(pane, "Datos incorrectos"));
-  for (const char* value : {"43000001", "70000000", "Cuota", "0"}) {
+  // The two accounts picked with the mouse from the list F1 offers on each.
+  EXPECT_TRUE(Shows(pane, "F1 en una cuenta: lista de cuentas"));
+  for (const std::string item : {"43000001  Clientes", "70000000  Ventas"}) {
+    pane.Keys("F1");
+    ASSERT_TRUE(Shows(pane, "Plan de cuentas"));
+    pane.Keys("Enter");
+    ASSERT_TRUE(Shows(pane, item));
+    std::istringstream rows(pane.Pane());
+    int row = 0, col = -1;
+    for (std::string line; std::getline(rows, line); ++row)
+      if (const size_t at = line.find(item); at != std::string::npos) {
+        col = static_cast<int>(at) + 2;
+        break;
+      }
+    ASSERT_GE(col, 0);
+    pane.Click(col, row);
+    ASSERT_TRUE(Gone(pane, "Capital social")) << "the list closes";
+    pane.Keys("Tab");
+  }
+  EXPECT_TRUE(Shows(pane, "Cuenta de abono   70000000"));
+  EXPECT_TRUE(Shows(pane, "Cuenta de cargo   43000001"));
+  for (const char* value : {"Cuota", "0"}) {
     pane.Literal(value);
     pane.Keys("Tab");
   }

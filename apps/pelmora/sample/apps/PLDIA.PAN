@@ -33,3 +33,4 @@
 02 10720000630A
 02 00802Vencimientos (1/0)
 02 10820000701N
+02 01002F1 en una cuenta: lista de cuentas
