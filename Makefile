@@ -28,13 +28,14 @@ run-build: deps
 	cmake --build $(RUN_DIR) -j $(JOBS)
 
 # In a terminal: the program on build/run/sample-<program>/work with its
-# main window (F10 opens the menu, Esc asks to leave). Without one: the
+# main window (F10 opens the menu, Esc asks to leave); pelmora's books hold
+# the sample year (ejercicio.prx) when it opens. Without one: the
 # sample's demo procedure there, then the text files it wrote (code page
 # 1252, shown as UTF-8).
 run-pelmora run-truvesca: run-%: run-build
 	rm -rf $(RUN_DIR)/sample-$* && mkdir -p $(RUN_DIR)/sample-$*/work && cp -R apps/$*/sample/. $(RUN_DIR)/sample-$*/
 	@if [ -t 0 ]; then \
-	  cd $(RUN_DIR)/sample-$*/work && ../../apps/$*; \
+	  cd $(RUN_DIR)/sample-$*/work && { [ "$*" != pelmora ] || ../../apps/$* "/RUN:'PrcExec ejercicio.prx'" </dev/null; } && ../../apps/$*; \
 	else \
 	  cd $(RUN_DIR)/sample-$*/work && ../../apps/$* "/RUN:'PrcExec demo.prx'" </dev/null && \
 	  for f in *.TXT; do [ -f "$$f" ] || continue; echo "== $$f"; iconv -f CP1252 -t UTF-8 "$$f" 2>/dev/null || cat "$$f"; done; \

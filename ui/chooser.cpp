@@ -327,6 +327,18 @@ uint16_t ChoiceRun(StrPair title, StrPair items, uint16_t flags, const plat::Poi
     Ui().override_grid = saved_override;
   };
   int w = Longest(list) + 5;
+  if ((flags & kChoiceOwnPopup) && !(flags & kChoiceListBox)) {
+    // Buttons too wide for the desktop once their columns are doubled to fit
+    // its height would overlap or be cut off: the items then go into a list
+    // box, which scrolls.
+    const GeomSize area = WinClientSize(plat::kNoWindow);
+    int n = count, wide = w;
+    while (n > 0 && area.h < n * 3 * cell.h) {
+      wide *= 2;
+      n /= 2;
+    }
+    if (wide * cell.w > area.w) flags |= kChoiceListBox;
+  }
   GeomSize client;
   if (flags & kChoiceListBox) {
     const int rows = std::min(count, static_cast<int>(WinGridGet().rows));

@@ -7,7 +7,9 @@
 //   0xFFFF when the title or the list is empty or no popup could be made
 //   (nothing shown). Flags: 1 a popup window of its own (else the top window
 //   already holds the buttons), 2 a list box (kIdChooserList) instead of buttons,
-//   4 placed below the control that has the focus.
+//   4 placed below the control that has the focus. A popup of buttons that
+//   would be wider than the desktop once doubled into columns to fit its
+//   height is shown as a list box instead.
 // ChoiceRun (title, items, flags, position or null): its body; a given
 //   position (screen pixels) replaces the computed one. The popup's class
 //   name and caption are the title; _STAT holds the answer while it runs

@@ -31,7 +31,7 @@ Status MantFieldWindowRun(int window_record) {
   std::string command, condition;
   {
     ScratchScope scope;
-    const std::string entry = Text(StrUnquote(StrTrim(ScreenDefSpan(f.windows), 3)));
+    const std::string entry = Text(ScreenFieldWindowsEntries(ScreenDefSpan(f.windows)));
     command = Text(ScreenDefEntryItem(StrOf(entry), 1));
     if (StrItemCount(StrOf(entry), ';') > 1) condition = Text(ScreenDefEntryItem(StrOf(entry), -1));
   }

@@ -124,6 +124,40 @@ Status MovsSelForEach(uint16_t file, LinsBuf& b, StrPair text, const MovsLineFn&
   return kOk;
 }
 
+namespace {
+
+// How many leading parts of key k of the file the window's header fields
+// (the fields outside the lines) hold; 0 without lines or header fields.
+uint16_t HeaderKeyParts(uint16_t file, const DictKeyFieldList& parts) {
+  const ScreenDesc screen = ScreenCurrent();
+  if (!screen.bounded_first) return 0;
+  uint16_t held = 0;
+  for (; held < parts.count; ++held) {
+    bool found = false;
+    for (uint16_t n = 1; n <= screen.field_count && !found; ++n) {
+      if (n >= screen.bounded_first && n <= screen.bounded_last) continue;
+      const ScreenFieldDesc f = ScreenFieldGet(n);
+      found = f.status == kOk && f.file == file && f.file_field == parts.field[held];
+    }
+    if (!found) break;
+  }
+  return held;
+}
+
+}  // namespace
+
+bool MovsDocKeyIsPrefix() {
+  const uint16_t file = LinesFile();
+  uint16_t k = ScreenWinCurrent().key_index;
+  if (k == 0) k = 1;
+  const uint16_t line_field = DictLineField(file);
+  if (line_field == 0 || line_field == 0xFFFF) return false;
+  const DictKeyFieldList parts = DictKeyFields(file, k);
+  if (parts.status != kOk || parts.count == 0 || parts.field[parts.count - 1] != line_field) return false;
+  const uint16_t held = HeaderKeyParts(file, parts);
+  return held > 0 && held + 1 < parts.count;
+}
+
 std::string MovsDocKey(int n) {
   ScratchScope scope;
   const uint16_t file = LinesFile();
@@ -138,6 +172,16 @@ std::string MovsDocKey(int n) {
   }
   const DictKeyFieldList parts = DictKeyFields(file, k);
   if (parts.status != kOk || parts.count == 0 || parts.field[parts.count - 1] != line_field) return key;
+  // A header that holds fewer parts than those before the line number (a
+  // journal's day, whose entries and lines follow it) keys the document by
+  // those parts alone, whatever line is asked for.
+  if (MovsDocKeyIsPrefix()) {
+    const uint16_t held = HeaderKeyParts(file, parts);
+    size_t length = 0;
+    for (uint16_t i = 0; i < held; ++i) length += DictFieldLength(file, parts.field[i]);
+    if (key.size() > length) key.resize(length);
+    return key;
+  }
   const uint16_t width = DictFieldLength(file, line_field);
   if (key.size() >= width) key.resize(key.size() - width);
   if (n == 0) {

@@ -27,7 +27,9 @@
 // MovsDocKey (n): the document key of the current record on the window's
 // key index: IK$(k) when given, else key k's value; without "N_LINE" it is
 // right-trimmed; with "N_LINE" last in the key, cut before it and followed
-// by nothing (n -1), blanks (0) or n right-aligned.
+// by nothing (n -1), blanks (0) or n right-aligned. When the header fields
+// hold only the first parts of the key before "N_LINE" (a day whose entries
+// are numbered in the lines), the key is those parts alone for every n.
 // MovsGridFieldValue (name, line): hook 2 for "_GRIDn(line)" and bounded
 // field names with an index: the current window record's list level's cell.
 #pragma once
@@ -52,6 +54,9 @@ Status MovsAppendLine(uint16_t file, LinsBuf& b, StrPair text);
 Status MovsSelForEach(uint16_t file, LinsBuf& b, StrPair text, const MovsLineFn& fn);
 Status MovsReadLines(LinsBuf& b, StrPair from, StrPair to);
 std::string MovsDocKey(int n);
+// True when the document key is the header's leading parts alone (above):
+// the lines are the records under that prefix and no others.
+bool MovsDocKeyIsPrefix();
 StrPair MovsGridFieldValue(StrPair name, int32_t line);
 
 }  // namespace eng

@@ -1,9 +1,11 @@
 #include "ui/maint_win.h"
 
+#include <optional>
 #include <string>
 
 #include "core/def_lines.h"
 #include "core/err_assert.h"
+#include "core/hooks.h"
 #include "core/module_parms.h"
 #include "core/msg_box.h"
 #include "core/msg_catalog.h"
@@ -224,6 +226,11 @@ Status MantAction(uint16_t code) {
       if (sub == kCmdFnd) {
         result = MantFindByFields();
         if (result == kOk) state = kMantEdit;
+      } else if (sub == kCmdIns) {
+        // A maintenance window's toolbar has no insert: its key (F9) starts
+        // a new record as [Nuevo] does, so that one is added without the
+        // mouse.
+        state = MantRecordCommand(kCmdNew);
       } else if (sub == kMantFooterButton) {
         if (ScreenWinCurrent().state == kMantSearch) MantNextIndex();
         state = kMantSearch;

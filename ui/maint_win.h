@@ -26,7 +26,9 @@
 // in its list and Up or Down on the begin field, and goes at the close
 // request. MantAction is the record-level handler that document and
 // navigation windows fall back on; it runs a field's window (ui/field_win.h)
-// for Enter on a field whose window is due and for the scanner's action 18.
+// for Enter on a field whose window is due and for the scanner's action 18,
+// and F1 opens the application's field option menu (hook 22) for the
+// current field.
 #pragma once
 
 #include <cstdint>

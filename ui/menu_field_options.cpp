@@ -31,6 +31,13 @@ std::string Item(const std::string& list, char sep, uint16_t n) {
   return Text(StrTrim(StrItem(StrOf(list), sep, n), 3));
 }
 
+// Entry n of the field's item, without the quotes that keep its commas and
+// semicolons inside it (as the field window reads it).
+std::string Entry(const std::string& entries, uint16_t n) {
+  ScratchScope scope;
+  return Text(ScreenDefEntryItem(StrOf(entries), n));
+}
+
 // The choice among the options in a popup menu at the position; 0 cancelled.
 uint16_t Choose(const std::vector<std::string>& options, HookPositionFn position) {
   plat::WinSystem* ws = UiWs();
@@ -75,7 +82,7 @@ Status ScreenFieldWinAction(uint16_t window_record, HookPositionFn position) {
     help = Text(ScreenParmItem(kParmHelp, 0));
     const ScreenFieldDesc f = ScreenFieldGet(field);
     // The field's item, its entries joined by ";" (quoted when they hold commas).
-    if (f.status == kOk && f.windows) entries = Text(StrUnquote(StrTrim(ScreenDefSpan(f.windows), 3)));
+    if (f.status == kOk && f.windows) entries = Text(ScreenFieldWindowsEntries(ScreenDefSpan(f.windows)));
   }
   const uint16_t entry_count = entries.empty() ? 0 : StrItemCount(StrOf(entries), ';');
   const uint16_t first_entry = help.empty() ? 1 : 2;  // the option number of entry 1
@@ -83,7 +90,7 @@ Status ScreenFieldWinAction(uint16_t window_record, HookPositionFn position) {
   if (!help.empty()) options.push_back(Text(MsgText("0070")));
   if (options.size() + entry_count > 1) {
     for (uint16_t k = 1; k <= entry_count; ++k) {
-      std::string text = Item(Item(entries, ';', k), ',', 9);
+      std::string text = Item(Entry(entries, k), ',', 9);
       if (text.empty()) {
         ScratchScope scope;
         const std::string number = std::to_string(k);
@@ -101,7 +108,7 @@ Status ScreenFieldWinAction(uint16_t window_record, HookPositionFn position) {
     std::snprintf(digits, sizeof digits, "%02d", field % 100);
     command = std::string("Help ") + help + (StrItemCount(StrOf(help), ',') == 1 ? "," + std::to_string(field) : digits);
   } else {
-    const std::string entry = Item(entries, ';', static_cast<uint16_t>(choice - first_entry + 1));
+    const std::string entry = Entry(entries, static_cast<uint16_t>(choice - first_entry + 1));
     if (entry == kCalculatorEntry) {
       command = kCalculatorCommand;
     } else if (entry == kAddAppletEntry) {

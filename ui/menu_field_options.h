@@ -4,8 +4,9 @@
 // without that window record nothing happens (0). _CUREDFLD becomes the
 // window's current field f. The options: "Ayuda" (message 0070) when the
 // screen has HELP$; then, only when there is more than one option in all,
-// one per ";"-entry of the field's WINDOWS$ item: the entry's ninth
-// ","-item, else message 0073 with the entry's number. More than one option
+// one per ";"-entry of the field's WINDOWS$ item (an entry in quotes of its
+// own read without them): the entry's ninth ","-item, else message 0073
+// with the entry's number. More than one option
 // is chosen in a popup menu at the position the callback gives (y low, x
 // high, in pixels); otherwise option 1 is taken.
 // The command of the choice: the help option is Help with HELP$ "," f (HELP$

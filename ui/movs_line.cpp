@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/err_assert.h"
 #include "core/exp_eval.h"
 #include "core/module_parms.h"
+#include "core/err_register.h"
+#include "core/msg_catalog.h"
 #include "core/scratch_arena.h"
 #include "core/str_items.h"
 #include "core/sys_vars.h"
@@ -33,6 +37,7 @@ namespace eng {
 namespace {
 
 constexpr uint16_t kWriteRewriteLine = 0x0F00;
+constexpr uint16_t kRepeatedKeyItem = 6;  // "Clave Repetida" in message 0023
 constexpr uint16_t kTraceSave = 8;
 constexpr uint16_t kTraceInsert = 9;
 
@@ -214,6 +219,42 @@ Status MovsLineNew(const ScreenDesc& screen, int level, uint16_t line) {
   Status s = MovsLineEditAt(screen, level, line);
   if (s == kOk) s = ScreenFieldsRefreshRange(kStoreEmpty, MovsLineFirst(screen), MovsLineLast(screen));
   LinsBuf* b = LevelLines(level);
+  // A new line of a navigation window is a new record: none of the fields
+  // off the line keep the values of the record read before it (an account's
+  // totals). Its line fields start from their ASSIGN$ values (a journal
+  // line's day and entry number, worked out from the record still there),
+  // not from blanks that a date field would fill with today.
+  if (s == kOk && b && Navigation(*b)) {
+    std::vector<std::pair<uint16_t, std::string>> defaults;
+    for (uint16_t n = MovsLineFirst(screen); n <= MovsLineLast(screen) && s == kOk; ++n) {
+      if (!ScreenFieldGet(n).assign) continue;
+      ScratchScope scope;
+      const StrPair v = ScreenFieldValue(kStoreDefaults, n);
+      if (v.ok()) defaults.emplace_back(n, v.str());
+      else s = StrError(v);
+    }
+    if (s == kOk && screen.data_file) {
+      // The fields the header holds (the document's key) stay as they are.
+      const uint16_t file = screen.data_file;
+      std::vector<std::pair<uint16_t, std::string>> held;
+      for (uint16_t n = 1; n <= screen.field_count; ++n) {
+        if (n >= MovsLineFirst(screen) && n <= MovsLineLast(screen)) continue;
+        const ScreenFieldDesc f = ScreenFieldGet(n);
+        if (f.status != kOk || f.file != file || !f.file_field) continue;
+        ScratchScope scope;
+        const StrPair v = BufFieldText(file, f.file_field, kBufCurrent);
+        if (v.ok()) held.emplace_back(f.file_field, v.str());
+      }
+      const std::string blank(DictRecordLength(file), ' ');
+      BufStore(file, kBufCurrent, StrOf(blank));
+      for (const auto& [field, text] : held) BufSetField(file, field, StrOf(text));
+    }
+    for (const auto& [n, text] : defaults) {
+      if (s != kOk) break;
+      ScratchScope scope;
+      s = ScreenFieldStore(kStoreUser, n, StrOf(text));
+    }
+  }
   if (s == kOk && b) s = MovsLineFields(1, b);
   if (b) {
     b->flags |= kLinsRedraw | kLinsChanged;
@@ -256,8 +297,27 @@ Status MovsLineCommit(const ScreenDesc& screen, int level) {
       if (BufChanged(file) == 1) {
         const bool add = SavedBlank(file);
         MantTrace(file, add ? kTraceInsert : kTraceSave);
-        s = MantSaveRecord(file, add ? kWriteAdd : kWriteRewriteLine, add ? kStEndOfData : kOk);
+        // Records keyed without a line number (accounts) are one per key: a
+        // new line whose key is taken is refused, as the maintenance window
+        // refuses it. Lines numbered within a key are renumbered instead.
+        const uint16_t line_field = DictLineField(file);
+        const bool unique = line_field == 0 || line_field == 0xFFFF;
+        const uint16_t flags = add ? static_cast<uint16_t>(kWriteAdd | (unique ? kWriteCheckEmpty : 0)) : kWriteRewriteLine;
+        s = MantSaveRecord(file, flags, add ? kStEndOfData : kOk);
         SysVarSet(kVarIer, static_cast<int16_t>(s));
+        if (add && s == kStDuplicate) {
+          {
+            // The refusal's box names the cause.
+            ScratchScope words;
+            ErrIncident(kStBadData, StrItem(MsgText("0023"), ',', kRepeatedKeyItem), false);
+          }
+          for (uint16_t col = 1; col <= b->column_count; ++col) LinsSetField(*b, -1, col, "");
+          b->flags |= kLinsRedraw;
+          // The line is typed again from its first field.
+          ScreenFieldGoto(first);
+          ScreenFieldFocus(first);
+          return kStBadData;
+        }
       }
     }
     if (s >= kStFirstWarning) return s;
@@ -274,6 +334,9 @@ Status MovsLineStep(uint16_t code, ScreenWin* window) {
   LinsBuf& b = lv->lines;
   const bool nav = Navigation(b);
   uint16_t line = b.current;
+  // The lines of a day keyed by its header stay the day's: up from the
+  // first line reads no record of the day before.
+  if (code == 32 && nav && line <= 1 && MovsDocKeyIsPrefix()) return kStNoData;
   if (code == 32 && (nav || line >= 2)) line = static_cast<uint16_t>(line ? line - 1 : 0);
   if (code == 31 && (nav || line < b.max_lines)) ++line;
   b.current = line;

@@ -127,6 +127,9 @@ Status ScreenFieldGoto(int n) {
   ScreenWin* w = ScreenWinGet(-1);
   if (w && n != 0) {
     const int current = w->current_field;
+    // The check reads the field's value: the text typed in its control is
+    // taken first, however soon after it the key that leaves it came.
+    if (current && current < n) ScreenFieldCommit(kIdFieldBase + current);
     if (current && current < n && (s = ScreenCheckParm(kParmAlarm, current)) != kOk) {
       ScreenRunAction(kAcFieldError);
     } else if ((w = ScreenWinGet(-1)) != nullptr) {

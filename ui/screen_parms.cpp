@@ -82,6 +82,13 @@ StrPair ScreenDefEntryItem(StrPair entry, int n) {
   return StrUnquote(StrTrim(StrItem(entry, ';', static_cast<uint16_t>(n)), 3));
 }
 
+StrPair ScreenFieldWindowsEntries(StrPair item) {
+  const StrPair t = StrTrim(item, 3);
+  const std::string_view v = t.view();
+  if (v.size() < 2 || (v[0] != '\'' && v[0] != '"') || v.find(v[0], 1) != v.size() - 1) return t;
+  return StrUnquote(t);
+}
+
 Status ScreenEntryPush(StrPair text) {
   if (text.empty()) return kOk;
   return DynStrPush(sl::kScreens, text);

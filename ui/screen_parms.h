@@ -8,7 +8,11 @@
 // ScreenDefValue is the raw value of a name, empty when absent.
 // ScreenDefEntryItem (entry, n): ";"-item n trimmed and unquoted; n -1 the
 // last item; n 0 the entry without its last item when that is a plain name,
-// else the whole entry. ScreenEntryPush pushes a non-empty text on list 34.
+// else the whole entry. ScreenFieldWindowsEntries (item): a field's WINDOWS$
+// item trimmed, without the one pair of quotes that encloses it whole (as it
+// is written when it holds commas); an item of several quoted entries
+// ('a';'b') keeps its quotes, for each entry to lose its own.
+// ScreenEntryPush pushes a non-empty text on list 34.
 // ScreenFieldFind (name): the 1-based place of the name among the current
 // screen's field names, 0 when absent.
 #pragma once
@@ -33,6 +37,7 @@ StrPair ScreenParmItemExpanded(uint16_t parameter, int item);
 std::string ScreenParmText(uint16_t parameter, int item);
 StrPair ScreenDefValue(StrPair name);
 StrPair ScreenDefEntryItem(StrPair entry, int n);
+StrPair ScreenFieldWindowsEntries(StrPair item);
 Status ScreenEntryPush(StrPair text);
 uint16_t ScreenFieldFind(StrPair name);
 

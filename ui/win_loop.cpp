@@ -9,6 +9,8 @@
 #include "core/string_lists.h"
 #include "platform/ctl_static.h"
 #include "ui/scanner.h"
+#include "ui/screen_dispatch.h"
+#include "ui/screen_table.h"
 #include "ui/ui_state.h"
 #include "ui/win_create.h"
 #include "ui/win_stack.h"
@@ -19,6 +21,21 @@ namespace {
 
 constexpr int kTextMax = 384;
 constexpr int kMenuFirstId = 1500;
+
+// A box closed or a line's controls made again can leave the focus on no
+// control at all (the one that held it is gone) or on the window's frame:
+// the keys would then reach no field. The window's current field takes it
+// back, or its first field when the current one has no control now.
+void FocusBackOnField(plat::WinSystem& ws) {
+  const plat::Hwnd top = WinTop();
+  const plat::Hwnd focus = ws.Focus();
+  if (top == plat::kNoWindow || (focus != plat::kNoWindow && focus != top && ws.IsWindow(focus))) return;
+  const ScreenWin* w = ScreenWinGet(-1);
+  if (!w || w->window != top || !ws.AcceptsInput(top)) return;
+  ScreenFieldFocus(w->current_field);
+  const plat::Hwnd now = ws.Focus();
+  if (now == plat::kNoWindow || now == top) ScreenFieldFocus(1);
+}
 
 }  // namespace
 
@@ -31,6 +48,7 @@ void WinModalLoop(plat::Hwnd window) {
     if (!ws->GetMessage(m)) break;  // quit, or no input can come
     ws->TranslateMessage(m);
     ws->DispatchMessage(m);
+    FocusBackOnField(*ws);
   }
   if (!ws->stalled()) ws->Pump();
 }

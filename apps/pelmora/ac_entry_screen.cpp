@@ -51,6 +51,8 @@ constexpr uint16_t kDefaultVerbMantMain = 5;
 constexpr const char* kDeleteEntryMsg = "1001";
 constexpr const char* kPredefinedMsg = "1002";
 constexpr const char* kCaptionMsg = "0008";
+constexpr const char* kLeaveUnbalancedMsg = "1022";
+constexpr uint8_t kStateLines = 4;
 
 std::string ParmText(uint16_t parameter, int item) { return ScreenParmText(parameter, item); }
 
@@ -126,6 +128,33 @@ Status EntryEndCheck() {
   if (current > 0 && ListFieldCtrlExists(static_cast<uint16_t>(current))) ScreenFieldFocus(current);
   MsgBox(StrOf(text), MsgText(kCaptionMsg), 1);
   return s;
+}
+
+// Leaving the day's lines (Esc, the close box, going back to the day)
+// while an entry of the day does not balance: the user is asked, and
+// either goes back to the lines (false) or leaves the entry as it is.
+bool LeaveDayConfirmed(uint16_t action_class) {
+  const uint16_t file = ScreenFile();
+  const ScreenWin* w = ScreenWinGet(-1);
+  if (!w || w->state != kStateLines) return true;
+  // Esc on a changed line only takes the line's changes back.
+  if (action_class == kAcCancel && SysVarGet(kVarIer) == 0 && BufChanged(file) == 1) return true;
+  AcBooks b;
+  if (AcBooksResolve(&b) != kOk || b.journal != file) return true;
+  const std::string day = DocumentDay();
+  if (day.empty()) return true;
+  DataFileSaved saved;
+  if (DataFileCtrlSave(file, saved) != kOk) return true;
+  const Status s = AcEntryCheck(b, day);
+  DataFileCtrlSave(file, saved);
+  if (s == kOk) return true;
+  ScratchScope scope;
+  const std::string text = ErrIncidentText().str() + ". " + MsgText(kLeaveUnbalancedMsg).str();
+  ErrIncident(kOk, StrOf(""), false);
+  if (MsgAskYesNo(StrOf(text)) == 1) return true;
+  const int current = ScreenWinCurrent().current_field;
+  if (current > 0 && ListFieldCtrlExists(static_cast<uint16_t>(current))) ScreenFieldFocus(current);
+  return false;
 }
 
 }  // namespace
@@ -268,6 +297,8 @@ Status AcEntryAction(uint16_t action) {
     MantTrace(ScreenFile(), kSubDel);
     r = AcEntryDeleteAsk(action);
     if (SysVarHas(kVarTrace, kTraceNoLineEdits)) r = NavActionWin(kAcCancel);
+  } else if (cls == kAcCancel || cls == kAcCloseRequest || cls == kAcCloseWindow) {
+    r = LeaveDayConfirmed(cls) ? NavActionWin(action) : kOk;
   } else if (cls == kAcLoad) {
     if (!(ScreenWinCurrent().flags & kMaintMode)) AcVarAssign("DSC1#", "0");
     r = NavActionWin(action);

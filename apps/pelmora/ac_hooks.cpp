@@ -76,10 +76,33 @@ Status OnConfirm(uint16_t action, const char* name, const std::function<Process(
 }  // namespace
 
 Status AcCloseYearHook(uint16_t action) {
-  return OnConfirm(action, "close", [] { return Process(&AcCloseYear); });
+  return OnConfirm(action, "close", [] {
+    return Process([](const AcBooks& b, const AcProgress& p) {
+      // The books as the close found them are kept for its undo.
+      Status s = AcCloseKeep(b, false, 0);
+      if (!s) s = AcCloseYear(b, p);
+      if (!s) s = AcCloseKeep(b, true, AcVarDate("_FINI$"));
+      return s;
+    });
+  });
 }
 
 Status AcUncloseYearHook(uint16_t action) {
+  const uint16_t cls = ActionClassOf(action);
+  if (cls == kAcCommand) {
+    // Books untouched since the close get back the very files it found.
+    bool done = false;
+    const Status s = AcCloseUndoExact(DateField(1), &done);
+    if (s || done) {
+      if (s) {
+        MsgErrorBox(s);
+      } else {
+        ScratchScope scope;
+        MsgBox(MsgText(kDoneMsg), StrPair{}, 0);
+      }
+      return ScreenCloseOnExit(cls, s, kRestoreOnClose);
+    }
+  }
   return OnConfirm(action, "undo", [] {
     const DateYmd closing = DateField(1);
     return Process([closing](const AcBooks& b, const AcProgress& p) { return AcUncloseYear(b, closing, p); });

@@ -1,6 +1,10 @@
 #include "apps/pelmora/ac_recovery.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "apps/pelmora/pelmora_head.h"
@@ -26,7 +30,7 @@ std::string StartFilePath() {
   return p.ok() ? p.str() : std::string();
 }
 
-std::string BackupStartFile() { return std::string(kAcBooksBackup) + "/PLPARINI.DAT"; }
+std::string BackupStartFile(const char* folder = kAcBooksBackup) { return std::string(folder) + "/PLPARINI.DAT"; }
 
 bool Exists(const std::string& name) {
   ScratchScope scope;
@@ -36,19 +40,19 @@ bool Exists(const std::string& name) {
   return true;
 }
 
-Status CopyBooks(int direction) {
+Status CopyBooks(int direction, const char* folder = kAcBooksBackup) {
   if (direction == kToBackup) {
     ScratchScope scope;
-    PathMakeDirs(StrOf(std::string("./") + kAcBooksBackup));
+    PathMakeDirs(StrOf(std::string("./") + folder));
   }
   for (int position = 3; position <= 5; ++position) {
     ScratchScope scope;
-    Status s = DataFileCopyCompanions(AppModuleFile(position), StrFromC(kAcBooksBackup), direction, nullptr);
+    Status s = DataFileCopyCompanions(AppModuleFile(position), StrFromC(folder), direction, nullptr);
     if (s >= kStFirstError) return s;
   }
   std::string start = StartFilePath();
-  std::string from = direction == kToBackup ? start : BackupStartFile();
-  std::string to = direction == kToBackup ? BackupStartFile() : start;
+  std::string from = direction == kToBackup ? start : BackupStartFile(folder);
+  std::string to = direction == kToBackup ? BackupStartFile(folder) : start;
   if (!start.empty() && Exists(from)) {
     ScratchScope scope;
     Status s = MaintCopyFile(StrOf(from), StrOf(to), nullptr);
@@ -99,7 +103,74 @@ Status Restore() {
   return kOk;
 }
 
+namespace fs = std::filesystem;
+
+std::string FileBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every file of the copy `a` is in `b` with the same bytes, and the other
+// way round.
+bool SameCopies(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  size_t count = 0;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(a, ec)) {
+    if (!e.is_regular_file()) continue;
+    ++count;
+    const fs::path other = b / fs::relative(e.path(), a, ec);
+    if (ec || !fs::exists(other) || FileBytes(e.path()) != FileBytes(other)) return false;
+  }
+  size_t others = 0;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(b, ec))
+    if (e.is_regular_file()) ++others;
+  return !ec && count > 0 && count == others;
+}
+
 }  // namespace
+
+Status AcCloseKeep(const AcBooks& books, bool after, DateYmd closing) {
+  std::error_code ec;
+  if (!after) {
+    fs::remove_all(kAcCloseKept, ec);
+    return CopyBooks(kToBackup, kAcCloseKept);
+  }
+  if (Status s = SyncBooks(books)) return s;
+  const std::string folder = std::string(kAcCloseKept) + "/" + kAcCloseKeptAfter;
+  if (Status s = CopyBooks(kToBackup, folder.c_str())) return s;
+  std::ofstream(std::string(kAcCloseKept) + "/" + kAcCloseKeptDate) << closing;
+  return kOk;
+}
+
+Status AcCloseUndoExact(DateYmd closing, bool* done) {
+  *done = false;
+  const fs::path kept(kAcCloseKept);
+  std::ifstream date_file(kept / kAcCloseKeptDate);
+  DateYmd kept_closing = 0;
+  if (!(date_file >> kept_closing) || kept_closing != closing) return kOk;
+  AcBooks books;
+  if (Status s = AcBooksOpen(&books)) return s;
+  const OpenBooks open(books);
+  if (Status s = SyncBooks(books)) return s;
+  const std::string now = std::string(kAcCloseKept) + "/" + kAcCloseKeptNow;
+  std::error_code ec;
+  fs::remove_all(now, ec);
+  if (Status s = CopyBooks(kToBackup, now.c_str())) return s;
+  const bool same = SameCopies(kept / kAcCloseKeptAfter, now);
+  fs::remove_all(now, ec);
+  // Anything written since the close (an entry of the new year, a
+  // regeneration) leaves the undo to take the close's entries out.
+  if (!same) return kOk;
+  if (Status s = CopyBooks(kFromBackup, kAcCloseKept)) return s;
+  if (Status s = open.Reopen()) return s;
+  {
+    ScratchScope scope;
+    ExpLoadParmFile(StrFromC(kStartFile), 0);
+  }
+  fs::remove_all(kept, ec);
+  *done = true;
+  return kOk;
+}
 
 bool AcBooksMarked() { return Exists(kAcBooksMark); }
 

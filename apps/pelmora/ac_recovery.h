@@ -21,12 +21,23 @@
 //   open again as they were (open flags, rules, current key).
 // AcBooksRecover (): 0 when there was nothing to recover or the snapshot
 //   was put back; a failure of the copy otherwise (the mark stays).
+//
+// The books before the last close are kept too, in the folder
+// "PLCIERRE.BAK", with a copy of the books as that close left them and its
+// closing date. AcCloseKeep (books, after, closing): before the close
+// (false) the books are copied there; after it succeeded (true), the books
+// it left and the date. AcCloseUndoExact (closing, done): when the closing
+// date is the kept one and the books are byte for byte as the close left
+// them, the kept books are put back (the undo then gives the very files the
+// close found) and `done` is set; otherwise nothing is done and the undo
+// takes the close's entries out one by one.
 #pragma once
 
 #include <functional>
 #include <string_view>
 
 #include "apps/pelmora/ac_books.h"
+#include "core/dates.h"
 #include "core/status.h"
 
 namespace eng::pelmora {
@@ -34,6 +45,13 @@ namespace eng::pelmora {
 inline constexpr const char* kAcBooksMark = "PLBOOKS.RCV";
 inline constexpr const char* kAcBooksBackup = "PLBOOKS.BAK";
 
+inline constexpr const char* kAcCloseKept = "PLCIERRE.BAK";
+inline constexpr const char* kAcCloseKeptAfter = "DESPUES";
+inline constexpr const char* kAcCloseKeptNow = "AHORA";
+inline constexpr const char* kAcCloseKeptDate = "CIERRE.TXT";
+
+Status AcCloseKeep(const AcBooks& books, bool after, DateYmd closing);
+Status AcCloseUndoExact(DateYmd closing, bool* done);
 Status AcBooksRun(AcBooks& books, std::string_view name, const std::function<Status()>& work);
 Status AcBooksRecover();
 bool AcBooksMarked();

@@ -42,6 +42,7 @@ inline constexpr auto kMessages = Cp1252(
     "D_VDOS,H_VDOS,DIARIO{%s},CHK#(CTA_DEBE{}>'0';-DSC1#;DSC1#),CUENTA.%s{3},"
     "'.,CODIGO{6}, ,SUBCTA{6},_,SUBCTA{6}'"
     "\t1021 Asiento descuadrado"
+    "\t1022 ¿Dejar el día con el asiento descuadrado?"
     "\t");
 
 const MsgTable& Messages() {

@@ -6,6 +6,8 @@
 // after its INPUT lines with their status, no main window waiting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/apps/pelmora_close_steps.h"
 #include "tests/apps/program_run.h"
 #include "tests/apps/sample_copy.h"
 #include "tests/apps/truvesca_sample_records.h"
@@ -354,6 +357,122 @@ TEST_F(BatchRunTest, TheYearEndProcessesRunFromAScript) {
   int number_expected = 101;
   for (const auto& [entry, number] : numbers) EXPECT_EQ(number, number_expected++) << entry.first << " " << entry.second;
   EXPECT_EQ(ReadFile(work / "PLFSTAT.DAT"), "0");
+}
+
+// The live records of a data file, in key order of their bytes.
+std::vector<std::string> LiveRecords(const fs::path& file, size_t length) {
+  const std::string bytes = ReadFile(file);
+  std::vector<std::string> out;
+  for (size_t at = 0; at + length <= bytes.size(); at += length)
+    if (bytes[at] != '\x1B') out.push_back(bytes.substr(at, length));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The sample year, as a bookkeeper keeps it: loaded, its balances
+// regenerated, the trial balance and the profit and loss printed, the year
+// closed and the close undone, each from a script. Every entry balances;
+// the printed totals are the journal's; the closing entry leaves no
+// balance in 2024 and the opening entry gives the balance sheet back; the
+// log names the steps; the undo gives back the records and the year.
+TEST_F(BatchRunTest, TheSampleYearPrintedClosedAndReopened) {
+  const fs::path work = CopySample("Pelmora", dir_);
+  RunResult r = RunScript(PELMORA_EXE, work,
+                          "PrcExec ejercicio.prx\nAcceptRun PLCIE,3,60,8\n'20240101','20241231'\n"
+                          "Report,PLLIS,2\n'20240101','20241231'\nSUMAS.TXT /LP:60\n\n"
+                          "Report,PLLIS,3\n'20240101','20241231'\nPYG.TXT /LP:60\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::vector<JournalLine> year = Journal(work);
+  ASSERT_EQ(year.size(), 63u);
+  std::map<std::pair<std::string, int>, long> entries;  // (date, entry): debit less credit
+  std::map<char, long> groups;                          // balance by group of accounts
+  long debits = 0;
+  for (const JournalLine& l : year) {
+    EXPECT_EQ(l.debit.empty(), !l.credit.empty()) << l.date << " " << l.entry;
+    entries[{l.date, l.entry}] += l.debit.empty() ? -l.cents : l.cents;
+    groups[(l.debit.empty() ? l.credit : l.debit)[0]] += l.debit.empty() ? -l.cents : l.cents;
+    if (!l.debit.empty()) debits += l.cents;
+  }
+  ASSERT_EQ(entries.size(), 24u);
+  for (const auto& [entry, difference] : entries) EXPECT_EQ(difference, 0) << entry.first << " " << entry.second;
+  for (char g = '1'; g <= '7'; ++g) {
+    if (g == '3') continue;  // no stock movements before the year's end
+    EXPECT_NE(groups[g], 0) << "group " << g << " has movements";
+  }
+  EXPECT_EQ(debits, 7423439);
+  const long result = -(groups['6'] + groups['7']);  // income less expenses
+  EXPECT_EQ(result, -363050);
+
+  const std::string sums = ReadFile(work / "SUMAS.TXT");
+  EXPECT_NE(sums.find("Totales                                  74.234,39  74.234,39"), std::string::npos) << sums;
+  EXPECT_NE(sums.find("10000000 Capital social                             30.000,00 -30.000,00"), std::string::npos)
+      << sums;
+  EXPECT_NE(sums.find("57200001 Banco Norte, c/c                46.900,50  11.647,93  35.252,57"), std::string::npos)
+      << sums;
+  const std::string pyg = ReadFile(work / "PYG.TXT");
+  EXPECT_NE(pyg.find("Gastos                           -10.610,50"), std::string::npos) << pyg;
+  EXPECT_NE(pyg.find("Ingresos                           6.980,00"), std::string::npos) << pyg;
+  EXPECT_NE(pyg.find("Resultado                         -3.630,50"), std::string::npos) << pyg;
+
+  const std::vector<std::string> journal = LiveRecords(work / "diario.FD", 88);
+  const std::vector<fs::path> files = {work / "diario.FD",      work / "diario.DIR",     work / "cuentas.FD",
+                                       work / "cuentas.DIR",    work / "acumulados.FD",  work / "acumulados.DIR",
+                                       work / ".." / "data" / "PLPARINI.DAT"};
+  std::vector<std::string> bytes;
+  for (const fs::path& f : files) bytes.push_back(ReadFile(f));
+
+  r = RunScript(PELMORA_EXE, work, "AcceptRun PLCIE,1,60,16\n'20241231','20250101','1','1','1'\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("pelmora: Proceso Completado Satisfactoriamente", 0), 0u) << r.err;
+  const std::vector<JournalLine> closed = Journal(work);
+  std::map<std::pair<std::string, int>, long> written;
+  for (size_t i = year.size(); i < closed.size(); ++i) {
+    const JournalLine& l = closed[i];
+    written[{l.date, l.entry}] += l.debit.empty() ? -l.cents : l.cents;
+  }
+  EXPECT_EQ(written.size(), 3u) << "regularisation, closing, opening";
+  for (const auto& [entry, difference] : written) EXPECT_EQ(difference, 0) << entry.first << " " << entry.second;
+  EXPECT_TRUE(Balances(closed, "20241231").empty()) << "the closing entry cancels every balance";
+  std::map<std::string, long> opening;
+  for (const auto& [account, cents] : Balances(year, "20241231"))
+    opening[account[0] == '6' || account[0] == '7' ? "12900000" : account] += cents;
+  std::vector<JournalLine> next;
+  for (const JournalLine& l : closed)
+    if (l.date == "20250101") next.push_back(l);
+  EXPECT_EQ(Balances(next, "20250101"), opening) << "the opening entry restores the balance sheet";
+  EXPECT_EQ(opening["12900000"], 363050) << "the loss";
+  std::vector<std::string> steps;
+  std::istringstream log(ReadFile(work / "CLOSEYEAR.LOG"));
+  for (std::string line; std::getline(log, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("Step#", 0) == 0) steps.push_back(line);
+  }
+  EXPECT_EQ(steps, PelmoraCloseSteps());
+
+  // Undone at once: the books are the very files the close found.
+  r = RunScript(PELMORA_EXE, work, "AcceptRun PLCIE,2,60,8\n'20241231'\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("pelmora: Proceso Completado Satisfactoriamente", 0), 0u) << r.err;
+  for (size_t i = 0; i < files.size(); ++i) EXPECT_TRUE(ReadFile(files[i]) == bytes[i]) << files[i];
+  EXPECT_NE(bytes.back().find("FAPE$='20240101'"), std::string::npos);
+
+  // Closed again and an entry of the new year posted: the undo takes the
+  // close's entries out and keeps the new one.
+  r = RunScript(PELMORA_EXE, work, "AcceptRun PLCIE,1,60,16\n'20241231','20250101','1','1','1'\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::ofstream(work / ".." / "apps" / "enero.prx", std::ios::binary)
+      << "FILESEL('diario;2')\nFILELOCATE('NEW';diario)\nFECHA{9}='20250115'\nASIENTO{9}=2\nN_LINE{9}=1\n"
+         "CTA_DEBE{9}='57000000'\nIMPORTE{9}=FN#VALN('20.50')\nCONCEPTO{9}='Ingreso en caja'\nRC_INSERT 'diario'\n"
+         "FILELOCATE('NEW';diario)\nFECHA{9}='20250115'\nASIENTO{9}=2\nN_LINE{9}=2\n"
+         "CTA_HABER{9}='57200001'\nIMPORTE{9}=FN#VALN('20.50')\nCONCEPTO{9}='Ingreso en caja'\nRC_INSERT 'diario'\n"
+         "FILESEL('RESTORE')\n";
+  r = RunScript(PELMORA_EXE, work, "PrcExec enero.prx\nAcceptRun PLCIE,2,60,8\n'20241231'\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::string> kept = LiveRecords(work / "diario.FD", 88);
+  EXPECT_EQ(kept.size(), journal.size() + 2) << "the new year's entry stays";
+  std::erase_if(kept, [](const std::string& l) { return l.rfind("20250115", 0) == 0; });
+  EXPECT_EQ(kept, journal);
+  EXPECT_NE(ReadFile(work / ".." / "data" / "PLPARINI.DAT").find("FAPE$='20240101'"), std::string::npos);
 }
 
 // A backup into a folder the script names and a restore of one file from

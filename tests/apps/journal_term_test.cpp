@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -128,6 +130,8 @@ class PelmoraJournalTermTest : public TempFolderTest {};
 
 TEST_F(PelmoraJournalTermTest, ABalancedEntryTypedOnScreenReachesTheJournalAndTheMonthTotals) {
   const std::filesystem::path work = CopySample("Pelmora", dir_);
+  // The chart the lines' accounts must belong to.
+  ASSERT_EQ(RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec cuentas.prx'"}).exit_code, 0);
   const std::filesystem::path months = work / "acumulados.FD";
 
   TmuxPane pane("journal-term");
@@ -152,8 +156,9 @@ TEST_F(PelmoraJournalTermTest, ABalancedEntryTypedOnScreenReachesTheJournalAndTh
   EXPECT_TRUE(WaitMonth(months, "700     20240601", "/50.00")) << pane.Pane();
   EXPECT_EQ(MonthOnDisk(months, "5720000120240601"), "50.00/") << "the first line's month is untouched";
 
-  EXPECT_EQ(JournalOnDisk(work / "diario.FD"),
-            (std::vector<std::string>{"20240601|1|1|57200001||50.00|Venta", "20240601|1|2||70000000|50.00|Venta"}))
+  std::vector<std::string> day = JournalOnDisk(work / "diario.FD");
+  std::erase_if(day, [](const std::string& l) { return l.rfind("20240601|", 0) != 0; });
+  EXPECT_EQ(day, (std::vector<std::string>{"20240601|1|1|57200001||50.00|Venta", "20240601|1|2||70000000|50.00|Venta"}))
       << pane.Pane();
 }
 
@@ -163,6 +168,8 @@ TEST_F(PelmoraJournalTermTest, ABalancedEntryTypedOnScreenReachesTheJournalAndTh
 // ends.
 TEST_F(PelmoraJournalTermTest, AnEntryThatDoesNotBalanceIsRefusedAtTheEndAndCanBeMended) {
   const std::filesystem::path work = CopySample("Pelmora", dir_);
+  // The chart the lines' accounts must belong to.
+  ASSERT_EQ(RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec cuentas.prx'"}).exit_code, 0);
 
   TmuxPane pane("journal-end-term");
   std::string error;
@@ -191,11 +198,211 @@ TEST_F(PelmoraJournalTermTest, AnEntryThatDoesNotBalanceIsRefusedAtTheEndAndCanB
       << pane.Pane();
 }
 
+// A day of the sample's journal opened again: its entry shows; a new line
+// takes the day and the entry being typed; Esc with the entry unbalanced
+// asks, "No" goes back to the lines; the entry completed is stored on the
+// day typed with its cents, no record holds a date alone, and the day opened
+// again shows the new entry.
+TEST_F(PelmoraJournalTermTest, ADayShowsItsEntriesAndKeepsANewEntryOnThatDay) {
+  const std::filesystem::path work = CopySample("Pelmora", dir_);
+  ASSERT_EQ(RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec cuentas.prx'"}).exit_code, 0);
+
+  TmuxPane pane("journal-day-term");
+  std::string error;
+  if (!pane.StartLogged(work, PELMORA_EXE, error))
+    GTEST_SKIP() << "tmux cannot start: " << error;
+  ASSERT_TRUE(plterm::OpenFicheros(pane, "Diario de asientos", 5, "Modo Mantenimiento"));
+  pane.Literal("20-05-24");
+  pane.Keys("Tab");
+  ASSERT_TRUE(Shows(pane, "     6|  2|        |70000000|Venta"));
+  EXPECT_TRUE(Shows(pane, "     6|  1|43000001|"));
+  EXPECT_TRUE(Shows(pane, "Cuenta: Clientes nacionales")) << "the line's account by its name";
+  EXPECT_EQ(pane.Pane().find("|     7|"), std::string::npos) << "the other days stay out\n" << pane.Pane();
+
+  // Down twice: the new line under the entry, with the day and the next
+  // entry's number.
+  pane.Keys("Down");
+  pane.Keys("Down");
+  ASSERT_TRUE(Shows(pane, "20240520|     7|"));
+  pane.Keys("Tab");
+  // An account that is not in the chart is refused where it is typed.
+  // The entry number proposed is kept.
+  for (const char* value : {"", "1", "57299999"}) {
+    if (*value) pane.Literal(value);
+    pane.Keys("Tab");
+  }
+  ASSERT_TRUE(Shows(pane, "Datos incorrectos"));
+  pane.Keys("Enter");
+  ASSERT_TRUE(Gone(pane, "Datos incorrectos"));
+  for (const char* value : {"57200001", "", "Venta"}) {
+    if (*value) pane.Literal(value);
+    pane.Keys("Tab");
+  }
+  EXPECT_TRUE(Shows(pane, "Cuenta: Bancos")) << "the name of the account typed";
+  pane.Literal("12,34");
+  pane.Keys("Down");
+  ASSERT_TRUE(ConfirmLine(pane));
+  EXPECT_TRUE(Shows(pane, "20240520|     7|")) << "the entry does not balance: its number again";
+
+  pane.Keys("Escape");
+  ASSERT_TRUE(Shows(pane, "Asiento descuadrado: 7 del 20-05-24, diferencia 12,34"));
+  pane.Keys("n");
+  ASSERT_TRUE(pane.WaitGone("Asiento descuadrado")) << pane.Pane();
+  EXPECT_TRUE(Shows(pane, "Edicion de lineas")) << "back to the lines";
+  // The window's close box asks the same.
+  pane.Click(79, 2);
+  ASSERT_TRUE(Shows(pane, "el asiento descuadrado?"));
+  pane.Keys("n");
+  ASSERT_TRUE(Gone(pane, "Asiento descuadrado"));
+  EXPECT_TRUE(Shows(pane, "Edicion de lineas")) << "the window stays";
+
+  // From the new line's amount back to its line number.
+  for (int i = 0; i < 4; ++i) pane.Keys("BTab");
+  for (const char* value : {"2", "", "70000000", "Venta"}) {
+    if (*value) pane.Literal(value);
+    pane.Keys("Tab");
+  }
+  pane.Literal("12,34");
+  pane.Keys("Down");
+  ASSERT_TRUE(ConfirmLine(pane));
+  EXPECT_TRUE(Shows(pane, "20240520|     8|")) << "balanced: the next entry's number";
+  pane.Keys("Escape");
+  if (pane.WaitFor("Posible perdida de datos", 2000)) pane.Keys("s");
+  ASSERT_TRUE(Shows(pane, "Busqueda"));
+  EXPECT_EQ(pane.Pane().find("descuadrado"), std::string::npos) << pane.Pane();
+
+  std::vector<std::string> day = JournalOnDisk(work / "diario.FD");
+  // Every record is a line: an account and an amount, never a date alone.
+  for (const std::string& l : day) {
+    std::vector<std::string> f;
+    std::stringstream cells(l);
+    for (std::string c; std::getline(cells, c, '|');) f.push_back(c);
+    f.resize(7);
+    EXPECT_TRUE(!(f[3].empty() && f[4].empty()) && !f[5].empty()) << l;
+  }
+  std::erase_if(day, [](const std::string& l) { return l.rfind("20240520|", 0) != 0; });
+  EXPECT_EQ(day, (std::vector<std::string>{"20240520|6|1|43000001||40.00|Venta", "20240520|6|2||70000000|40.00|Venta",
+                                          "20240520|7|1|57200001||12.34|Venta", "20240520|7|2||70000000|12.34|Venta"}))
+      << pane.Pane();
+
+  // The day opened again shows the entry.
+  pane.Literal("20-05-24");
+  pane.Keys("Tab");
+  EXPECT_TRUE(Shows(pane, "     7|  2|        |70000000|Venta"));
+}
+
+// Accounts picked from the list in the journal window, at the terminal's
+// usual size and at a larger one, over the sample year's chart: F1 on the
+// debit account offers the field's windows, "Lista de cuentas" lists every
+// account by code and name, the one picked goes into the field and its name
+// shows under the lines; on the credit account the list closed with Esc
+// leaves the field as it was, and a second pick fills it. The balanced
+// entry so typed is stored on the day with the accounts picked.
+TEST_F(PelmoraJournalTermTest, AccountsPickedFromTheListMakeABalancedEntry) {
+  struct Size {
+    int columns, rows;
+  };
+  for (const Size size : {Size{120, 40}, Size{80, 25}}) {
+    const std::string name = std::to_string(size.columns) + "x" + std::to_string(size.rows);
+    SCOPED_TRACE(name);
+    const std::filesystem::path work = CopySample("Pelmora", dir_ / name);
+    ASSERT_EQ(RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec ejercicio.prx'"}).exit_code, 0);
+    TmuxPane pane("journal-pick-term");
+    std::string error;
+    if (!pane.StartLogged(work, PELMORA_EXE, error, size.columns, size.rows))
+      GTEST_SKIP() << "tmux cannot start: " << error;
+    // Ficheros, Diario de asientos, from the keyboard; a day without entries.
+    ASSERT_TRUE(Shows(pane, plterm::kMenuBar));
+    pane.Keys("F10");
+    ASSERT_TRUE(Shows(pane, "Fin de ejercicio"));
+    pane.Keys("Right");
+    ASSERT_TRUE(Shows(pane, "Diario de asientos"));
+    for (int i = 0; i < 4; ++i) pane.Keys("Down");
+    pane.Keys("Enter");
+    ASSERT_TRUE(Shows(pane, "Modo Mantenimiento"));
+    EXPECT_TRUE(Shows(pane, "F1: lista de cuentas")) << "the window names the key";
+    pane.Literal("01-06-24");
+    pane.Keys("Tab");
+    ASSERT_TRUE(Shows(pane, "Mensaje Informativo"));
+    pane.Keys("Enter");
+    ASSERT_TRUE(Gone(pane, "Mensaje Informativo"));
+    ASSERT_TRUE(Shows(pane, "Edicion de lineas"));
+
+    // Line 1: its number, then F1 on the debit account.
+    pane.Keys("Tab");
+    pane.Keys("Tab");
+    pane.Literal("1");
+    pane.Keys("Tab");
+    pane.Keys("F1");
+    ASSERT_TRUE(Shows(pane, "Lista de cuentas"));
+    EXPECT_TRUE(Shows(pane, "Operación predefinida")) << "the field's other windows";
+    pane.Keys("Down");
+    pane.Keys("Enter");
+    // Every account of the chart, by code and name; the 17th is the bank's.
+    ASSERT_TRUE(Shows(pane, "57200001  Banco Norte, c/c"));
+    EXPECT_TRUE(Shows(pane, "10000000  Capital social"));
+    pane.Keys("Up");
+    for (int i = 0; i < 16; ++i) pane.Keys("Down");
+    pane.Keys("Enter");
+    ASSERT_TRUE(Gone(pane, "Capital social")) << "the list closes";
+    ASSERT_TRUE(Shows(pane, "Cuenta: Banco Norte, c/c")) << "the name of the account picked";
+    EXPECT_TRUE(Shows(pane, "|57200001|"));
+    for (const char* value : {"", "Venta"}) {
+      pane.Keys("Tab");
+      if (*value) pane.Literal(value);
+    }
+    pane.Keys("Tab");
+    pane.Literal("12,34");
+    pane.Keys("Down");
+    ASSERT_TRUE(ConfirmLine(pane));
+
+    // Line 2, from its amount (the column the cursor came down in) back to
+    // its number: the credit account; the list left with Esc changes nothing.
+    for (int i = 0; i < 4; ++i) pane.Keys("BTab");
+    pane.Literal("2");
+    pane.Keys("Tab");
+    pane.Keys("Tab");
+    pane.Keys("F1");
+    ASSERT_TRUE(Shows(pane, "Plan de cuentas"));
+    pane.Keys("Enter");
+    ASSERT_TRUE(Shows(pane, "10000000  Capital social"));
+    pane.Keys("Escape");
+    ASSERT_TRUE(Gone(pane, "Capital social"));
+    EXPECT_EQ(pane.Pane().find("|70000000|"), std::string::npos) << pane.Pane();
+    pane.Keys("F1");
+    ASSERT_TRUE(Shows(pane, "Plan de cuentas"));
+    pane.Keys("Enter");
+    ASSERT_TRUE(Shows(pane, "10000000  Capital social"));
+    // The 24th, below the list's last row at 80x25: the list scrolls to it.
+    pane.Keys("Up");
+    for (int i = 0; i < 23; ++i) pane.Keys("Down");
+    pane.Keys("Enter");
+    ASSERT_TRUE(Shows(pane, "Cuenta: Ventas de mercaderías"));
+    pane.Keys("Tab");
+    pane.Literal("Venta");
+    pane.Keys("Tab");
+    pane.Literal("12,34");
+    pane.Keys("Down");
+    ASSERT_TRUE(ConfirmLine(pane));
+    pane.Keys("Escape");
+    if (pane.WaitFor("Posible perdida de datos", 2000)) pane.Keys("s");
+    ASSERT_TRUE(Shows(pane, "Busqueda"));
+    EXPECT_EQ(pane.Pane().find("descuadrado"), std::string::npos) << pane.Pane();
+
+    std::vector<std::string> day = JournalOnDisk(work / "diario.FD");
+    std::erase_if(day, [](const std::string& l) { return l.rfind("20240601|", 0) != 0; });
+    EXPECT_EQ(day, (std::vector<std::string>{"20240601|25|1|57200001||12.34|Venta", "20240601|25|2||70000000|12.34|Venta"}))
+        << pane.Pane();
+  }
+}
+
 // Ficheros > Asiento predefinido opens the operation window straight above
 // the main window: the form confirmed past its last field posts the entry's
 // two lines, no box comes up and the program goes on.
 TEST_F(PelmoraJournalTermTest, AnOperationPostedFromTheMenuReachesTheJournal) {
   const std::filesystem::path work = CopySample("Pelmora", dir_);
+  // The chart the operation's accounts must belong to.
+  ASSERT_EQ(RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec cuentas.prx'"}).exit_code, 0);
 
   TmuxPane pane("oper-term");
   std::string error;
@@ -206,8 +413,38 @@ TEST_F(PelmoraJournalTermTest, AnOperationPostedFromTheMenuReachesTheJournal) {
   ASSERT_TRUE(plterm::OpenFicheros(pane, "Asiento predefinido", 6, "Vencimientos (1/0)"));
 
   // Amount, date, entry number, debit and credit accounts, text, no
-  // schedule; the Tab past the last field confirms the form.
-  for (const char* value : {"50", "01-06-24", "8", "43000001", "70000000", "Cuota", "0"}) {
+  // schedule; the Tab past the last field confirms the form. A debit
+  // account the chart lacks is refused where it is typed; the accounts are
+  // then picked from the chart's list.
+  for (const char* value : {"50", "01-06-24", "8", "43099999"}) {
+    pane.Literal(value);
+    pane.Keys("Tab");
+  }
+  ASSERT_TRUE(Shows(pane, "Datos incorrectos"));
+  pane.Keys("Enter");
+  ASSERT_TRUE(Gone(pane, "Datos incorrectos"));
+  // The two accounts picked with the mouse from the list F1 offers on each.
+  EXPECT_TRUE(Shows(pane, "F1 en una cuenta: lista de cuentas"));
+  for (const std::string item : {"43000001  Clientes", "70000000  Ventas"}) {
+    pane.Keys("F1");
+    ASSERT_TRUE(Shows(pane, "Plan de cuentas"));
+    pane.Keys("Enter");
+    ASSERT_TRUE(Shows(pane, item));
+    std::istringstream rows(pane.Pane());
+    int row = 0, col = -1;
+    for (std::string line; std::getline(rows, line); ++row)
+      if (const size_t at = line.find(item); at != std::string::npos) {
+        col = static_cast<int>(at) + 2;
+        break;
+      }
+    ASSERT_GE(col, 0);
+    pane.Click(col, row);
+    ASSERT_TRUE(Gone(pane, "Capital social")) << "the list closes";
+    pane.Keys("Tab");
+  }
+  EXPECT_TRUE(Shows(pane, "Cuenta de abono   70000000"));
+  EXPECT_TRUE(Shows(pane, "Cuenta de cargo   43000001"));
+  for (const char* value : {"Cuota", "0"}) {
     pane.Literal(value);
     pane.Keys("Tab");
   }
@@ -215,7 +452,9 @@ TEST_F(PelmoraJournalTermTest, AnOperationPostedFromTheMenuReachesTheJournal) {
   const std::vector<std::string> want{"20240601|8|1|43000001||50.00|Cuota", "20240601|8|2||70000000|50.00|Cuota"};
   bool posted = false;
   for (int waited = 0; waited <= 8000 && !posted; waited += 50) {
-    posted = JournalOnDisk(work / "diario.FD") == want;
+    std::vector<std::string> day = JournalOnDisk(work / "diario.FD");
+    std::erase_if(day, [](const std::string& l) { return l.rfind("20240601|", 0) != 0; });
+    posted = day == want;
     if (!posted) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_TRUE(posted) << ::testing::PrintToString(JournalOnDisk(work / "diario.FD")) << pane.Pane();
@@ -224,6 +463,79 @@ TEST_F(PelmoraJournalTermTest, AnOperationPostedFromTheMenuReachesTheJournal) {
   EXPECT_EQ(shown.find("Error"), std::string::npos) << shown;
   EXPECT_NE(shown.find("Procesos  Ficheros  Informes  Transacciones  Ayuda"), std::string::npos)
       << "the program goes on\n" << shown;
+}
+
+// Registry lines: FECHA 8, ASIENTO 6, N_LINE 3, TEXTO 40, VENCE 8,
+// IMPORTE 14; the live ones as "due date|amount" in file order.
+std::vector<std::string> ScheduleOnDisk(const std::filesystem::path& file) {
+  std::ifstream f(file, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  const std::string bytes = ss.str();
+  std::vector<std::string> out;
+  for (size_t at = 0; at + 79 <= bytes.size(); at += 79) {
+    if (bytes[at] == '\x1B') continue;
+    std::string amount = bytes.substr(at + 65, 14);
+    amount.erase(0, amount.find_first_not_of(' '));
+    out.push_back(bytes.substr(at + 57, 8) + "|" + amount);
+  }
+  return out;
+}
+
+// An operation of 300,00 in 7 monthly payments typed in the operation
+// window: the schedule shows six payments of 42,86 and a last one of 42,84;
+// its Ok stores those due dates and amounts, which sum to the operation.
+TEST_F(PelmoraJournalTermTest, AScheduleTypedOnScreenIsStoredAsShown) {
+  const std::filesystem::path work = CopySample("Pelmora", dir_);
+  ASSERT_EQ(RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec cuentas.prx'"}).exit_code, 0);
+  TmuxPane pane("schedule-term");
+  std::string error;
+  if (!pane.StartLogged(work, PELMORA_EXE, error))
+    GTEST_SKIP() << "tmux cannot start: " << error;
+  ASSERT_TRUE(plterm::OpenFicheros(pane, "Asiento predefinido", 6, "Vencimientos (1/0)"));
+  for (const char* value : {"300", "15-02-25", "8", "43000001", "70000000", "Cuota", "1"}) {
+    pane.Literal(value);
+    pane.Keys("Tab");
+  }
+  ASSERT_TRUE(Shows(pane, "Primer vencimiento:"));
+  // First due date, payments, days and months between them.
+  for (const char* value : {"15-02-25", "7", "0", "1"}) {
+    pane.Literal(value);
+    pane.Keys("Tab");
+  }
+  ASSERT_TRUE(Shows(pane, "15-08-25  |    42,84|"));
+  EXPECT_TRUE(Shows(pane, "15-07-25  |    42,86|"));
+  // The schedule's Ok: the first one of the pane.
+  const std::string shown = pane.Pane();
+  std::istringstream rows(shown);
+  int row = 0, col = -1;
+  for (std::string line; std::getline(rows, line); ++row)
+    if (const size_t at = line.find("[    Ok    ]"); at != std::string::npos) {
+      col = static_cast<int>(at) + 5;
+      break;
+    }
+  ASSERT_GE(col, 0) << shown;
+  pane.Click(col, row);
+  const std::vector<std::string> want{"20250215|42.86", "20250315|42.86", "20250415|42.86", "20250515|42.86",
+                                      "20250615|42.86", "20250715|42.86", "20250815|42.84"};
+  bool stored = false;
+  for (int waited = 0; waited <= 8000 && !stored; waited += 50) {
+    stored = ScheduleOnDisk(work / "registro_lineas.FD") == want;
+    if (!stored) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(stored) << ::testing::PrintToString(ScheduleOnDisk(work / "registro_lineas.FD")) << pane.Pane();
+  long cents = 0;
+  for (const std::string& r : ScheduleOnDisk(work / "registro_lineas.FD"))
+    cents += std::lround(std::atof(r.substr(9).c_str()) * 100);
+  EXPECT_EQ(cents, 30000) << "the payments sum to the operation";
+  const std::vector<std::string> posted{"20250215|8|1|43000001||300.00|Cuota", "20250215|8|2||70000000|300.00|Cuota"};
+  std::vector<std::string> entry;
+  for (int waited = 0; waited <= 8000 && entry != posted; waited += 50) {
+    entry = JournalOnDisk(work / "diario.FD");
+    std::erase_if(entry, [](const std::string& l) { return l.rfind("20250215|", 0) != 0; });
+    if (entry != posted) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(entry, posted) << pane.Pane();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // Skipped when tmux cannot start; every wait has a deadline.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/apps/program_run.h"
 #include "tests/apps/sample_copy.h"
 #include "tests/support/temp_folder.h"
 #include "tests/apps/pelmora_term_steps.h"
@@ -98,6 +100,50 @@ TEST_F(MaintTermTest, ChartOfAccountsAddFindChangeDelete) {
   std::string exit_code = WaitFirstLine(work.parent_path() / "exit.txt");
   EXPECT_EQ(exit_code, "0") << pane.Pane();
   EXPECT_FALSE(std::filesystem::exists(work / "cuentas.lock")) << "the window let the file go";
+}
+
+// On a chart with accounts the window opens searching; F9, as the screen
+// says, starts a new account without the mouse; an account whose code
+// exists is refused.
+TEST_F(MaintTermTest, ANewAccountFromTheKeyboard) {
+  const std::filesystem::path work = CopySample("Pelmora", dir_);
+  const std::filesystem::path file = work / "cuentas.FD";
+  ASSERT_EQ(RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec cuentas.prx'"}).exit_code, 0);
+  const std::vector<std::string> before = Accounts(file);
+  TmuxPane pane("maint-new-term");
+  std::string error;
+  if (!pane.StartLogged(work, PELMORA_EXE, error))
+    GTEST_SKIP() << "tmux cannot start: " << error;
+
+  ASSERT_TRUE(plterm::OpenFicheros(pane, "Plan de cuentas", 1, "Busqueda"));
+  EXPECT_TRUE(Shows(pane, "F9: cuenta nueva"));
+  pane.Keys("F9");
+  ASSERT_TRUE(Shows(pane, "Nueva alta"));
+  pane.Literal("57200001");
+  pane.Keys("Tab");
+  pane.Literal("Duplicada");
+  pane.Keys("Enter");
+  ASSERT_TRUE(Shows(pane, "Clave incorrecta"));
+  pane.Keys("Enter");
+  ASSERT_TRUE(Gone(pane, "Clave incorrecta"));
+  EXPECT_EQ(Accounts(file), before) << "the code is taken";
+
+  pane.Keys("Escape");
+  if (pane.WaitFor("Posible perdida de datos", 2000)) pane.Keys("s");
+  ASSERT_TRUE(Shows(pane, "Busqueda"));
+  pane.Keys("F9");
+  ASSERT_TRUE(Shows(pane, "Nueva alta"));
+  pane.Literal("10500000");
+  pane.Keys("Tab");
+  pane.Literal("Capital suscrito");
+  pane.Keys("Enter");
+  bool added = false;
+  for (int waited = 0; waited <= 8000 && !added; waited += 50) {
+    std::vector<std::string> now = Accounts(file);
+    added = std::find(now.begin(), now.end(), "10500000Capital suscrito") != now.end() && now.size() == before.size() + 1;
+    if (!added) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(added) << ::testing::PrintToString(Accounts(file)) << pane.Pane();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/apps/program_run.h"
 #include "tests/apps/sample_copy.h"
@@ -48,7 +49,64 @@ bool WaitAccount(const std::filesystem::path& file, const std::string& code, con
   return false;
 }
 
+// The live records of the code, whole and right-trimmed.
+std::vector<std::string> AccountsWithCode(const std::filesystem::path& file, const std::string& code) {
+  std::ifstream f(file, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  const std::string bytes = ss.str();
+  std::vector<std::string> out;
+  for (size_t at = 0; at + kAccountLength <= bytes.size(); at += kAccountLength) {
+    if (bytes.compare(at, code.size(), code) != 0) continue;
+    std::string r = bytes.substr(at, kAccountLength);
+    r.erase(r.find_last_not_of(' ') + 1);
+    out.push_back(r);
+  }
+  return out;
+}
+
 class NavTermTest : public TempFolderTest {};
+
+// A new line whose account exists already is refused with its cause and
+// typed again from its code; the account added next is a new record, with
+// no totals of the account read before it.
+TEST_F(NavTermTest, ANewLineWithAnAccountThatExistsIsRefused) {
+  const std::filesystem::path work = CopySample("Pelmora", dir_);
+  const std::filesystem::path file = work / "cuentas.FD";
+  ASSERT_EQ(RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec cuentas.prx'"}).exit_code, 0);
+
+  TmuxPane pane("nav-dup-term");
+  std::string error;
+  if (!pane.StartLogged(work, PELMORA_EXE, error))
+    GTEST_SKIP() << "tmux cannot start: " << error;
+  ASSERT_TRUE(plterm::OpenFicheros(pane, "Plan de cuentas", 4, "Modo Mantenimiento"));
+  pane.Literal("57");
+  pane.Keys("Tab");
+  ASSERT_TRUE(Shows(pane, "Bancos"));
+
+  pane.Keys("Down");
+  pane.Literal("57200001");
+  pane.Keys("Tab");
+  pane.Literal("Otro banco");
+  pane.Keys("Down");
+  ASSERT_TRUE(Shows(pane, "Datos Cambiados. Confirmar"));
+  pane.Keys("s");
+  ASSERT_TRUE(Shows(pane, "Clave Repetida"));
+  pane.Keys("Enter");
+  ASSERT_TRUE(Gone(pane, "Clave Repetida"));
+  EXPECT_EQ(AccountsWithCode(file, "57200001").size(), 1u);
+
+  pane.Literal("57200002");
+  pane.Keys("Tab");
+  pane.Literal("Banco Sur");
+  pane.Keys("Down");
+  ASSERT_TRUE(Shows(pane, "Datos Cambiados. Confirmar"));
+  pane.Keys("s");
+  EXPECT_TRUE(WaitAccount(file, "57200002", "57200002Banco Sur")) << pane.Pane();
+  EXPECT_EQ(AccountsWithCode(file, "57200002"), (std::vector<std::string>{"57200002Banco Sur"}))
+      << "no totals of another account";
+  EXPECT_EQ(AccountsWithCode(file, "57200001").size(), 1u) << pane.Pane();
+}
 
 TEST_F(NavTermTest, ALineEditedAndLeftIsWrittenAtOnce) {
   const std::filesystem::path work = CopySample("Pelmora", dir_);

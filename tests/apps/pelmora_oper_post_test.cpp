@@ -88,7 +88,13 @@ class PelmoraOperPostTest : public PelmoraOperWindowTest {
     ListLevel* level = ListLevelGet(ScreenWinCurrent().list_level);
     if (!level) return out;
     const std::array<uint16_t, 2> columns{1, 2};
-    for (uint16_t i = 1; i <= level->lines.used; ++i) out.push_back(LinsKeyText(level->lines, i, columns));
+    // The new line under the lines shows the day and entry it proposes but
+    // has no line number yet: it is no line of the file.
+    for (uint16_t i = 1; i <= level->lines.used; ++i) {
+      std::string number = LinsGetField(level->lines, i, 3);
+      if (number.find_first_not_of(' ') == std::string::npos) continue;
+      out.push_back(LinsKeyText(level->lines, i, columns));
+    }
     return out;
   }
   // The script that types the operation window's fields: amount, date,

@@ -13,6 +13,7 @@
 #include "apps/pelmora/ac_recovery.h"
 #include "apps/pelmora/ac_regen.h"
 #include "core/hooks.h"
+#include "tests/apps/pelmora_close_steps.h"
 #include "tests/apps/pelmora_entry_fixture.h"
 #include "ui/accept_win.h"
 #include "ui/field_store_words.h"
@@ -109,21 +110,7 @@ TEST_F(PelmoraYearEndTest, TheCloseWindowShowsTheYearAndRunsTheStepsItsSwitchesA
   const std::vector<std::string> chart = Records(books_.chart);
   RunWindow(1);
   EXPECT_EQ(LastBox(), "Proceso Completado Satisfactoriamente") << ::testing::PrintToString(Boxes());
-  EXPECT_EQ(LogSteps(), (std::vector<std::string>{
-                            "Step#1. Amortization (Cancelado por el Usuario)",
-                            "Step#2. Stocks (Cancelado por el Usuario)",
-                            "Step#3. Taxes (Cancelado por el Usuario)",
-                            "Step#4. Loss & Profits (Proceso en progreso.....)",
-                            "Step#4. Loss & Profits (Proceso Completado Satisfactoriamente)",
-                            "Step#5. Reset Accounts (Proceso en progreso.....)",
-                            "Step#5. Reset Accounts (Proceso Completado Satisfactoriamente)",
-                            "Step#6. Close Year (Proceso en progreso.....)",
-                            "Step#6. Close Year (Proceso Completado Satisfactoriamente)",
-                            "Step#7. Open Year (Proceso en progreso.....)",
-                            "Step#7. Open Year (Proceso Completado Satisfactoriamente)",
-                            "Step#8. Set account balances (Proceso en progreso.....)",
-                            "Step#8. Set account balances (Proceso Completado Satisfactoriamente)",
-                        }));
+  EXPECT_EQ(LogSteps(), PelmoraCloseSteps());
   EXPECT_EQ(Text("FAPE$"), "20250101");
   EXPECT_EQ(Records(books_.chart).size(), chart.size()) << ::testing::PrintToString(Records(books_.chart));
   for (auto [date, entry] : {std::pair{"20241231", 8}, std::pair{"20241231", 9}, std::pair{"20250101", 10}})

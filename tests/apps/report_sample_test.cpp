@@ -113,11 +113,11 @@ TEST_F(ReportSampleTest, PelmoraJournalTrialBalanceAndProfitAndLoss) {
       {"DIARIO.TXT", "Totales                                1.170,00  1.170,00"},
       {"DIARIO_MAR_ABR.TXT", "05-03-24         3 43000001                7,00           Venta"},
       {"DIARIO_MAR_ABR.TXT", "Totales                                  107,00    107,00"},
-      {"SUMAS.TXT", "43000001 Clientes nacionales               107,00     43,00     64,00"},
-      {"SUMAS.TXT", "57200001 Bancos                          1.043,00     20,00  1.023,00"},
-      {"SUMAS.TXT", "Totales                                  1.170,00  1.170,00"},
-      {"SUMAS_PARTE.TXT", "43000001 Clientes nacionales               100,00     40,00     60,00"},
-      {"SUMAS_PARTE.TXT", "70000000 Ventas de mercader\xED" "as                       100,00   -100,00"},
+      {"SUMAS.TXT", "43000001 Clientes nacionales                107,00      43,00      64,00"},
+      {"SUMAS.TXT", "57200001 Bancos                           1.043,00      20,00   1.023,00"},
+      {"SUMAS.TXT", "Totales                                   1.170,00   1.170,00"},
+      {"SUMAS_PARTE.TXT", "43000001 Clientes nacionales                100,00      40,00      60,00"},
+      {"SUMAS_PARTE.TXT", "70000000 Ventas de mercader\xED" "as                         100,00    -100,00"},
       {"PYG.TXT", "Gastos                               -20,00"},
       {"PYG.TXT", "Ingresos                             107,00"},
       {"PYG.TXT", "Resultado                             87,00"},
@@ -137,9 +137,10 @@ TEST_F(ReportSampleTest, PelmoraJournalTrialBalanceAndProfitAndLoss) {
   EXPECT_EQ(mar_abr.find("-05-2024"), std::string::npos) << mar_abr;
   EXPECT_EQ(ReadFile(work / "PYG_PARTE.TXT").find("Gastos"), std::string::npos);
 
-  // The balance document of the last run, its lines found by name: with no
-  // expenses line the others keep their own values.
-  EXPECT_EQ(ReadFile(work / "BALANCE.TXT"), "P\xC9RDIDAS Y GANANCIAS\r\nGastos     0\r\nIngresos   100\r\nResultado  100\r\n");
+  // The balance document of the last run, its lines found by name, amounts
+  // with cents: with no expenses line (blank, as the reports print a
+  // nothing) the others keep their own values.
+  EXPECT_EQ(ReadFile(work / "BALANCE.TXT"), "P\xC9RDIDAS Y GANANCIAS\r\nGastos     \r\nIngresos   100,00\r\nResultado  100,00\r\n");
   EXPECT_EQ(ReadFile(work / ".." / "apps" / "BALANCE.TXT").find("100"), std::string::npos)
       << "the template in the application folder is left alone";
 

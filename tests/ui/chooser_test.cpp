@@ -170,6 +170,33 @@ TEST_F(ChooserTest, ManyButtonsOnALowDesktopTakeSeveralColumns) {
   ChoiceClose();
 }
 
+// Long items, too many for the desktop's height: once their columns are
+// doubled to fit it the buttons would be wider than the desktop, so the
+// popup shows them in a list box instead, every item there, and Down and
+// Enter choose as in any list box. Few long items stay buttons.
+TEST_F(ChooserTest, LongItemsTooManyForButtonsGoIntoAListBox) {
+  std::string items;
+  for (int i = 1; i <= 40; ++i)
+    items += (i > 1 ? "," : "") + std::string("'") + std::to_string(10000000 + i) + "  Cuenta de nombre largo " +
+             std::to_string(i) + "'";
+  d.Run(plat::Script().Key("Down").Key("Down").Key("Enter"));
+  ASSERT_EQ(ChoiceSelect(StrOf("Cuentas"), StrOf(items), kChoiceOwnPopup), 3);
+  plat::WinSystem& ws = d.ws();
+  const plat::Hwnd list = ws.FindChild(WinTop(), kIdChooserList);
+  ASSERT_NE(list, plat::kNoWindow) << "a list box";
+  EXPECT_EQ(Button(1500), plat::kNoWindow) << "no buttons";
+  EXPECT_EQ(plat::ListBoxCount(ws, list), 40);
+  EXPECT_EQ(plat::ListBoxText(ws, list, 39), "10000040  Cuenta de nombre largo 40");
+  ChoiceClose();
+
+  d.Run(plat::Script().Click(1501));
+  ASSERT_EQ(ChoiceSelect(StrOf("Cuentas"), StrOf("'10000001  Capital social','57200001  Banco Norte'"),
+                         kChoiceOwnPopup),
+            2);
+  EXPECT_EQ(d.ws().FindChild(WinTop(), kIdChooserList), plat::kNoWindow) << "two items fit as buttons";
+  ChoiceClose();
+}
+
 TEST_F(ChooserTest, ButtonsThatCannotShrinkFurtherStillAllGetTheirPlace) {
   // A window far too small for its items: shrinking stops at a few pixels,
   // and the rows grow instead, so every item has its button.

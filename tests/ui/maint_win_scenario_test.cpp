@@ -5,6 +5,7 @@
 // a changed key that is discarded, a stale buffer that never becomes a
 // record, delete only of a shown record, the VOIDMODE% veto, Shift+Tab
 // through the key indexes, and records another program changed or deleted.
+#include "core/hooks.h"
 #include "core/sys_vars.h"
 #include "tests/ui/maint_win_fixture.h"
 #include "ui/screen_table.h"
@@ -39,6 +40,33 @@ TEST_F(MaintScenarioTest, AddOnAnEmptyFileThenTheSameKeyAgain) {
   EXPECT_FALSE(WindowOpen());
   EXPECT_FALSE(Locked());
   EXPECT_EQ(OnDisk(), (std::vector<CliRecord>{kC001}));
+}
+
+// F1 in a maintenance window opens the application's field option menu
+// (hook 22) for the window and its current field, whose answer is the
+// key's; without the hook F1 does nothing.
+uint16_t g_help_window = 0xFFFF;  // none yet
+int g_help_field = 0;
+bool g_help_placed = false;
+Status RecordFieldHelp(uint16_t window_record, HookPositionFn position) {
+  g_help_window = window_record;
+  g_help_field = ScreenWinCurrent().current_field;
+  g_help_placed = position != nullptr;
+  return 32;
+}
+
+TEST_F(MaintScenarioTest, F1OpensTheFieldOptionMenu) {
+  ASSERT_EQ(Open("CLI,1,60,12,1"), kOk);
+  HookSetFn(&RecordFieldHelp, kHookFieldHelp);
+  Drive("type \"C001\"\nkey Tab\nkey F1\n");
+  HookSetFn(static_cast<HookFieldHelpFn>(nullptr), kHookFieldHelp);
+  EXPECT_EQ(g_help_window, static_cast<uint16_t>(ScreenCounterGet(kCurWin)));
+  EXPECT_EQ(g_help_field, 2) << "the field the cursor stands on";
+  EXPECT_TRUE(g_help_placed) << "the menu is placed by the field";
+  g_help_window = 0xFFFF;
+  Drive("key F1\nclose\n");
+  EXPECT_EQ(g_help_window, 0xFFFF) << "no hook, nothing";
+  EXPECT_FALSE(WindowOpen());
 }
 
 TEST_F(MaintScenarioTest, LocateChangeAndSaveRewritesTheSameRecord) {

@@ -45,12 +45,15 @@ class FieldOptionsTest : public ScreenTest {
   }
   // A form of three fields with the parameters, in definition files of its
   // own; field 3 current.
-  void Form(const std::string& help, const std::string& windows) {
+  // `item` (when given) is field 3's WINDOWS$ item as written, in place of
+  // `windows` in quotes.
+  void Form(const std::string& help, const std::string& windows, const std::string& item = "") {
     const std::string name = "F" + std::to_string(++forms_);
     Def(name + ".PAN", 1, {FieldLine(2, 12, 0, 0, 6, 'A'), FieldLine(3, 12, 0, 0, 20, 'A'), FieldLine(4, 12, 0, 0, 8, 'A')});
     std::vector<std::string> parms = {"FD$:=\"CODIGO,NOMBRE,PESO\""};
     if (!help.empty()) parms.push_back("HELP$:=\"" + help + "\"");
     if (!windows.empty()) parms.push_back("WINDOWS$:=\",,'" + windows + "'\"");
+    if (!item.empty()) parms.push_back("WINDOWS$:=,," + item);
     Def(name + ".PPN", 1, parms);
     WinDefRecord r = WinDefParse(StrOf(name + ",1,40,8"));
     form = WinCreateKind(5, 0, StrOf(""), 0, r.columns, r.rows, &ScreenDialogProc);
@@ -117,6 +120,33 @@ TEST_F(FieldOptionsTest, OptionsAndTheCommandTheyRun) {
     d.ws().Destroy(form);
     ScreenClose(-1);
     d.ws().DiscardPending();  // the quit that the last window's end posted
+  }
+}
+
+// An item of several entries, each in quotes of its own because it holds
+// commas or semicolons: each entry is offered by its ninth item and runs
+// without its quotes.
+TEST_F(FieldOptionsTest, EntriesQuotedOneByOneRunWithoutTheirQuotes) {
+  const std::string item =
+      "'AcceptRun CLI,2,60,14,9,,,,Operacion';\"ExpEval EXEC$('e.prx';'DEBE'),,,,,,,,Lista de cuentas\"";
+  struct Case {
+    const char* script;
+    std::string run;
+  } cases[] = {
+      {"menu id=1700\n", "verb 3 AcceptRun CLI,2,60,14,9,,,,Operacion"},
+      {"menu id=1701\n", "verb 3 ExpEval EXEC$('e.prx';'DEBE'),,,,,,,,Lista de cuentas"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.run);
+    g_runs.clear();
+    Form("", "", item);
+    d.Run(c.script);
+    EXPECT_EQ(Run(), kFieldOptionRan);
+    EXPECT_EQ(LastPopup(), (std::vector<std::string>{"Operacion", "Lista de cuentas"}));
+    EXPECT_EQ(g_runs, std::vector<std::string>{c.run});
+    d.ws().Destroy(form);
+    ScreenClose(-1);
+    d.ws().DiscardPending();
   }
 }
 

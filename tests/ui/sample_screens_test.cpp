@@ -96,6 +96,7 @@ TEST_F(SampleScreensTest, ChartOfAccountsInAMaintenanceWindow) {
             "  static \"static\" id=4243 px=25,73 72x24 cells=10,7 6x1 \"Nombre\"\n"
             "  static \"static\" id=4363 px=25,121 48x24 cells=10,9 4x1 \"Debe\"\n"
             "  static \"static\" id=4423 px=25,145 60x24 cells=10,10 5x1 \"Haber\"\n"
+            "  static \"static\" id=4543 px=25,193 192x24 cells=10,12 16x1 \"F9: cuenta nueva\"\n"
             "  button \"button\" id=3001 px=135,2 90x24 cells=19,4 8x1 \"Nueva\"\n"
             "  button \"button\" id=3005 px=225,2 90x24 cells=27,4 7x1 \"Siguiente\"\n"
             "  button \"button\" id=3006 px=315,2 90x24 cells=34,4 8x1 \"Ultima\"\n"
