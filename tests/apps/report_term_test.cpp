@@ -146,7 +146,7 @@ TEST_F(ReportTermTest, ProfitAndLossFromTheMenuIntoTheViewer) {
 // picked from the list F1 offers in the limits form (120x40): a list closed
 // with Esc leaves the typed text; the account picked shows in its field; the
 // report in the viewer holds exactly the accounts of the range, and its
-// totals are theirs.
+// totals are theirs; a balance of -12.000,00 keeps its thousands point.
 TEST_F(ReportTermTest, AccountLimitsPickedFromTheList) {
   const std::filesystem::path work = CopySample("Pelmora", dir_);
   ASSERT_EQ(RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec ejercicio.prx'"}).exit_code, 0);
@@ -156,8 +156,8 @@ TEST_F(ReportTermTest, AccountLimitsPickedFromTheList) {
 
   ASSERT_TRUE(Shows(pane, "Saldos del plan de cuentas"));
   pane.Keys("Enter");
-  ASSERT_TRUE(Shows(pane, "Desde la cuenta (F1 = lista)"));
-  EXPECT_TRUE(Shows(pane, "Hasta la cuenta (F1 = lista)"));
+  ASSERT_TRUE(Shows(pane, "Desde la cuenta (F1: lista)"));
+  EXPECT_TRUE(Shows(pane, "Hasta la cuenta (F1: lista)"));
   // F1 offers the list and the chart; the list closed with Esc picks nothing.
   pane.Literal("4");
   pane.Keys("F1");
@@ -166,14 +166,14 @@ TEST_F(ReportTermTest, AccountLimitsPickedFromTheList) {
   ASSERT_TRUE(Shows(pane, "10000000  Capital social"));
   pane.Keys("Escape");
   ASSERT_TRUE(Gone(pane, "Capital social"));
-  const std::string typed = RowWith(pane, "Desde la cuenta (F1 = lista)");
+  const std::string typed = RowWith(pane, "Desde la cuenta (F1: lista)");
   EXPECT_EQ(typed.substr(typed.find(')') + 1), "4") << pane.Pane();
   // Each limit picked with the mouse from the list.
   const struct {
     const char* item;
     const char* field;
-  } picks[] = {{"40000001  Suministros Atalaya", "Desde la cuenta (F1 = lista)40000001"},
-               {"43000002  Bodegas Lomas", "Hasta la cuenta (F1 = lista)43000002"}};
+  } picks[] = {{"17000000  Deudas a l/p", "Desde la cuenta (F1: lista)17000000"},
+               {"43000002  Bodegas Lomas", "Hasta la cuenta (F1: lista)43000002"}};
   for (const auto& pick : picks) {
     pane.Keys("F1");
     ASSERT_TRUE(Shows(pane, "Plan de cuentas"));
@@ -194,15 +194,19 @@ TEST_F(ReportTermTest, AccountLimitsPickedFromTheList) {
   std::istringstream rows(shown);
   for (std::string line; std::getline(rows, line);)
     if (line.size() > 9 && line.find_first_not_of("0123456789") == 8 && line[8] == ' ') accounts.insert(line.substr(0, 8));
-  EXPECT_EQ(accounts, (std::set<std::string>{"40000001", "40000002", "43000001", "43000002"})) << shown;
-  EXPECT_NE(shown.find("Totales                                 12.439,41 11.091,71  1.347,70"), std::string::npos)
+  EXPECT_EQ(accounts, (std::set<std::string>{"17000000", "21600000", "21700000", "30000000", "40000001", "40000002",
+                                              "43000001", "43000002"}))
       << shown;
+  // A balance of ten thousand or more below zero keeps its thousands point.
+  EXPECT_NE(shown.find("17000000 Deudas a l/p con entidades de            12.000,00 -12.000,00"), std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("Totales                                 13.639,41 23.091,71  -9.452,30"), std::string::npos) << shown;
 
   // Esc closes the viewer; the form comes back with the limits picked.
   pane.Keys("Escape");
   ASSERT_TRUE(Gone(pane, "PLAN DE CUENTAS CON SALDOS"));
-  EXPECT_TRUE(Shows(pane, "Desde la cuenta (F1 = lista)40000001"));
-  EXPECT_TRUE(Shows(pane, "Hasta la cuenta (F1 = lista)43000002"));
+  EXPECT_TRUE(Shows(pane, "Desde la cuenta (F1: lista)17000000"));
+  EXPECT_TRUE(Shows(pane, "Hasta la cuenta (F1: lista)43000002"));
   pane.Keys("Escape");
   ASSERT_TRUE(Gone(pane, "Desde la cuenta"));
   pane.Keys("Escape");
