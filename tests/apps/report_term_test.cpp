@@ -39,19 +39,6 @@ bool StartAtInformes(TmuxPane& pane, const std::filesystem::path& work, std::str
   return true;
 }
 
-// Clicks the first place of the pane that shows the text, `offset` columns
-// into it; false when no row shows it.
-bool ClickOn(TmuxPane& pane, const std::string& text, int offset) {
-  std::istringstream rows(pane.Pane());
-  int row = 0;
-  for (std::string line; std::getline(rows, line); ++row)
-    if (const size_t at = line.find(text); at != std::string::npos) {
-      pane.Click(static_cast<int>(at) + offset, row);
-      return true;
-    }
-  return false;
-}
-
 TEST_F(ReportTermTest, BalancesFromTheMenuIntoTheViewer) {
   const std::filesystem::path work = CopySample("Pelmora", dir_);
   ASSERT_EQ(RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec cuentas.prx'"}).exit_code, 0);
