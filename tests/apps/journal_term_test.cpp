@@ -430,15 +430,7 @@ TEST_F(PelmoraJournalTermTest, AnOperationPostedFromTheMenuReachesTheJournal) {
     ASSERT_TRUE(Shows(pane, "Plan de cuentas"));
     pane.Keys("Enter");
     ASSERT_TRUE(Shows(pane, item));
-    std::istringstream rows(pane.Pane());
-    int row = 0, col = -1;
-    for (std::string line; std::getline(rows, line); ++row)
-      if (const size_t at = line.find(item); at != std::string::npos) {
-        col = static_cast<int>(at) + 2;
-        break;
-      }
-    ASSERT_GE(col, 0);
-    pane.Click(col, row);
+    ASSERT_TRUE(ClickOn(pane, item, 2)) << pane.Pane();
     ASSERT_TRUE(Gone(pane, "Capital social")) << "the list closes";
     pane.Keys("Tab");
   }
@@ -506,16 +498,7 @@ TEST_F(PelmoraJournalTermTest, AScheduleTypedOnScreenIsStoredAsShown) {
   ASSERT_TRUE(Shows(pane, "15-08-25  |    42,84|"));
   EXPECT_TRUE(Shows(pane, "15-07-25  |    42,86|"));
   // The schedule's Ok: the first one of the pane.
-  const std::string shown = pane.Pane();
-  std::istringstream rows(shown);
-  int row = 0, col = -1;
-  for (std::string line; std::getline(rows, line); ++row)
-    if (const size_t at = line.find("[    Ok    ]"); at != std::string::npos) {
-      col = static_cast<int>(at) + 5;
-      break;
-    }
-  ASSERT_GE(col, 0) << shown;
-  pane.Click(col, row);
+  ASSERT_TRUE(ClickOn(pane, "[    Ok    ]", 5)) << pane.Pane();
   const std::vector<std::string> want{"20250215|42.86", "20250315|42.86", "20250415|42.86", "20250515|42.86",
                                       "20250615|42.86", "20250715|42.86", "20250815|42.84"};
   bool stored = false;

@@ -174,5 +174,17 @@ inline std::string RowWith(TmuxPane& pane, const std::string& text) {
     if (row.find(text) != std::string::npos) return row;
   return {};
 }
+// Clicks the first place of the pane that shows the text, `offset` columns
+// into it; false when no row shows it.
+inline bool ClickOn(TmuxPane& pane, const std::string& text, int offset) {
+  std::istringstream rows(pane.Pane());
+  int row = 0;
+  for (std::string line; std::getline(rows, line); ++row)
+    if (const size_t at = line.find(text); at != std::string::npos) {
+      pane.Click(static_cast<int>(at) + offset, row);
+      return true;
+    }
+  return false;
+}
 
 }  // namespace eng::test
