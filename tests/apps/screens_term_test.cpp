@@ -264,7 +264,7 @@ TEST_P(ScreensTermTest, ALoopingProcedureIsInterruptedFromTheKeyboard) {
   ASSERT_TRUE(Shows(pane, "\xC2\xBFInterrumpir el proceso en marcha?"));
   pane.Keys("s");
   ASSERT_TRUE(Shows(pane, "Cancelado por el usuario (122)"));
-  EXPECT_TRUE(Shows(pane, "resumen.prx, line "));  // wherever in the loop it was
+  EXPECT_TRUE(Shows(pane, "resumen.prx, l\xC3\xADnea "));  // wherever in the loop it was
   pane.Keys("Enter");
   ASSERT_TRUE(Gone(pane, "Cancelado por el usuario"));
   // The menu works again.
