@@ -53,7 +53,7 @@ class TruvescaHandInvoiceTermTest : public TempFolderTest {
   // Ficheros, Clientes: the customer screen, waiting for a code.
   static ::testing::AssertionResult OpenCustomers(TmuxPane& pane) {
     if (auto r = MenuItem(pane, 1, 0); !r) return r;
-    return Shows(pane, "Dias pago");
+    return Shows(pane, "D\xC3\xADas pago");
   }
 };
 
@@ -73,7 +73,7 @@ TEST_F(TruvescaHandInvoiceTermTest, AnInvoiceTypedByHandIsWorkedOutSavedAndPrint
   pane.Keys("Enter");
   ASSERT_TRUE(Gone(pane, "Fin de fichero"));
   pane.Keys("Escape");
-  ASSERT_TRUE(Gone(pane, "Dias pago"));
+  ASSERT_TRUE(Gone(pane, "D\xC3\xADas pago"));
 
   // The series proposes the number after its last invoice (0005).
   ASSERT_TRUE(OpenInvoices(pane));
@@ -142,7 +142,7 @@ TEST_F(TruvescaHandInvoiceTermTest, AnInvoiceTypedByHandIsWorkedOutSavedAndPrint
   EXPECT_TRUE(Shows(pane, "202|12-02-24 |        37,50|"));
   EXPECT_TRUE(Shows(pane, "Total  75,63"));
   pane.Keys("Escape");
-  ASSERT_TRUE(Shows(pane, "Posible perdida de datos"));
+  ASSERT_TRUE(Shows(pane, "Posible p\xC3\xA9rdida de datos"));
   pane.Keys("s");
   ASSERT_TRUE(Gone(pane, "Talleres Ruiz"));
   pane.Keys("Escape");
@@ -207,7 +207,7 @@ TEST_F(TruvescaHandInvoiceTermTest, TheCustomerScreenChecksPayDaysAndTheBankAcco
                           "32|Almacenes Vega|B44901238|Avenida Sagunto 15|44002 Teruel|0030|1130|48|5192983756|ES34|01"}))
       << pane.Pane();
   pane.Keys("Escape");
-  ASSERT_TRUE(Gone(pane, "Dias pago"));
+  ASSERT_TRUE(Gone(pane, "D\xC3\xADas pago"));
   EXPECT_TRUE(Quit(pane, work));
 }
 
