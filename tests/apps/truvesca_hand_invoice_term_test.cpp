@@ -53,7 +53,7 @@ class TruvescaHandInvoiceTermTest : public TempFolderTest {
   // Ficheros, Clientes: the customer screen, waiting for a code.
   static ::testing::AssertionResult OpenCustomers(TmuxPane& pane) {
     if (auto r = MenuItem(pane, 1, 0); !r) return r;
-    return Shows(pane, "D\xC3\xADas pago");
+    return Shows(pane, "D\xC3\xAD" "as pago");
   }
 };
 
@@ -73,7 +73,7 @@ TEST_F(TruvescaHandInvoiceTermTest, AnInvoiceTypedByHandIsWorkedOutSavedAndPrint
   pane.Keys("Enter");
   ASSERT_TRUE(Gone(pane, "Fin de fichero"));
   pane.Keys("Escape");
-  ASSERT_TRUE(Gone(pane, "D\xC3\xADas pago"));
+  ASSERT_TRUE(Gone(pane, "D\xC3\xAD" "as pago"));
 
   // The series proposes the number after its last invoice (0005).
   ASSERT_TRUE(OpenInvoices(pane));
@@ -207,7 +207,7 @@ TEST_F(TruvescaHandInvoiceTermTest, TheCustomerScreenChecksPayDaysAndTheBankAcco
                           "32|Almacenes Vega|B44901238|Avenida Sagunto 15|44002 Teruel|0030|1130|48|5192983756|ES34|01"}))
       << pane.Pane();
   pane.Keys("Escape");
-  ASSERT_TRUE(Gone(pane, "D\xC3\xADas pago"));
+  ASSERT_TRUE(Gone(pane, "D\xC3\xAD" "as pago"));
   EXPECT_TRUE(Quit(pane, work));
 }
 
