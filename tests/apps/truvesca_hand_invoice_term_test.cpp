@@ -110,7 +110,7 @@ TEST_F(TruvescaHandInvoiceTermTest, AnInvoiceTypedByHandIsWorkedOutSavedAndPrint
   const fs::path pdf = work / "FACTURA.PDF";
   ASSERT_TRUE(WaitFile(pdf)) << pane.Pane() << ReadFile(work.parent_path() / "stderr.txt");
   EXPECT_EQ(pane.Pane().find("SINTAXERROR"), std::string::npos) << pane.Pane();
-  ASSERT_TRUE(Shows(pane, "Busqueda"));
+  ASSERT_TRUE(Shows(pane, "B\xC3\xBAsqueda"));
 
   std::vector<std::string> invoices = Records(work / "facturas.FD", trsample::kInvoices);
   ASSERT_EQ(invoices.size(), 8u);
@@ -235,7 +235,7 @@ TEST_F(TruvescaHandInvoiceTermTest, ANoteTakesItsCustomerAndItsItemsFromLists) {
   pane.Keys("Tab");
   pane.Literal("21");
   pane.Keys("Tab");
-  ASSERT_TRUE(Shows(pane, "Edicion de lineas"));
+  ASSERT_TRUE(Shows(pane, "Edici\xC3\xB3n de l\xC3\xADneas"));
   // The item picked, its quantity and price, and on to the next line.
   auto amounts = [&](const char* quantity, const char* price) {
     for (const char* amount : {quantity, price}) {
@@ -274,7 +274,7 @@ TEST_F(TruvescaHandInvoiceTermTest, ANoteTakesItsCustomerAndItsItemsFromLists) {
                           "206|2|TORNILLOS|100.00|0.15|20240226|24|01|21"}))
       << pane.Pane();
   EXPECT_EQ(Records(work / "albara_ventas.FD", trsample::kNotes).back(), "206|20240226|24|01|80.00|21");
-  ASSERT_TRUE(Shows(pane, "Busqueda"));
+  ASSERT_TRUE(Shows(pane, "B\xC3\xBAsqueda"));
   pane.Keys("Escape");
   ASSERT_TRUE(Gone(pane, "Albaranes de venta"));
   EXPECT_TRUE(Quit(pane, work));
