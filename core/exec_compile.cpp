@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/cp1252.h"
 #include "core/def_lines.h"
 #include "core/dyn_strings.h"
 #include "core/err_register.h"
@@ -96,12 +97,12 @@ Status ResolveJumps(ExecProcBody& body, const std::string& labels, const std::ve
         }
         start = end + 1;
       }
-      if (!found) return StatementFailure(kStSyntax, body, i, "no label is named '" + std::string(name) + "'");
+      if (!found) return StatementFailure(kStSyntax, body, i, "no hay etiquetas llamadas '" + std::string(name) + "'");
     }
     if (e.code >= kExecEndif && e.code <= kExecElse) {
       if (openers.empty())
         return StatementFailure(kStSyntax, body, i,
-                                std::string(ExecKeywordName(e.code)) + " closes nothing: no IF, ELSE, DO or DO_WHILE is open");
+                                std::string(ExecKeywordName(e.code)) + std::string(Cp1252(" no cierra nada: no hay abierto ningún IF, ELSE, DO ni DO_WHILE")));
       uint16_t opener = openers.back();
       openers.pop_back();
       body.entries[opener].target = n;
@@ -110,7 +111,7 @@ Status ResolveJumps(ExecProcBody& body, const std::string& labels, const std::ve
     if (e.code >= kExecElse && e.code <= kExecDo) {
       if (openers.size() >= kExecMaxNesting)
         return StatementFailure(kStOutOfMemory, body, i,
-                                "more than " + std::to_string(kExecMaxNesting) + " blocks (IF, DO...) inside each other");
+                                std::string(Cp1252("más de ")) + std::to_string(kExecMaxNesting) + " bloques (IF, DO...) uno dentro de otro");
       openers.push_back(i);
     }
   }
@@ -204,18 +205,18 @@ Status ExecCompileProc(StrPair keywords, uint16_t lines, ExecProc* record, StrPa
     if (word[0] == ':') {
       if (ExecAddName(labels, label_at, StrOf(word.substr(1)), next, kExecMaxLabels))
         status = ExecFrameCompileFailure(kStOutOfMemory, body->file, line_number, t,
-                                         "more than " + std::to_string(kExecMaxLabels) + " labels");
+                                         std::string(Cp1252("más de ")) + std::to_string(kExecMaxLabels) + " etiquetas");
       continue;
     }
     uint16_t code = matcher.Code(word);
     if (code == kExecDefFn) {
       if (ExecAddName(body->entry_names, body->entry_indexes, StrOf(rest), next, kExecMaxEntries))
         status = ExecFrameCompileFailure(kStOutOfMemory, body->file, line_number, t,
-                                         "more than " + std::to_string(kExecMaxEntries) + " entry points (DEF_FN)");
+                                         std::string(Cp1252("más de ")) + std::to_string(kExecMaxEntries) + " puntos de entrada (DEF_FN)");
       continue;
     }
     if (body->entries.size() >= 0xFFFE) {
-      status = ExecFrameCompileFailure(kStOutOfMemory, body->file, line_number, t, "too many statements");
+      status = ExecFrameCompileFailure(kStOutOfMemory, body->file, line_number, t, "demasiadas sentencias");
       continue;
     }
     // Where the statement's text begins in the line, for messages.

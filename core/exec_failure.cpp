@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cp1252.h"
 #include "core/dyn_strings.h"
 #include "core/err_register.h"
 #include "core/exec_keywords.h"
@@ -53,13 +54,13 @@ std::vector<std::string> Lines(std::string_view t) {
 std::string Where(std::string_view file, uint32_t line) {
   std::string w(file);
   if (!w.empty()) w += ", ";
-  w += "line " + std::to_string(line);
+  w += std::string(Cp1252("línea ")) + std::to_string(line);
   return w;
 }
 
 // A statement as the message shows it, and where its text begins there.
 struct Shown {
-  std::string where;   // "<file>, line <n>"
+  std::string where;   // "<file>, línea <n>"
   std::string text;    // the keyword and the text
   size_t text_at = 0;  // where the statement's own text begins in `text`
   uint32_t column = 0; // where it begins in the file's line (from 0)
@@ -68,7 +69,7 @@ struct Shown {
 Shown ShowStatement(const ExecProcBody& b, uint16_t i) {
   Shown s;
   if (i >= b.entries.size()) {
-    s.where = b.file.empty() ? std::string("the end") : b.file + ", the end";
+    s.where = b.file.empty() ? std::string("el final") : b.file + ", el final";
     return s;
   }
   const uint32_t line = i < b.lines.size() ? b.lines[i] : uint32_t(i) + 1u;
@@ -89,10 +90,10 @@ bool UnknownStatement(std::string_view t, ExpDiagnosis& d) {
   std::string_view word = t.substr(0, blank);
   if (blank == t.size() || !IsName(word)) return false;
   if (ExpIsOperatorChar(t[next])) return false;
-  d.cause = "unknown statement '" + std::string(word) + "'";
+  d.cause = "sentencia desconocida '" + std::string(word) + "'";
   std::vector<std::string_view> keywords(ExecKeywords.begin() + 1, ExecKeywords.end());
   std::string_view near = ExpClosestWord(word, keywords);
-  if (!near.empty()) d.cause += " (is '" + std::string(near) + "' meant?)";
+  if (!near.empty()) d.cause += std::string(Cp1252(" (¿quería decir '")) + std::string(near) + "'?)";
   d.at = 0;
   return true;
 }
@@ -114,7 +115,7 @@ bool UnknownRecordFile(std::string_view t, ExpDiagnosis& d) {
   if (!IsName(item)) return false;
   ScratchScope scope;
   if (VarLookup(StrOf(item)).declared()) return false;
-  d.cause = "no data file is named '" + std::string(item) + "'";
+  d.cause = "no hay ficheros de datos llamados '" + std::string(item) + "'";
   d.at = at;
   return true;
 }
@@ -131,13 +132,13 @@ void AddCaller(std::string& incident, const std::string& line) {
   start = start == std::string::npos ? 0 : start + 2;
   std::string_view last = std::string_view(incident).substr(start);
   unsigned times = 1;
-  if (size_t open = last.rfind(" ("); open != last.npos && last.size() > open + 8 && last.substr(last.size() - 7) == " times)") {
+  if (size_t open = last.rfind(" ("); open != last.npos && last.size() > open + 8 && last.substr(last.size() - 7) == " veces)") {
     times = static_cast<unsigned>(std::strtoul(std::string(last.substr(open + 2)).c_str(), nullptr, 10));
     last = last.substr(0, open);
   }
   if (last == line) {
     incident.resize(start);
-    incident += line + " (" + std::to_string(times + 1) + " times)";
+    incident += line + " (" + std::to_string(times + 1) + " veces)";
     return;
   }
   incident += "\r\n" + line;
@@ -210,11 +211,11 @@ bool MacroDiagnosis(std::string_view text, Status status, const std::vector<std:
     if (open == std::string_view::npos) continue;
     const std::string_view content = text.substr(open + 1, close - open - 1);
     ExpDiagnosis inner = ExpDiagnose(content, status, recorded, Core().exp.pieces);
-    inner.cause = "the macro [" + std::string(content) + "] cannot be expanded: " + inner.cause;
+    inner.cause = "la macro [" + std::string(content) + "] no se puede expandir: " + inner.cause;
     // A segment that starts or ends at a quote is most often a text with
     // square brackets cut in two by the expansion.
     if (!content.empty() && (content.front() == '\'' || content.back() == '\''))
-      inner.cause += " (square brackets in a statement's text are macros: put such a text in a variable first)";
+      inner.cause += " (los corchetes en el texto de una sentencia son macros: ponga antes ese texto en una variable)";
     if (inner.at != kExpNoPlace) inner.at += open + 1;
     if (inner.at != kExpNoPlace) {
       d = inner;
@@ -248,7 +249,7 @@ void ExecFrameFailure(Status status, const ExecProcBody& body, uint16_t index, s
     size_t at = incident.rfind(x.last_frame);
     if (at != std::string::npos) {
       incident.resize(at + x.last_frame.size());
-      AddCaller(incident, "called from " + shown.where + ": " + shown.text);
+      AddCaller(incident, "llamada desde " + shown.where + ": " + shown.text);
       SetIncident(incident);
       x.last_frame = incident;
       return;
@@ -278,7 +279,7 @@ void ExecFrameFailure(Status status, const ExecProcBody& body, uint16_t index, s
 
   std::string message = d.cause;
   std::string where = shown.where;
-  if (d.at != kExpNoPlace && !expanded) where += ", column " + std::to_string(shown.column + d.at + 1);
+  if (d.at != kExpNoPlace && !expanded) where += ", columna " + std::to_string(shown.column + d.at + 1);
   const std::string frame = where + ": " + shown.text;
   if (!message.empty()) message += "\r\n";
   message += frame;
@@ -290,7 +291,7 @@ void ExecFrameFailure(Status status, const ExecProcBody& body, uint16_t index, s
     }
   }
   if (expanded) {
-    std::string read_as = "read as: " + ExecShownStatement(code, evaluated);
+    std::string read_as = std::string(Cp1252("leída como: ")) + ExecShownStatement(code, evaluated);
     message += "\r\n" + read_as;
     if (d.at != kExpNoPlace && read_as.size() <= kCaretWidth)
       message += "\r\n" + Caret(read_as.size() - evaluated.size() + d.at);
@@ -305,8 +306,8 @@ void ExecFrameFailure(Status status, const ExecProcBody& body, uint16_t index, s
       names += "'" + n + "'";
     }
     if (count)
-      message += "\r\nnote: " + names + (count == 1 ? " has" : " have") +
-                 " no value here (a name never given one reads as 0 or as an empty text)";
+      message += "\r\nnota: " + names + (count == 1 ? " no tiene" : " no tienen") +
+                 std::string(Cp1252(" valor aquí (un nombre que nunca recibió valor vale 0 o un texto vacío)"));
   }
   SetIncident(message);
   x.last_frame = message;

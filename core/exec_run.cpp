@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/cp1252.h"
 #include "core/dec_value.h"
 #include "core/dict_state.h"
 #include "core/dyn_strings.h"
@@ -122,8 +123,9 @@ bool RunsInside(const ExecRun& run, const ExecCallTarget& call) {
 // A procedure run nested deeper than kExecMaxCallDepth.
 Status CallTooDeep(std::string_view name) {
   return ErrIncident(kStProcStack,
-                     StrOf("procedures nested more than " + std::to_string(kExecMaxCallDepth) +
-                           " deep (CALL or EXEC$ of '" + std::string(name) + "'): a call that never ends?"),
+                     StrOf(std::string(Cp1252("más de ")) + std::to_string(kExecMaxCallDepth) +
+                           " procedimientos anidados (CALL o EXEC$ de '" + std::string(name) +
+                           std::string(Cp1252("'): ¿una llamada que nunca acaba?"))),
                      true);
 }
 
@@ -306,7 +308,7 @@ Status ExecRunFlow(ExecRun& run) {
         break;
       case kExecGosub:
         if (run.gosub_depth - GosubBase(run) >= kExecGosubDepth)
-          return ErrIncident(kStProcStack, StrOf("more than 64 GOSUBs pending: a subroutine that never RETURNs?"), true);
+          return ErrIncident(kStProcStack, StrOf(Cp1252("más de 64 GOSUB pendientes: ¿una subrutina que nunca llega a RETURN?").view()), true);
         if (run.gosub.size() <= run.gosub_depth) run.gosub.resize(run.gosub_depth + 1u);
         run.gosub[run.gosub_depth++] = pos;
         pos = op->target;
@@ -541,7 +543,7 @@ Status RunFunction(StrPair name, StrPair file, uint16_t flags, const ExecCallTar
     if (r >= kExecMaxProcs) status = r;
     else loaded = r;
   } else if (entry.empty()) {
-    status = ErrIncident(kStSyntax, StrOf("no entry point or procedure file is named"), true);
+    status = ErrIncident(kStSyntax, StrOf("no se nombra ni punto de entrada ni fichero de procedimientos"), true);
   }
 
   if (!status) {
@@ -565,8 +567,8 @@ Status RunFunction(StrPair name, StrPair file, uint16_t flags, const ExecCallTar
       }
     }
     if (!f.found) {
-      std::string where = has_file ? " in " + std::string(Trim(file.view())) : std::string(" in the procedures loaded");
-      status = ErrIncident(kStSyntax, StrOf("no entry point '" + std::string(entry) + "'" + where + " (DEF_FN)"), true);
+      std::string where = has_file ? " en " + std::string(Trim(file.view())) : std::string(" en los procedimientos cargados");
+      status = ErrIncident(kStSyntax, StrOf("no hay punto de entrada '" + std::string(entry) + "'" + where + " (DEF_FN)"), true);
     } else {
       ExecProc* rec = ExecProcGet(f.proc);
       rec->position = f.start;
@@ -765,7 +767,7 @@ Status EndCallArgs(uint16_t depth, Status status) {
   CoreRuntime& core = Core();
   const std::vector<std::string>& args = core.strings.lists[sl::kProcArgs];
   if (!status && args.size() != depth)
-    status = ErrIncident(kStSyntax, StrOf("the called procedure did not take all its arguments with LOCALVARS"), true);
+    status = ErrIncident(kStSyntax, StrOf("el procedimiento llamado no ha tomado todos sus argumentos con LOCALVARS"), true);
   if (args.size() > depth) DynStrPopTo(sl::kProcArgs, depth);
   std::vector<uint16_t>& kinds = core.exec.arg_kinds;
   if (kinds.size() > depth) kinds.resize(depth);
@@ -812,9 +814,9 @@ Status ExecLocalVars(const ExecLocalNames& local, ExecFrame* handed) {
     const uint16_t type = local.types[n];
     if (name.empty() || type == kVarArray || type == kVarNoValue)
       return ErrIncident(kStIncompatibleTypes,
-                         StrOf("LOCALVARS takes plain variables: '" + std::string(name.view()) + "' is none"), true);
+                         StrOf("LOCALVARS toma variables simples: '" + std::string(name.view()) + "' no lo es"), true);
     if (args.empty())
-      return ErrIncident(kStSyntax, StrOf("LOCALVARS names more variables than the CALL gave arguments"), true);
+      return ErrIncident(kStSyntax, StrOf(Cp1252("LOCALVARS nombra más variables que argumentos dio el CALL").view()), true);
     const uint16_t top = static_cast<uint16_t>(args.size() - 1);
     const bool noted = top < kinds.size() && kinds[top] != kExecNoArgKind;
     uint16_t kind = noted ? kinds[top] : uint16_t{kFnArgText};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/cp1252.h"
 #include "core/dyn_strings.h"
 #include "core/exp_eval.h"
 #include "core/exp_scan.h"
@@ -67,7 +68,7 @@ bool Unbalanced(std::string_view t, ExpDiagnosis& d) {
     if (StrIsQuote(c)) {
       size_t q = t.find(c, i + 1);
       if (q == t.npos) {
-        d.cause = std::string("unclosed quote: the text that starts here has no closing ") + c;
+        d.cause = std::string(Cp1252("comilla sin cerrar: al texto que empieza aquí le falta su ")) + c + " final";
         d.at = i;
         return true;
       }
@@ -76,7 +77,7 @@ bool Unbalanced(std::string_view t, ExpDiagnosis& d) {
       open.push_back(i);
     } else if (c == ')') {
       if (open.empty()) {
-        d.cause = "')' without a '(' before it";
+        d.cause = "')' sin un '(' antes";
         d.at = i;
         return true;
       }
@@ -84,7 +85,7 @@ bool Unbalanced(std::string_view t, ExpDiagnosis& d) {
     }
   }
   if (open.empty()) return false;
-  d.cause = "missing ')': the '(' here is not closed";
+  d.cause = std::string(Cp1252("falta ')': el '(' de aquí no se cierra"));
   d.at = open.back();
   return true;
 }
@@ -107,7 +108,7 @@ bool BlankBetween(std::string_view t, ExpDiagnosis& d) {
       while (b > 0 && !IsBlank(t[b - 1]) && !ExpIsOperatorChar(t[b - 1])) --b;
       size_t e = j;
       while (e < t.size() && !IsBlank(t[e]) && !ExpIsOperatorChar(t[e])) ++e;
-      d.cause = "an operator is missing between " + Quoted(t.substr(b, i - b)) + " and " + Quoted(t.substr(j, e - j));
+      d.cause = "falta un operador entre " + Quoted(t.substr(b, i - b)) + " y " + Quoted(t.substr(j, e - j));
       d.at = j;
       return true;
     }
@@ -133,19 +134,20 @@ FieldRef ParseFieldRef(std::string_view piece) {
 }
 
 std::string FileWords(std::string_view file) {
-  if (file.empty()) return "the current file";
-  return "file " + std::string(file);
+  if (file.empty()) return "el fichero actual";
+  return "el fichero " + std::string(file);
 }
 
 bool FieldCause(const FieldRef& r, Status status, bool unknown_field, ExpDiagnosis& d) {
   if (status == kStSyntax && unknown_field) {
-    d.cause = FileWords(r.file) + " has no field " + Quoted(r.field);
+    d.cause = FileWords(r.file) + " no tiene el campo " + Quoted(r.field);
   } else if (status == kStFileOutBound) {
     bool number = !r.file.empty() && static_cast<unsigned char>(r.file[0]) <= 64;
-    d.cause = number ? "there is no data file number " + std::string(r.file)
-                     : "no data file is named " + Quoted(r.file);
+    d.cause = number ? std::string(Cp1252("no hay fichero de datos número ")) + std::string(r.file)
+                     : "no hay ficheros de datos llamados " + Quoted(r.file);
   } else if (status == kStFileNotInit) {
-    d.cause = "data " + FileWords(r.file) + " is not open: open it first (FILESEL)";
+    d.cause = (r.file.empty() ? std::string("el fichero de datos actual") : "el fichero de datos " + std::string(r.file)) +
+              std::string(Cp1252(" no está abierto: ábralo antes (FILESEL)"));
   } else {
     return false;
   }
@@ -269,21 +271,21 @@ ExpDiagnosis ExpDiagnose(std::string_view text, Status status, const std::vector
       std::vector<std::string_view> functions = ExpFunctionNames();
       std::string_view near = ExpClosestWord(name, functions);
       if (!near.empty() || !VarLookup(StrOf(piece)).declared()) {
-        d.cause = "no function is named " + Quoted(name);
-        if (!near.empty()) d.cause += " (is " + Quoted(near) + " meant?)";
+        d.cause = "no hay funciones llamadas " + Quoted(name);
+        if (!near.empty()) d.cause += std::string(Cp1252(" (¿quería decir ")) + Quoted(near) + "?)";
         return d;
       }
     } else if (ExpBuiltinIndex(StrOf(name)) != 0) {
       if (status == kStSyntax && details.empty()) {
-        d.cause = "wrong arguments for " + std::string(name) + ": too many, too few, or not of its form";
+        d.cause = "argumentos incorrectos para " + std::string(name) + ": sobran, faltan o no tienen su forma";
         return d;
       }
       if (status == kStIncompatibleTypes) {
-        d.cause = "an argument of " + std::string(name) + " is a text where a number belongs, or a number where a text belongs";
+        d.cause = std::string(Cp1252("un argumento de ")) + std::string(name) + std::string(Cp1252(" es un texto donde va un número, o un número donde va un texto"));
         return d;
       }
       if (status == kStFileNotInit && details.empty()) {
-        d.cause = "the data file " + std::string(name) + " works on is not open: open it first (FILESEL)";
+        d.cause = std::string(Cp1252("el fichero de datos con el que trabaja ")) + std::string(name) + std::string(Cp1252(" no está abierto: ábralo antes (FILESEL)"));
         return d;
       }
     }
@@ -295,10 +297,10 @@ ExpDiagnosis ExpDiagnose(std::string_view text, Status status, const std::vector
     bool assigned = after < text.size() && text[after] == '=' && (after + 1 >= text.size() || text[after + 1] != '=');
     if (assigned && IsVariableName(piece)) {
       d.cause = piece.find('$') != piece.npos
-                    ? Quoted(piece) + " holds texts: a number cannot be stored in it"
-                    : Quoted(piece) + " holds numbers: a text cannot be stored in it (names of texts end in '$')";
+                    ? Quoted(piece) + std::string(Cp1252(" guarda textos: no se le puede dar un número"))
+                    : Quoted(piece) + std::string(Cp1252(" guarda números: no se le puede dar un texto (los nombres de textos acaban en '$')"));
     } else {
-      d.cause = "a text and a number cannot be combined";
+      d.cause = std::string(Cp1252("un texto y un número no se pueden combinar"));
     }
     return d;
   }
@@ -306,7 +308,7 @@ ExpDiagnosis ExpDiagnose(std::string_view text, Status status, const std::vector
   if (status == kStSyntax && details.empty()) {
     Stripped s = Strip(text);
     if (EndsWithOperator(s)) {
-      d.cause = std::string("an operand is missing after '") + s.s.back() + "'";
+      d.cause = std::string("falta un operando tras '") + s.s.back() + "'";
       d.at = s.at.back();
       return d;
     }
@@ -317,7 +319,7 @@ ExpDiagnosis ExpDiagnose(std::string_view text, Status status, const std::vector
     d.cause += details[k];
   }
   // Nothing else said: the part of the text that failed.
-  if (d.cause.empty() && !piece.empty()) d.cause = "at " + Quoted(piece);
+  if (d.cause.empty() && !piece.empty()) d.cause = "en " + Quoted(piece);
   return d;
 }
 

@@ -41,7 +41,7 @@ Status View(std::string_view file) {
   StrPair incident = ErrIncidentText();
   // The lowest layers fail with no name: a viewer program that did not start.
   if (s == kStLowFailure) s = kStChildExec;
-  if (!incident.ok() || incident.empty()) ErrIncident(s, StrOf("Help: " + std::string(file)), false);
+  if (!incident.ok() || incident.empty()) ErrIncident(s, StrOf("Ayuda: " + std::string(file)), false);
   MsgErrorBox(s);
   return kOk;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/block_file.h"
+#include "core/cp1252.h"
 #include "core/err_register.h"
 #include "core/folders.h"
 #include "core/os_services.h"
@@ -115,24 +116,24 @@ Status CheckSource(const std::string& records, const std::string& index, const D
     return ErrIncident(kStDataError, StrOf(records + ": " + cause), false);
   };
   DataRecordFile source;
-  if (source.Open(records, layout.record_length, false, false) != kOk) return refuse("cannot be read");
+  if (source.Open(records, layout.record_length, false, false) != kOk) return refuse("no se puede leer");
   const int64_t size = source.File().Size();
-  if (size < 0) return refuse("cannot be read");
+  if (size < 0) return refuse("no se puede leer");
   if (size % layout.record_length != 0)
-    return refuse(std::to_string(size) + " bytes are no whole number of " + std::to_string(layout.record_length) +
-                  "-byte records: no data file of this table");
+    return refuse(std::to_string(size) + std::string(Cp1252(" bytes no son un número entero de registros de ")) +
+                  std::to_string(layout.record_length) + " bytes: no es un fichero de datos de esta tabla");
   BlockFile ix;
   if (ix.Open(index, false, false) != kOk) {
     if (size == 0) return kOk;
-    return refuse("its index " + index + " is missing");
+    return refuse(std::string(Cp1252("falta su índice ")) + index);
   }
   const int64_t ix_size = ix.Size();
   std::string bytes(size_t(ix_size < 0 ? 0 : ix_size), '\0');
-  if (ix_size < 0 || !ix.ReadAt(0, bytes.data(), bytes.size())) return refuse("its index cannot be read");
+  if (ix_size < 0 || !ix.ReadAt(0, bytes.data(), bytes.size())) return refuse(std::string(Cp1252("su índice no se puede leer")));
   DataFileIndex check;
   check.Attach(&layout, &source, index);
   if (check.Load(bytes) != kOk || check.Check() != kOk)
-    return refuse("its index " + index + " does not agree with its records: no data file of this table");
+    return refuse(std::string(Cp1252("su índice ")) + index + " no concuerda con sus registros: no es un fichero de datos de esta tabla");
   return kOk;
 }
 
@@ -149,7 +150,7 @@ Status RestorePair(uint16_t file, StrPair folder) {
     from_index = PathJoin(folder, PathSplit(StrOf(own_index), 12)).str();
   }
   if (!BlockFileExists(from_records))
-    return ErrIncident(kStFileNotFound, StrOf(from_records + ": no such data file"), false);
+    return ErrIncident(kStFileNotFound, StrOf(from_records + ": no existe ese fichero de datos"), false);
   const DataFileLayout layout = DictFileLayout(file);
   if (Status s = CheckSource(from_records, from_index, layout)) return s;
   const std::string new_records = DataFreshBeside(own_records, "new"), new_index = DataFreshBeside(own_index, "new");

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/cp1252.h"
 #include "core/dyn_strings.h"
 #include "core/err_register.h"
 #include "data/dict_query.h"
@@ -40,11 +41,11 @@ Status DataFileParseOpenList(StrPair text, std::string* state) {
     std::string_view name = item.substr(0, semi);
     uint16_t f = DictFileByName(StrOf(name));
     if (f == 0 || f > count || !DictFileDefined(f))
-      return ErrIncident(kStFileOpening, StrOf("no data file is named '" + std::string(name) + "'"), false);
+      return ErrIncident(kStFileOpening, StrOf("no hay ficheros de datos llamados '" + std::string(name) + "'"), false);
     uint8_t flags = last ? 0 : kOpenReadOnly;
     if (semi != std::string_view::npos && !ParseFlags(item.substr(semi + 1), &flags))
       return ErrIncident(kStSyntax,
-                         StrOf("the open flags of '" + std::string(name) + "' are no number from 0 to 255: '" +
+                         StrOf("los indicadores de apertura de '" + std::string(name) + std::string(Cp1252("' no son un número de 0 a 255: '")) +
                                std::string(item.substr(semi + 1)) + "'"),
                          false);
     if (last) flags |= kOpenCurrent;

@@ -97,7 +97,7 @@ Status StatStep(uint16_t file, StrPair step) {
     ScratchScope scope;
     std::string rule = RelRuleText(source, StrOf("'" + options + "'")).str();
     if (rule.empty()) {
-      s = ErrIncident(kStDataError, StrOf("No RELOPT defined"), false);
+      s = ErrIncident(kStDataError, StrOf("No hay RELOPT definido"), false);
     } else {
       const std::string from = StatBoundValue(1), to = StatBoundValue(0), search = SearchTerms(),
                         cond = Parm(kParmCond);

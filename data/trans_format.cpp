@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/cp1252.h"
 #include "core/dec_value.h"
 #include "core/dyn_strings.h"
 #include "core/err_register.h"
@@ -332,11 +333,11 @@ Status ReadTextRecord(TransSides& sides, uint16_t stream, uint16_t mode, char de
     if (r == ReadResult::kTooLong || (!first && record.size() + line.size() > kMaxText)) {
       sides.fatal = true;
       ++sides.records_read;
-      return Refuse(sides, kStStringTooLong, "line longer than 65535 bytes");
+      return Refuse(sides, kStStringTooLong, std::string(Cp1252("línea de más de 65535 bytes")));
     }
     if (r == ReadResult::kEnd) {
       // The input ended inside a quoted value.
-      sides.detail = "a quote that does not close";
+      sides.detail = "una comilla que no se cierra";
       return kOk;
     }
     const std::string& piece = first ? record : line;
@@ -599,8 +600,8 @@ Status StoreItems(TransSides& sides, uint16_t mode, const std::vector<TransItem>
       value = sides.values[i];
     } else {
       if (pos + it.width > record.size())
-        return Refuse(sides, kStFileIo, "short record: " + std::to_string(record.size()) + " bytes, item " +
-                                            std::to_string(i + 1) + " needs " + std::to_string(pos + it.width));
+        return Refuse(sides, kStFileIo, "registro corto: " + std::to_string(record.size()) + " bytes, el elemento " +
+                                            std::to_string(i + 1) + " necesita " + std::to_string(pos + it.width));
       value = std::string_view(record).substr(pos, it.width);
       pos += it.width;
     }
@@ -609,13 +610,13 @@ Status StoreItems(TransSides& sides, uint16_t mode, const std::vector<TransItem>
         continue;
       case TransItem::kBadReference:
         ErrIncident(kStSyntax, StrOf(it.target), false);
-        return Refuse(sides, kStSyntax, "bad field reference " + it.target);
+        return Refuse(sides, kStSyntax, "referencia de campo incorrecta " + it.target);
       case TransItem::kExpression: {
         ScratchScope scope;
         DynStrPush(sl::kReturnBuffer, StrOf(value));
         Status s = ExpExecute(StrOf(it.target));
         DynStrPop(sl::kReturnBuffer);
-        if (s >= kStFirstError) return Refuse(sides, s, "expression failed: " + it.target);
+        if (s >= kStFirstError) return Refuse(sides, s, std::string(Cp1252("la expresión falló: ")) + it.target);
         continue;
       }
       case TransItem::kField:
@@ -623,13 +624,13 @@ Status StoreItems(TransSides& sides, uint16_t mode, const std::vector<TransItem>
     }
     if (it.number) {
       if (!ParsesAsNumber(value))
-        return Refuse(sides, kStDataError, "not a number in " + it.target + ": " + Trim(value));
+        return Refuse(sides, kStDataError, std::string(Cp1252("no es un número en ")) + it.target + ": " + Trim(value));
       // A zero is exported as an empty value: read it back as zero.
       if (delimited && TrimView(value).empty()) value = "0";
     } else if (delimited) {
       const size_t last = value.find_last_not_of(' ');
       const size_t kept = last == std::string_view::npos ? 0 : last + 1;
-      if (kept > it.length) return Refuse(sides, kStStringTooLong, "value longer than " + it.target);
+      if (kept > it.length) return Refuse(sides, kStStringTooLong, "valor demasiado largo para " + it.target);
     }
     if (built && it.type == 'A') {
       // A text field is stored as its value cut to the field's length and
@@ -653,7 +654,7 @@ Status StoreItems(TransSides& sides, uint16_t mode, const std::vector<TransItem>
       // Refused: the record buffer gives the same failure and its report.
     }
     if (Status s = BufSetField(it.file, it.field, StrOf(value)))
-      return Refuse(sides, s, "value not stored in " + it.target);
+      return Refuse(sides, s, "valor no guardado en " + it.target);
   }
   return kOk;
 }
@@ -689,7 +690,7 @@ Status TransParseRecord(TransSides& sides, uint16_t stream, uint16_t mode, uint3
   if (record.empty() || record[0] == 27) return kStNoData;
   if (!sides.detail.empty()) return Refuse(sides, kStDataError, sides.detail);  // a byte a line may not hold
   if (!line_mode && record.size() < reclen)
-    return Refuse(sides, kStFileIo, "short record: " + std::to_string(record.size()) + " of " +
+    return Refuse(sides, kStFileIo, "registro corto: " + std::to_string(record.size()) + " de " +
                                         std::to_string(reclen) + " bytes");
   const std::vector<TransItem>* items = &plan.items;
   if (line_mode && !delimited) {
@@ -702,22 +703,22 @@ Status TransParseRecord(TransSides& sides, uint16_t stream, uint16_t mode, uint3
   }
   if (delimited) {
     if (!split && !TransSplitDelimited(record, delimiter, &sides.values))
-      return Refuse(sides, kStDataError, "a quote inside a delimited value");
+      return Refuse(sides, kStDataError, "una comilla dentro de un valor delimitado");
     if (plan.own_items) items = &plan.field_items;
     const size_t expected = items->size();
     if (sides.values.size() != expected)
       return Refuse(sides, kStDataError,
-                    std::to_string(sides.values.size()) + " values, " + std::to_string(expected) + " expected");
+                    std::to_string(sides.values.size()) + " valores, se esperaban " + std::to_string(expected));
   }
   if (items->empty()) {
     // A raw record: it must be exactly one record long.
     const uint16_t l = DictRecordLength(file);
     if (record.size() < l)
       return Refuse(sides, kStFileIo,
-                    "short record: " + std::to_string(record.size()) + " of " + std::to_string(l) + " bytes");
+                    "registro corto: " + std::to_string(record.size()) + " de " + std::to_string(l) + " bytes");
     if (record.size() > l)
       return Refuse(sides, kStStringTooLong,
-                    "over-long record: " + std::to_string(record.size()) + " of " + std::to_string(l) + " bytes");
+                    "registro demasiado largo: " + std::to_string(record.size()) + " de " + std::to_string(l) + " bytes");
     if (Status s = BufStore(file, kBufCurrent, StrOf(record))) return s;
     TransNormaliseNumbers(file);
     return kOk;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/cp1252.h"
 #include "core/err_names.h"
 #include "core/err_register.h"
 #include "core/exp_eval.h"
@@ -166,7 +167,7 @@ void NoteRefused(TransSides& sides, const std::string& why) {
 }
 
 void LogRefused(TransSides& sides, Status s) {
-  std::string why = "record " + std::to_string(sides.records_read) + " refused: " + StatusName(s);
+  std::string why = "registro " + std::to_string(sides.records_read) + " rechazado: " + StatusName(s);
   if (!sides.detail.empty()) why += " (" + sides.detail + ")";
   LogLine("Import " + sides.external_name + " " + why);
   NoteRefused(sides, why);
@@ -178,10 +179,11 @@ void LogRefused(TransSides& sides, Status s) {
 Status RefusedResult(const TransSides& sides, uint32_t imported) {
   ScratchScope scope;
   std::string text = sides.external_name + ": " + std::to_string(sides.refused) +
-                     (sides.refused == 1 ? " record refused, " : " records refused, ") +
-                     (imported == 0 ? std::string("none imported") : std::to_string(imported) + " imported") +
-                     "; the first: " + sides.first_refusal;
-  if (sides.refused > 1) text += "; every one is named in " + LogPath().str();
+                     (sides.refused == 1 ? " registro rechazado, " : " registros rechazados, ") +
+                     (imported == 0 ? std::string("ninguno importado")
+                                   : std::to_string(imported) + (imported == 1 ? " importado" : " importados")) +
+                     "; el primero: " + sides.first_refusal;
+  if (sides.refused > 1) text += "; todos se nombran en " + LogPath().str();
   return ErrIncident(imported == 0 ? kStDataError : kStBadData, StrOf(text), false);
 }
 
@@ -412,7 +414,7 @@ Status TransMergePass(TransSides& sides, uint16_t mode, uint32_t length, const T
       LogLine("Import " + sides.external_name + ": " + why);
       if (status == kStDataExists || (status == kStSql && (mode & kTransBatch))) {
         // Not added, and the run goes on: counted and named as refused.
-        NoteRefused(sides, "a record not added: " + why);
+        NoteRefused(sides, std::string(Cp1252("un registro no añadido: ")) + why);
         ++sides.merge_refused;
         status = kOk;
       }

@@ -57,16 +57,6 @@ std::vector<MsgAnswer> Answers(MsgButtons b) {
   return {MsgAnswer::kOk};
 }
 
-const std::string& Label(const MsgBoxLabels& l, MsgAnswer a) {
-  switch (a) {
-    case MsgAnswer::kCancel: return l.cancel;
-    case MsgAnswer::kRetry: return l.retry;
-    case MsgAnswer::kYes: return l.yes;
-    case MsgAnswer::kNo: return l.no;
-    default: return l.ok;
-  }
-}
-
 // The safe answer, which Esc and the close box give and which has the focus
 // when the box opens: the caller's unattended answer where the box offers it,
 // else Cancel, else No, else OK.
@@ -99,7 +89,7 @@ MsgAnswer WinMsgBox::Show(const MsgBoxRequest& r) {
 
   const std::vector<MsgAnswer> answers = Answers(r.style.buttons);
   int buttons_width = 0;
-  for (MsgAnswer a : answers) buttons_width += static_cast<int>(Label(labels_, a).size()) + 4 + 2;
+  for (MsgAnswer a : answers) buttons_width += static_cast<int>(MsgBoxLabel(labels_, a).size()) + 4 + 2;
   buttons_width -= 2;
   const int max_inner = std::max(10, mx.cols - 6);
   std::vector<std::string> lines = WrapText(r.text, static_cast<size_t>(max_inner));
@@ -164,7 +154,7 @@ MsgAnswer WinMsgBox::Show(const MsgBoxRequest& r) {
   int bx = 2 + (inner - buttons_width) / 2;
   const int by = static_cast<int>(lines.size()) + 2;
   for (MsgAnswer a : answers) {
-    const std::string& label = Label(labels_, a);
+    const std::string& label = MsgBoxLabel(labels_, a);
     int bw = static_cast<int>(label.size()) + 4;
     Hwnd b = CreateButton(ws, box, static_cast<int>(a), {bx * mx.cell_w, by * mx.cell_h, bw * mx.cell_w, mx.cell_h},
                           label);
@@ -193,7 +183,7 @@ MsgAnswer WinMsgBox::Show(const MsgBoxRequest& r) {
         }
         if (w >= 'A' && w <= 'Z' && !(KeyMods(l) & (kModCtrl | kModAlt))) {
           for (MsgAnswer other : Answers(st->buttons)) {
-            const std::string& lab = Label(labels, other);
+            const std::string& lab = MsgBoxLabel(labels, other);
             if (!lab.empty() && std::toupper(static_cast<unsigned char>(lab[0])) == static_cast<int>(w)) {
               Finish(st, other);
               return 0;
@@ -208,10 +198,10 @@ MsgAnswer WinMsgBox::Show(const MsgBoxRequest& r) {
   // The legend: each button's letter, and what Esc answers.
   std::string legend;
   for (MsgAnswer a : answers) {
-    const std::string& label = Label(labels_, a);
+    const std::string& label = MsgBoxLabel(labels_, a);
     if (!label.empty()) legend += std::string(1, label[0]) + " " + label + "   ";
   }
-  ws.SetLegend(box, legend + "Esc " + Label(labels_, st->safe));
+  ws.SetLegend(box, legend + "Esc " + MsgBoxLabel(labels_, st->safe));
 
   bool disabled_owner = false;
   if (owner && ws.IsEnabled(owner)) {
@@ -241,6 +231,16 @@ MsgAnswer WinMsgBox::Show(const MsgBoxRequest& r) {
   }
   log_.push_back(MsgBoxLogEntry{std::string(r.caption), std::string(r.text), r.kind, r.style, r.owner, answer});
   return answer;
+}
+
+const std::string& MsgBoxLabel(const MsgBoxLabels& l, MsgAnswer a) {
+  switch (a) {
+    case MsgAnswer::kCancel: return l.cancel;
+    case MsgAnswer::kRetry: return l.retry;
+    case MsgAnswer::kYes: return l.yes;
+    case MsgAnswer::kNo: return l.no;
+    default: return l.ok;
+  }
 }
 
 }  // namespace plat

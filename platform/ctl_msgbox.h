@@ -33,6 +33,9 @@ struct MsgBoxLabels {
   std::string no = "No";
 };
 
+// The label of the button that gives `a` (code page 1252).
+const std::string& MsgBoxLabel(const MsgBoxLabels& l, MsgAnswer a);
+
 class WinMsgBox : public MsgBoxService {
  public:
   explicit WinMsgBox(WinSystem& ws, MsgBoxLabels labels = {}) : ws_(ws), labels_(std::move(labels)) {}

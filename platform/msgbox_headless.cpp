@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/ctl_msgbox.h"
+
 namespace plat {
 
 namespace {
@@ -78,7 +80,7 @@ std::string HeadlessMsgBox::Describe(std::string_view program, const MsgBoxReque
     if (i > 0) out += "\n  ";
     out += Cp1252ToUtf8(lines[i]);
   }
-  if (r.style.buttons != MsgButtons::kOk && answer != MsgAnswer::kFailed) out.append(" -> ").append(MsgAnswerName(answer));
+  if (r.style.buttons != MsgButtons::kOk && answer != MsgAnswer::kFailed) out.append(" -> ").append(Cp1252ToUtf8(MsgBoxLabel(MsgBoxLabels{}, answer)));
   out += '\n';
   if (!note.empty()) out.append("  (").append(note).append(")\n");
   return out;
@@ -97,7 +99,7 @@ MsgAnswer HeadlessMsgBox::Show(const MsgBoxRequest& r) {
     answer = UnattendedAnswer(r);
     Write(r, answer, {});
   } else if (script_.empty()) {
-    Write(r, MsgAnswer::kFailed, "no scripted answer left: the run stops");
+    Write(r, MsgAnswer::kFailed, "no queda ninguna respuesta en el guion: la ejecución se detiene");
     std::abort();
   } else {
     answer = script_.front();

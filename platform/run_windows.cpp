@@ -82,16 +82,17 @@ std::string RunWindows::WaitingLine(std::string_view program, const WinSystem& w
   if (const Window* w = ws.Rec(h)) {
     name = ws.GetText(h);
     while (!name.empty() && name.back() == ' ') name.pop_back();
+    name.erase(0, name.find_first_not_of(' '));
     if (name.empty()) name = w->class_name.empty() ? std::string(KindName(w->kind)) : w->class_name;
   }
   std::string out;
   if (!program.empty()) out.append(program).append(": ");
   if (name.empty()) {
-    out += "the program waits for input";
+    out += "el programa espera una respuesta";
   } else {
-    out += "window \"" + Cp1252ToUtf8(name) + "\" waits for input";
+    out += "la ventana «" + Cp1252ToUtf8(name) + "» espera una respuesta";
   }
-  out += ", and no terminal or script can answer it: cancelled\n";
+  out += " y no hay terminal ni guion que pueda darla: cancelado\n";
   return out;
 }
 

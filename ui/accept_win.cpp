@@ -185,7 +185,7 @@ Status AcceptWinCreate(StrPair title, StrPair definition, uint16_t flags, plat::
   if (!parent) {
     made = WinCreateKind(kKindDialog, 0, StrOf(""), 0, -1, -1, &ScreenDialogProc);
     // No window system, or a window stack full: the form names itself.
-    if (!made) return ErrIncident(kStWindowsControl, StrOf("form window " + caption), false);
+    if (!made) return ErrIncident(kStWindowsControl, StrOf("ventana de formulario " + caption), false);
     if (!caption.empty()) WinSetText(made, StrOf(caption));
   }
   Status s = AcceptWinSelect(StrOf(def), flags);

@@ -114,7 +114,7 @@ Status WinCmdRead(StrPair definition) {
   const std::string def = definition.ok() ? definition.str() : std::string();
   plat::WinSystem* ws = UiWs();
   const plat::Hwnd top = WinTop();
-  if (!ws || !top) return ErrIncident(kStDataOutBound, StrOf("READ: no window is open to read in"), false);
+  if (!ws || !top) return ErrIncident(kStDataOutBound, StrOf("READ: no hay ninguna ventana abierta donde leer"), false);
   const ScreenGrid saved = WinGridGet();
   for (int id = kFirstFieldId;; ++id) {
     plat::Hwnd c = ws->FindChild(top, id);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/cp1252.h"
 #include "core/dyn_strings.h"
 #include "core/err_register.h"
 #include "core/exec_handlers.h"
@@ -70,18 +71,18 @@ Status Print(const ExecArgs& args) {
   const WinLevel level = WinLevelCurrent();
   StrPair text = args.Text(1);
   if (WinTop() == plat::kNoWindow)
-    return ErrIncident(kStWindowsControl, StrOf("PRINT: no window is open to print in"), false);
+    return ErrIncident(kStWindowsControl, StrOf("PRINT: no hay ninguna ventana abierta donde escribir"), false);
   if (ScreenLabelDraw(level.cursor_row, level.cursor_column, text) != kOk)
-    return ErrIncident(kStWindowsControl, StrOf("PRINT: the text cannot be drawn"), false);
+    return ErrIncident(kStWindowsControl, StrOf("PRINT: el texto no se puede dibujar"), false);
   WinLevelSetCursor(level.cursor_row, level.cursor_column + text.len);
   return kOk;
 }
 
 Status Open(const ExecArgs& args) {
   if (WinCmdOpen(args.Int(1), args.Int(2), args.Text(3)) != 0)
-    return ErrIncident(kStWindowsControl, StrOf("WINOPEN: the window cannot be made"), false);
+    return ErrIncident(kStWindowsControl, StrOf("WINOPEN: la ventana no se puede crear"), false);
   if (WinLevelPush() != 0)
-    return ErrIncident(kStDataOutBound, StrOf("WINOPEN: seven window levels are open already"), false);
+    return ErrIncident(kStDataOutBound, StrOf("WINOPEN: ya hay siete niveles de ventanas abiertos"), false);
   return kOk;
 }
 
@@ -97,9 +98,9 @@ Status CloseLastWindow() {
 Status Menu(const ExecArgs& args) {
   SysVarSet(kVarStat, 0);
   if (args.Text(1).empty() || args.Text(2).empty())
-    return ErrIncident(kStDataError, StrOf("WINMENU: a prompt and a list of items are needed"), false);
+    return ErrIncident(kStDataError, StrOf(Cp1252("WINMENU: hacen falta un título y una lista de opciones").view()), false);
   const uint16_t choice = ChoiceSelect(args.Text(1), args.Text(2), kChoiceOwnPopup);
-  if (choice == kChoiceNone) return ErrIncident(kStWindowsControl, StrOf("WINMENU: the chooser cannot open"), false);
+  if (choice == kChoiceNone) return ErrIncident(kStWindowsControl, StrOf(Cp1252("WINMENU: la lista de selección no se puede abrir").view()), false);
   SysVarSet(kVarStat, static_cast<int16_t>(choice));
   if (choice != 0) ChoiceClose();
   return kOk;

@@ -51,15 +51,15 @@ TEST_F(BatchRunTest, AWindowNobodyCanAnswerCancelsTheRunAndIsNamed) {
   };
   const Case cases[] = {
       {"a year-end window", PELMORA_EXE, "Pelmora", "/RUN:'AcceptRun PLCIE,1,60,16'", nullptr,
-       " Cierre del ejercicio  |"},
+       "Cierre del ejercicio  |"},
       {"the table chooser", PELMORA_EXE, "Pelmora", "/RUN:'Reorg'", nullptr, "Selecci\xC3\xB3n de Tabla"},
       {"the limits of a report", PELMORA_EXE, "Pelmora", "/RUN:'Report,PLLIS,1'", nullptr,
        "Captura de Límites de Informe"},
-      {"a maintenance window", TRUVESCA_EXE, "Truvesca", "/RUN:'MantMain CLIENTES,1,64,12,2'", nullptr, " Clientes  |"},
+      {"a maintenance window", TRUVESCA_EXE, "Truvesca", "/RUN:'MantMain CLIENTES,1,64,12,2'", nullptr, "Clientes  |"},
       {"the invoicing run's window", TRUVESCA_EXE, "Truvesca", "/RUN:'AcceptRun TRFAC,1,60,14'", nullptr,
-       " Facturación de albaranes  |"},
+       "Facturación de albaranes  |"},
       {"a year-end window after the script", PELMORA_EXE, "Pelmora", nullptr,
-       "PrcExec cuentas.prx\nAcceptRun PLCIE,1,60,16\n", " Cierre del ejercicio  |"},
+       "PrcExec cuentas.prx\nAcceptRun PLCIE,1,60,16\n", "Cierre del ejercicio  |"},
       {"a report's limits after the script", PELMORA_EXE, "Pelmora", nullptr, "Report,PLLIS,2\n",
        "Captura de Límites de Informe"},
       {"the device after the script", PELMORA_EXE, "Pelmora", nullptr, "PrcExec cuentas.prx\nReport,PLLIS,2\n'20240101','20241231'\n",
@@ -75,11 +75,11 @@ TEST_F(BatchRunTest, AWindowNobodyCanAnswerCancelsTheRunAndIsNamed) {
     const fs::path work = CopySample(c.title, dir_ / "case");
     RunResult r = c.run ? RunProgram(c.exe, work, {c.run}) : RunScript(c.exe, work, c.script);
     EXPECT_EQ(r.exit_code, 122) << r.err;
-    const std::string line = LowerName(c.title) + ": window \"" + c.window;
+    const std::string line = LowerName(c.title) + ": la ventana «" + c.window;
     EXPECT_EQ(r.err.rfind(line, 0), 0u) << r.err;
     const size_t end = r.err.find('\n');
     ASSERT_NE(end, std::string::npos);
-    EXPECT_NE(r.err.substr(0, end).find("waits for input, and no terminal or script can answer it: cancelled"),
+    EXPECT_NE(r.err.substr(0, end).find("» espera una respuesta y no hay terminal ni guion que pueda darla: cancelado"),
               std::string::npos)
         << r.err;
     EXPECT_EQ(end + 1, r.err.size()) << "one line: " << r.err;
@@ -152,7 +152,7 @@ TEST_F(BatchRunTest, WindowStatementsWorkWithoutATerminal) {
   std::ofstream(work / ".." / "apps" / "suelto.prx", std::ios::binary) << "LOCATE 2,2\nPRINT 'abc'\n";
   r = RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec suelto.prx'"});
   EXPECT_EQ(r.exit_code, 179) << r.err;
-  EXPECT_NE(r.err.find("PRINT: no window is open to print in"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("PRINT: no hay ninguna ventana abierta donde escribir"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("Indefinido"), std::string::npos) << r.err;
 }
 
@@ -175,8 +175,8 @@ TEST_F(BatchRunTest, MessagesAndWaitsWithoutATerminal) {
       {"WAIT 10\nWRITE('ESTADO.TXT';-3;'fin')\n", 0, "", "fin"},
       {"WINPROG 'Paso'\nWRITE('ESTADO.TXT';-3;'fin')\n", 0, "", "fin"},
       {"WAIT 'KEY'\nWRITE('ESTADO.TXT';-3;'fin')\n", 122,
-       "pelmora: the program waits for input, and no terminal or script can answer it: cancelled\n"
-       "pelmora: Cancelado por el usuario (122): ../apps/habla.prx, line 1: WAIT 'KEY'\n",
+       "pelmora: el programa espera una respuesta y no hay terminal ni guion que pueda darla: cancelado\n"
+       "pelmora: Cancelado por el usuario (122): ../apps/habla.prx, línea 1: WAIT 'KEY'\n",
        nullptr},
   };
   for (const Case& c : cases) {

@@ -34,7 +34,7 @@ TEST_F(CliOptionsTest, VersionUnknownOptionsAndNothingToDo) {
       {PELMORA_EXE, "Pelmora", {"--version"}, 0, "pelmora Pelmora 2.20\n", "", false},
       {TRUVESCA_EXE, "Truvesca", {"/VERSION"}, 0, "truvesca Truvesca 2.20\n", "", false},
       {PELMORA_EXE, "Pelmora", {"--frobnicate"}, 2, "",
-       "pelmora: opci\xC3\xB3n desconocida: --frobnicate\n\nUsage: pelmora [options]", false},
+       "pelmora: opci\xC3\xB3n desconocida: --frobnicate\n\nUso: pelmora [opciones]", false},
       {TRUVESCA_EXE, "Truvesca", {"/TRACE:0", "-x"}, 2, "", "truvesca: opci\xC3\xB3n desconocida: -x\n", false},
       {PELMORA_EXE, "Pelmora", {}, 0, "", "pelmora: nada que hacer: sin terminal solo se ejecutan", true},
       // A value makes it a setting for procedures, not a mistake.

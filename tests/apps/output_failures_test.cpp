@@ -87,7 +87,7 @@ TEST_P(OutputFailuresTest, AFailedReportKeepsThePreviousFilesByteForByte) {
       {"NOPE.PDC", 164, "Error Fichero no encontrado(Devices): NOPE.PDC"},
       {"INC.PDC", 164, "Error Fichero no encontrado(Devices): falta.pdc: el fichero incluido no existe"},
       {"FLD.PDC", 147,
-       "has no field 'NOEXISTE'\n  FLD.PDC, l\xC3\xADnea 2: no se puede evaluar " + std::string(s.bad_field)},
+       "no tiene el campo 'NOEXISTE'\n  FLD.PDC, l\xC3\xADnea 2: no se puede evaluar " + std::string(s.bad_field)},
       {"SYN.PDC", 147, "Error SINTAXERROR(ExpExec): SYN.PDC, l\xC3\xADnea 1: no se puede evaluar 1+*"},
   };
   for (const Case& c : cases) {

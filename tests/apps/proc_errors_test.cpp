@@ -32,104 +32,104 @@ struct Mistake {
 TEST_F(ProcErrorsTest, EachCommonMistakeNamesFileLineAndCause) {
   const Mistake cases[] = {
       {"a statement keyword mistyped", "RC_INSRT 'cuentas'", 147,
-       "pelmora: Error SINTAXERROR(ExpExec): unknown statement 'RC_INSRT' (is 'RC_INSERT' meant?)\n"
-       "  ../apps/mistake.prx, line 4, column 1: RC_INSRT 'cuentas'\n"
-       "                                         ^\n"},
+       "pelmora: Error SINTAXERROR(ExpExec): sentencia desconocida 'RC_INSRT' (¿quería decir 'RC_INSERT'?)\n"
+       "  ../apps/mistake.prx, línea 4, columna 1: RC_INSRT 'cuentas'\n"
+       "                                           ^\n"},
       {"a function name mistyped", "A$=FN$TRIN(' x ')", 147,
-       "pelmora: Error SINTAXERROR(ExpExec): no function is named 'FN$TRIN' (is 'FN$TRIM' meant?)\n"
-       "  ../apps/mistake.prx, line 4, column 4: A$=FN$TRIN(' x ')\n"
-       "                                            ^\n"},
-      {"a missing parenthesis", "A=(N+2", 129,
-       "pelmora: Error Fallo de loop(ExpExec): missing ')': the '(' here is not closed\n"
-       "  ../apps/mistake.prx, line 4, column 3: A=(N+2\n"
-       "                                           ^\n"},
-      {"a parenthesis too many", "A=N+2)", 129,
-       "pelmora: Error Fallo de loop(ExpExec): ')' without a '(' before it\n"
-       "  ../apps/mistake.prx, line 4, column 6: A=N+2)\n"
+       "pelmora: Error SINTAXERROR(ExpExec): no hay funciones llamadas 'FN$TRIN' (¿quería decir 'FN$TRIM'?)\n"
+       "  ../apps/mistake.prx, línea 4, columna 4: A$=FN$TRIN(' x ')\n"
        "                                              ^\n"},
-      {"an unclosed quote", "A$='abc", 147,
-       "pelmora: Error SINTAXERROR(ExpExec): unclosed quote: the text that starts here has no closing '\n"
-       "  ../apps/mistake.prx, line 4, column 4: A$='abc\n"
-       "                                            ^\n"},
-      {"an unknown field", "A$=NOMBRX{CUENTAS}", 147,
-       "pelmora: Error SINTAXERROR(ExpExec): file CUENTAS has no field 'NOMBRX'\n"
-       "  ../apps/mistake.prx, line 4, column 4: A$=NOMBRX{CUENTAS}\n"
-       "                                            ^\n"},
-      {"an unknown file in a field reference", "A$=NOMBRE{CUENTAX}", 161,
-       "pelmora: Error FILEOUTBOUND(ExpExec): no data file is named 'CUENTAX'\n"
-       "  ../apps/mistake.prx, line 4, column 4: A$=NOMBRE{CUENTAX}\n"
-       "                                            ^\n"},
-      {"a data file that is not open", "A$=NOMBRE{CUENTAS}", 169,
-       "pelmora: Error FILENOTINIT(ExpExec): data file CUENTAS is not open: open it first (FILESEL)\n"
-       "  ../apps/mistake.prx, line 4, column 4: A$=NOMBRE{CUENTAS}\n"
-       "                                            ^\n"},
-      {"an unknown file in a record statement", "RC_INSERT 'cuentaz'", 168,
-       "pelmora: Error DATAOUTBOUND(DataFile): no data file is named 'cuentaz'\n"
-       "  ../apps/mistake.prx, line 4, column 12: RC_INSERT 'cuentaz'\n"
-       "                                                     ^\n"},
-      {"an unknown label", "GOTO fin", 147,
-       "pelmora: Error SINTAXERROR(EXEC_COMPILER): no label is named 'fin'\n"
-       "  ../apps/mistake.prx, line 4: GOTO fin\n"},
-      {"an ENDIF without its IF, indented", "  ENDIF", 147,
-       "pelmora: Error SINTAXERROR(EXEC_COMPILER): ENDIF closes nothing: no IF, ELSE, DO or DO_WHILE is open\n"
-       "  ../apps/mistake.prx, line 4: ENDIF\n"},
-      {"an operator missing", "A=N 2", 147,
-       "pelmora: Error SINTAXERROR(ExpExec): an operator is missing between 'N' and '2'\n"
-       "  ../apps/mistake.prx, line 4, column 5: A=N 2\n"
+      {"a missing parenthesis", "A=(N+2", 129,
+       "pelmora: Error Fallo de loop(ExpExec): falta ')': el '(' de aquí no se cierra\n"
+       "  ../apps/mistake.prx, línea 4, columna 3: A=(N+2\n"
        "                                             ^\n"},
+      {"a parenthesis too many", "A=N+2)", 129,
+       "pelmora: Error Fallo de loop(ExpExec): ')' sin un '(' antes\n"
+       "  ../apps/mistake.prx, línea 4, columna 6: A=N+2)\n"
+       "                                                ^\n"},
+      {"an unclosed quote", "A$='abc", 147,
+       "pelmora: Error SINTAXERROR(ExpExec): comilla sin cerrar: al texto que empieza aquí le falta su ' final\n"
+       "  ../apps/mistake.prx, línea 4, columna 4: A$='abc\n"
+       "                                              ^\n"},
+      {"an unknown field", "A$=NOMBRX{CUENTAS}", 147,
+       "pelmora: Error SINTAXERROR(ExpExec): el fichero CUENTAS no tiene el campo 'NOMBRX'\n"
+       "  ../apps/mistake.prx, línea 4, columna 4: A$=NOMBRX{CUENTAS}\n"
+       "                                              ^\n"},
+      {"an unknown file in a field reference", "A$=NOMBRE{CUENTAX}", 161,
+       "pelmora: Error FILEOUTBOUND(ExpExec): no hay ficheros de datos llamados 'CUENTAX'\n"
+       "  ../apps/mistake.prx, línea 4, columna 4: A$=NOMBRE{CUENTAX}\n"
+       "                                              ^\n"},
+      {"a data file that is not open", "A$=NOMBRE{CUENTAS}", 169,
+       "pelmora: Error FILENOTINIT(ExpExec): el fichero de datos CUENTAS no está abierto: ábralo antes (FILESEL)\n"
+       "  ../apps/mistake.prx, línea 4, columna 4: A$=NOMBRE{CUENTAS}\n"
+       "                                              ^\n"},
+      {"an unknown file in a record statement", "RC_INSERT 'cuentaz'", 168,
+       "pelmora: Error DATAOUTBOUND(DataFile): no hay ficheros de datos llamados 'cuentaz'\n"
+       "  ../apps/mistake.prx, línea 4, columna 12: RC_INSERT 'cuentaz'\n"
+       "                                                       ^\n"},
+      {"an unknown label", "GOTO fin", 147,
+       "pelmora: Error SINTAXERROR(EXEC_COMPILER): no hay etiquetas llamadas 'fin'\n"
+       "  ../apps/mistake.prx, línea 4: GOTO fin\n"},
+      {"an ENDIF without its IF, indented", "  ENDIF", 147,
+       "pelmora: Error SINTAXERROR(EXEC_COMPILER): ENDIF no cierra nada: no hay abierto ningún IF, ELSE, DO ni DO_WHILE\n"
+       "  ../apps/mistake.prx, línea 4: ENDIF\n"},
+      {"an operator missing", "A=N 2", 147,
+       "pelmora: Error SINTAXERROR(ExpExec): falta un operador entre 'N' y '2'\n"
+       "  ../apps/mistake.prx, línea 4, columna 5: A=N 2\n"
+       "                                               ^\n"},
       {"an operand missing", "A=N+", 147,
-       "pelmora: Error SINTAXERROR(ExpExec): an operand is missing after '+'\n"
-       "  ../apps/mistake.prx, line 4, column 4: A=N+\n"
-       "                                            ^\n"},
+       "pelmora: Error SINTAXERROR(ExpExec): falta un operando tras '+'\n"
+       "  ../apps/mistake.prx, línea 4, columna 4: A=N+\n"
+       "                                              ^\n"},
       {"a text stored in a number variable", "A='x'", 128,
-       "pelmora: Error Tipos Incompatibles(ExpExec): 'A' holds numbers: a text cannot be stored in it (names of "
-       "texts end in '$')\n"
-       "  ../apps/mistake.prx, line 4, column 1: A='x'\n"
-       "                                         ^\n"},
+       "pelmora: Error Tipos Incompatibles(ExpExec): 'A' guarda números: no se le puede dar un texto (los nombres "
+       "de textos acaban en '$')\n"
+       "  ../apps/mistake.prx, línea 4, columna 1: A='x'\n"
+       "                                           ^\n"},
       {"a text added to numbers, one of them never set", "B=N+M*2+'x'", 128,
-       "pelmora: Error Tipos Incompatibles(ExpExec): a text and a number cannot be combined\n"
-       "  ../apps/mistake.prx, line 4, column 3: B=N+M*2+'x'\n"
-       "                                           ^\n"
-       "  note: 'M' has no value here (a name never given one reads as 0 or as an empty text)\n"},
+       "pelmora: Error Tipos Incompatibles(ExpExec): un texto y un número no se pueden combinar\n"
+       "  ../apps/mistake.prx, línea 4, columna 3: B=N+M*2+'x'\n"
+       "                                             ^\n"
+       "  nota: 'M' no tiene valor aquí (un nombre que nunca recibió valor vale 0 o un texto vacío)\n"},
       {"the wrong arguments for a function", "A=FN#SLEN('a';'b';'c')", 147,
-       "pelmora: Error SINTAXERROR(ExpExec): wrong arguments for FN#SLEN: too many, too few, or not of its form\n"
-       "  ../apps/mistake.prx, line 4, column 3: A=FN#SLEN('a';'b';'c')\n"
-       "                                           ^\n"},
+       "pelmora: Error SINTAXERROR(ExpExec): argumentos incorrectos para FN#SLEN: sobran, faltan o no tienen su forma\n"
+       "  ../apps/mistake.prx, línea 4, columna 3: A=FN#SLEN('a';'b';'c')\n"
+       "                                             ^\n"},
       {"an unknown file opened", "FILESEL('cuentaz;2')", 166,
-       "pelmora: Error Apertura de Ficheros(ExpExec): no data file is named 'cuentaz'\n"
-       "  ../apps/mistake.prx, line 4, column 1: FILESEL('cuentaz;2')\n"
-       "                                         ^\n"},
-      {"a record function on a file not opened", "S=FILELOCATE('TOP';cuentas)", 169,
-       "pelmora: Error FILENOTINIT(ExpExec): the data file FILELOCATE works on is not open: open it first (FILESEL)\n"
-       "  ../apps/mistake.prx, line 4, column 3: S=FILELOCATE('TOP';cuentas)\n"
+       "pelmora: Error Apertura de Ficheros(ExpExec): no hay ficheros de datos llamados 'cuentaz'\n"
+       "  ../apps/mistake.prx, línea 4, columna 1: FILESEL('cuentaz;2')\n"
        "                                           ^\n"},
+      {"a record function on a file not opened", "S=FILELOCATE('TOP';cuentas)", 169,
+       "pelmora: Error FILENOTINIT(ExpExec): el fichero de datos con el que trabaja FILELOCATE no está abierto: ábralo antes (FILESEL)\n"
+       "  ../apps/mistake.prx, línea 4, columna 3: S=FILELOCATE('TOP';cuentas)\n"
+       "                                             ^\n"},
       {"an EXEC$ of an entry its procedure file does not have", "R$=EXEC$('cuentas.prx';'cuentaz')", 147,
-       "pelmora: Error SINTAXERROR(ExpExec): no entry point 'cuentaz' in cuentas.prx (DEF_FN)\n"
-       "  ../apps/mistake.prx, line 4, column 4: R$=EXEC$('cuentas.prx';'cuentaz')\n"
-       "                                            ^\n"},
+       "pelmora: Error SINTAXERROR(ExpExec): no hay punto de entrada 'cuentaz' en cuentas.prx (DEF_FN)\n"
+       "  ../apps/mistake.prx, línea 4, columna 4: R$=EXEC$('cuentas.prx';'cuentaz')\n"
+       "                                              ^\n"},
       {"a CALL of an entry no procedure has", "CALL informe", 147,
-       "pelmora: Error SINTAXERROR(ExecRunTime): no entry point 'informe' in the procedures loaded (DEF_FN)\n"
-       "  ../apps/mistake.prx, line 4: CALL informe\n"},
+       "pelmora: Error SINTAXERROR(ExecRunTime): no hay punto de entrada 'informe' en los procedimientos cargados (DEF_FN)\n"
+       "  ../apps/mistake.prx, línea 4: CALL informe\n"},
       {"a CALL of a procedure file that is not there", "CALL x,noexiste.prx", 164,
        "pelmora: Error Fichero no encontrado(EXEC_COMPILER): noexiste.prx\n"
-       "  ../apps/mistake.prx, line 4, column 8: CALL x,noexiste.prx\n"
-       "                                                ^\n"},
+       "  ../apps/mistake.prx, línea 4, columna 8: CALL x,noexiste.prx\n"
+       "                                                  ^\n"},
       {"a text with square brackets, read as a macro", "MESSAGE '['+'a b'+']'", 147,
-       "pelmora: Error SINTAXERROR(ExpExec): the macro ['+'a b'+'] cannot be expanded: an operator is missing "
-       "between ''a' and 'b'' (square brackets in a statement's text are macros: put such a text in a variable "
-       "first)\n"
-       "  ../apps/mistake.prx, line 4, column 16: MESSAGE '['+'a b'+']'\n"
-       "                                                         ^\n"},
+       "pelmora: Error SINTAXERROR(ExpExec): la macro ['+'a b'+'] no se puede expandir: falta un operador "
+       "entre ''a' y 'b'' (los corchetes en el texto de una sentencia son macros: ponga antes ese texto en una "
+       "variable)\n"
+       "  ../apps/mistake.prx, línea 4, columna 16: MESSAGE '['+'a b'+']'\n"
+       "                                                           ^\n"},
       {"a macro whose expression misses a parenthesis", "MESSAGE 'N: [FN$MASK('###';N]'", 129,
-       "pelmora: Error Fallo de loop(ExpExec): the macro [FN$MASK('###';N] cannot be expanded: missing ')': the '(' "
-       "here is not closed\n"
-       "  ../apps/mistake.prx, line 4, column 21: MESSAGE 'N: [FN$MASK('###';N]'\n"
-       "                                                              ^\n"},
+       "pelmora: Error Fallo de loop(ExpExec): la macro [FN$MASK('###';N] no se puede expandir: falta ')': el '(' "
+       "de aquí no se cierra\n"
+       "  ../apps/mistake.prx, línea 4, columna 21: MESSAGE 'N: [FN$MASK('###';N]'\n"
+       "                                                                ^\n"},
       {"a handler statement whose macro changed it", "MESSAGE 'N vale [N]'+", 147,
-       "pelmora: Error SINTAXERROR(ExpExec): an operand is missing after '+'\n"
-       "  ../apps/mistake.prx, line 4: MESSAGE 'N vale [N]'+\n"
-       "  read as: MESSAGE 'N vale 1'+\n"
-       "                             ^\n"},
+       "pelmora: Error SINTAXERROR(ExpExec): falta un operando tras '+'\n"
+       "  ../apps/mistake.prx, línea 4: MESSAGE 'N vale [N]'+\n"
+       "  leída como: MESSAGE 'N vale 1'+\n"
+       "                                ^\n"},
   };
   fs::path work = CopySample("Pelmora", dir_);
   for (const Mistake& c : cases) {
@@ -142,7 +142,7 @@ TEST_F(ProcErrorsTest, EachCommonMistakeNamesFileLineAndCause) {
   }
 }
 
-// A failure inside procedures called from others names the statement that
+// A failure inside procedures llamada desde others names the statement that
 // failed and then, on the way out, each CALL and EXEC$ that led to it.
 TEST_F(ProcErrorsTest, AFailureInACalledProcedureNamesEachCallOnTheWayOut) {
   fs::path work = CopySample("Pelmora", dir_);
@@ -154,11 +154,11 @@ TEST_F(ProcErrorsTest, AFailureInACalledProcedureNamesEachCallOnTheWayOut) {
   RunResult r = RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec outer.prx'"});
   EXPECT_EQ(r.exit_code, 128);
   EXPECT_EQ(r.err,
-            "pelmora: Error Tipos Incompatibles(ExpExec): a text and a number cannot be combined\n"
-            "  ../apps/inner.prx, line 10, column 3: V=K+'3'\n"
-            "                                          ^\n"
-            "  called from ../apps/inner.prx, line 6: R$=EXEC$('';'valor')\n"
-            "  called from ../apps/outer.prx, line 5: CALL paso,inner.prx I\n");
+            "pelmora: Error Tipos Incompatibles(ExpExec): un texto y un número no se pueden combinar\n"
+            "  ../apps/inner.prx, línea 10, columna 3: V=K+'3'\n"
+            "                                            ^\n"
+            "  llamada desde ../apps/inner.prx, línea 6: R$=EXEC$('';'valor')\n"
+            "  llamada desde ../apps/outer.prx, línea 5: CALL paso,inner.prx I\n");
 }
 
 }  // namespace

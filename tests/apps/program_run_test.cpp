@@ -245,7 +245,7 @@ TEST_F(ProgramRunTest, AKilledRunIsRecoveredByTheNextBatchRun) {
 
   RunResult r = RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec lista.prx'"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("pelmora: Última sesión interrumpida. Recuperación de datos -> Yes\n"), std::string::npos)
+  EXPECT_NE(r.err.find("pelmora: Última sesión interrumpida. Recuperación de datos -> Sí\n"), std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("Proceso Completado Satisfactoriamente"), std::string::npos) << r.err;
   EXPECT_EQ(ReadFile(work / "LISTA.TXT"), "3|10000000=0|43000001=0|57200001=0") << r.err;
@@ -311,8 +311,8 @@ TEST_F(ProgramRunTest, ADuplicateInsertStopsTheRunWithAMessageThatSaysWhere) {
   EXPECT_EQ(r.exit_code, 6) << r.err;
   // Standard error is UTF-8, as this source is.
   EXPECT_EQ(r.err,
-            "pelmora: Precaución: Clave Repetida (6): ../apps/cuentas.prx, line 16: RC_INSERT 'cuentas'\n"
-            "  called from ../apps/demo.prx, line 22: CALL CUENTAS,cuentas.prx\n");
+            "pelmora: Precaución: Clave Repetida (6): ../apps/cuentas.prx, línea 16: RC_INSERT 'cuentas'\n"
+            "  llamada desde ../apps/demo.prx, línea 22: CALL CUENTAS,cuentas.prx\n");
   EXPECT_EQ(ReadFile(work / "PLFSTAT.DAT"), "0") << "the session is closed";
 }
 
@@ -336,9 +336,9 @@ TEST_F(ProgramRunTest, HelpOptionPrintsTheUsage) {
       RunResult r = RunProgram(exe, empty, {option});
       EXPECT_EQ(r.exit_code, 0) << r.err;
       EXPECT_EQ(r.err, "");
-      EXPECT_EQ(r.out.find(std::string("Usage: ") + name + " [options]\n"), 0u) << r.out;
-      for (const char* part : {"/RUN:command", "/INPUT:file", "/OUTPUT:file", "/DPATH:folder", "/APNAME:code",
-                               "/TRACE:n", "--help", "Exit codes:", "128-254", "255"})
+      EXPECT_EQ(r.out.find(std::string("Uso: ") + name + " [opciones]\n"), 0u) << r.out;
+      for (const char* part : {"/RUN:orden", "/INPUT:fichero", "/OUTPUT:fichero", "/DPATH:carpeta", "/APNAME:código",
+                               "/TRACE:n", "--help", "--version", "Códigos de salida:", "128-254", "255"})
         EXPECT_NE(r.out.find(part), std::string::npos) << part;
       EXPECT_TRUE(fs::is_empty(empty)) << "nothing started";
     }

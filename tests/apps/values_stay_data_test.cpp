@@ -114,7 +114,7 @@ TEST_F(ValuesStayDataTest, AValueNoQuoteCanHoldIsRefusedNotRun) {
     RunResult r;
     const fs::path work = RunPaste(value, &r);
     EXPECT_EQ(r.exit_code, 163) << r.err;
-    EXPECT_NE(r.err.find("pega.prx, line 9: MESSAGE 'A=[NOMBRE{2}]'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("pega.prx, línea 9: MESSAGE 'A=[NOMBRE{2}]'"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("truvesca: A="), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(work / "PWN.TXT"));
   }

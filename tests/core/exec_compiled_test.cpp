@@ -218,10 +218,10 @@ TEST_F(ExecCompiledTest, AFailureInsideACalleeUnwindsTheCall) {
   EXPECT_EQ(Var("R"), "6");
   const std::string incident = S(ErrIncidentText());
   EXPECT_EQ(incident,
-            "a text and a number cannot be combined\r\n"
-            "lib.prx, line 5, column 3: X=1+'a'\r\n"
-            "                             ^\r\n"
-            "called from u.prx, line 1: CALL f 6")
+            "un texto y un n\xFAmero no se pueden combinar\r\n"
+            "lib.prx, l\xEDnea 5, columna 3: X=1+'a'\r\n"
+            "                               ^\r\n"
+            "llamada desde u.prx, l\xEDnea 1: CALL f 6")
       << incident;
   for (const char* local : {"V", "W", "X"}) EXPECT_FALSE(VarLookup(StrOf(local)).declared()) << local;
   EXPECT_EQ(DynStrCount(sl::kProcArgs), 0);

@@ -127,20 +127,20 @@ std::string Entries(int n) {
 
 TEST_F(ExecProcTest, MalformedProceduresFailToCompile) {
   // Each names the cause, the file and the line of the file, every line counted.
-  const std::string unclosed = " closes nothing: no IF, ELSE, DO or DO_WHILE is open\r\nbad.prx, line ";
+  const std::string unclosed = " no cierra nada: no hay abierto ning\xFAn IF, ELSE, DO ni DO_WHILE\r\nbad.prx, l\xEDnea ";
   const BadCase cases[] = {
       {"unknown label, remarks counted", "; c\n:top\nX=1\nY=2\nGOTO NOPE\n", kStSyntax,
-       "no label is named 'NOPE'\r\nbad.prx, line 5: GOTO NOPE"},
-      {"GOSUB to an unknown label", "GOSUB nowhere\n", kStSyntax, "no label is named 'nowhere'\r\nbad.prx, line 1: GOSUB nowhere"},
-      {"labels match exactly", ":Top\nGOTO top\n", kStSyntax, "no label is named 'top'\r\nbad.prx, line 2: GOTO top"},
+       "no hay etiquetas llamadas 'NOPE'\r\nbad.prx, l\xEDnea 5: GOTO NOPE"},
+      {"GOSUB to an unknown label", "GOSUB nowhere\n", kStSyntax, "no hay etiquetas llamadas 'nowhere'\r\nbad.prx, l\xEDnea 1: GOSUB nowhere"},
+      {"labels match exactly", ":Top\nGOTO top\n", kStSyntax, "no hay etiquetas llamadas 'top'\r\nbad.prx, l\xEDnea 2: GOTO top"},
       {"ENDIF without IF", "X=1\n\n; note\nENDIF\n", kStSyntax, "ENDIF" + unclosed + "4: ENDIF"},
       {"LOOP first", "LOOP\n", kStSyntax, "LOOP" + unclosed + "1: LOOP"},
       {"ELSE without IF, indented", "X=1\n  else\n", kStSyntax, "ELSE" + unclosed + "2: ELSE"},
       {"17 nested openers", Repeat("IF 1", 17) + Repeat("ENDIF", 17), kStOutOfMemory,
-       "more than 16 blocks (IF, DO...) inside each other\r\nbad.prx, line 17: IF 1"},
-      {"129 labels", Labels(129), kStOutOfMemory, "more than 128 labels\r\nbad.prx, line 129: :L128"},
+       "m\xE1s de 16 bloques (IF, DO...) uno dentro de otro\r\nbad.prx, l\xEDnea 17: IF 1"},
+      {"129 labels", Labels(129), kStOutOfMemory, "m\xE1s de 128 etiquetas\r\nbad.prx, l\xEDnea 129: :L128"},
       {"129 entry points", Entries(129), kStOutOfMemory,
-       "more than 128 entry points (DEF_FN)\r\nbad.prx, line 257: DEF_FN F128"},
+       "m\xE1s de 128 puntos de entrada (DEF_FN)\r\nbad.prx, l\xEDnea 257: DEF_FN F128"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -177,19 +177,19 @@ TEST_F(ExecProcTest, AFailuresMessageHoldsItsOwnCauseAndPlace) {
   ErrIncident(0, StrOf("an older incident"), false);
   EXPECT_EQ(Run("; c\n\tR=(1+2\n"), kStLoopFailure);
   EXPECT_EQ(S(ErrIncidentText()),
-            "missing ')': the '(' here is not closed\r\n"
-            "t.prx, line 2, column 4: R=(1+2\r\n"
-            "                           ^");
+            "falta ')': el '(' de aqu\xED no se cierra\r\n"
+            "t.prx, l\xEDnea 2, columna 4: R=(1+2\r\n"
+            "                             ^");
   EXPECT_EQ(ErrLastModule(), kModExpExec);
 
   // A procedure calling itself without end names its CALL once, with a count.
   ErrIncident(0, StrPair{}, false);
   EXPECT_EQ(Run("CALL A\nEND\nDEF_FN A\nCALL A\n"), kStProcStack);
   EXPECT_EQ(S(ErrIncidentText()),
-            "procedures nested more than 128 deep (CALL or EXEC$ of 'A'): a call that never ends?\r\n"
-            "t.prx, line 4: CALL A\r\n"
-            "called from t.prx, line 4: CALL A (126 times)\r\n"
-            "called from t.prx, line 1: CALL A");
+            "m\xE1s de 128 procedimientos anidados (CALL o EXEC$ de 'A'): \xBFuna llamada que nunca acaba?\r\n"
+            "t.prx, l\xEDnea 4: CALL A\r\n"
+            "llamada desde t.prx, l\xEDnea 4: CALL A (126 veces)\r\n"
+            "llamada desde t.prx, l\xEDnea 1: CALL A");
   EXPECT_EQ(ErrLastModule(), kModExecRunTime);
 }
 
@@ -327,7 +327,7 @@ TEST_F(ExecChainTest, NoHandlerAtAllIs148) {
   EXPECT_EQ(Run("R=1\nFILESCAN 'a'\nR=2"), kStNotAvailable);
   EXPECT_EQ(Var("R"), "1");
   EXPECT_EQ(ErrLastModule(), kModDataFile) << "the module of the statement's family";
-  EXPECT_EQ(S(ErrIncidentText()), "t.prx, line 2: FILESCAN 'a'");
+  EXPECT_EQ(S(ErrIncidentText()), "t.prx, l\xEDnea 2: FILESCAN 'a'");
 }
 
 TEST_F(ExecChainTest, HandlerArguments) {

@@ -92,9 +92,9 @@ TEST_F(HelpTest, IndexOpensInTheBrowserOrSaysItIsMissing) {
   box_.Queue(plat::MsgAnswer::kOk);
   EXPECT_EQ(HelpCommand(StrPair{}), kOk);
   ASSERT_EQ(box_.log().size(), 2u);
-  EXPECT_NE(box_.log()[0].text.find("Help: " + Dir() + "/help/PLindex.html"), std::string::npos) << box_.log()[0].text;
+  EXPECT_NE(box_.log()[0].text.find("Ayuda: " + Dir() + "/help/PLindex.html"), std::string::npos) << box_.log()[0].text;
   EXPECT_EQ(box_.log()[1].text.find("Indefinido"), std::string::npos) << box_.log()[1].text;
-  EXPECT_NE(box_.log()[1].text.find("Help: " + Dir() + "/help/PLindex.html"), std::string::npos) << box_.log()[1].text;
+  EXPECT_NE(box_.log()[1].text.find("Ayuda: " + Dir() + "/help/PLindex.html"), std::string::npos) << box_.log()[1].text;
 }
 
 TEST_F(HelpTest, HelpCommandChoosesOnlineHelpIndexOrAbout) {

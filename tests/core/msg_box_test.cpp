@@ -145,7 +145,7 @@ TEST_F(MsgBoxTest, WithoutAServiceABoxTakesItsSafeAnswer) {
   EXPECT_EQ(MsgAskYesNo(StrFromC("Borrar?")), 0);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err,
-            "Recuperar? -> No\nAviso\nSeguir -> Cancel\nReconstruir? -> Yes\nBorrar? -> No\n");
+            "Recuperar? -> No\nAviso\nSeguir -> Cancelar\nReconstruir? -> S\xC3\xAD\nBorrar? -> No\n");
 }
 
 // A command that stopped on a status below 128 names the status and where

@@ -156,13 +156,13 @@ TEST_F(MaintVerbsTest, ARestoreRefusesWhatIsNoDataFileOfTheTable) {
     const char* cause;
   };
   const Case cases[] = {
-      {"no record file", "", saved_dir, kStFileNotFound, "no such data file"},
-      {"a picture", "\x89PNG\r\n\x1a\n" + std::string(50, 'x'), saved_dir, kStDataError, "no whole number"},
-      {"one byte short", saved_fd.substr(0, saved_fd.size() - 1), saved_dir, kStDataError, "no whole number"},
-      {"no index beside records", saved_fd, "", kStDataError, "is missing"},
-      {"another file's index", saved_fd, movs_dir, kStDataError, "does not agree"},
+      {"no record file", "", saved_dir, kStFileNotFound, "no existe ese fichero de datos"},
+      {"a picture", "\x89PNG\r\n\x1a\n" + std::string(50, 'x'), saved_dir, kStDataError, "no son un n\xFAmero entero"},
+      {"one byte short", saved_fd.substr(0, saved_fd.size() - 1), saved_dir, kStDataError, "no son un n\xFAmero entero"},
+      {"no index beside records", saved_fd, "", kStDataError, "falta su \xEDndice"},
+      {"another file's index", saved_fd, movs_dir, kStDataError, "no concuerda"},
       {"an index of other records", saved_fd.substr(0, saved_fd.size() - 60), saved_dir, kStDataError,
-       "does not agree"},
+       "no concuerda"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

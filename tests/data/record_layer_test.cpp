@@ -474,10 +474,10 @@ TEST_F(RecordLayerTest, OpenListsSetTheOpenStateOfTheWholeDictionary) {
   EXPECT_EQ(ErrIncidentText().str(), "RESTORE");
   // A file that is not in the dictionary.
   EXPECT_EQ(DataFileOpenState(StrOf("movs,nofile;1")), kStFileOpening);
-  EXPECT_EQ(ErrIncidentText().str(), "no data file is named 'nofile'");
+  EXPECT_EQ(ErrIncidentText().str(), "no hay ficheros de datos llamados 'nofile'");
   EXPECT_EQ(DynStrCount(kOpenStateStack), 0);
   EXPECT_EQ(DataFileOpenState(StrOf("movs;x")), kStSyntax);
-  EXPECT_EQ(ErrIncidentText().str(), "the open flags of 'movs' are no number from 0 to 255: 'x'");
+  EXPECT_EQ(ErrIncidentText().str(), "los indicadores de apertura de 'movs' no son un n\xFAmero de 0 a 255: 'x'");
 }
 
 TEST_F(RecordLayerTest, ApplyingStopsAtTheFirstFailure) {

@@ -89,15 +89,15 @@ TEST_F(TransLoopTest, BadImportRecordsAreRefusedAndLogged) {
     EXPECT_EQ(Records(fx::kClientes).size(), c.batch_imported);
     const V lines = LogLines();
     EXPECT_EQ(lines.size(), c.refused);
-    for (const std::string& l : lines) EXPECT_EQ(l.rfind("Import in.txt record ", 0), 0u) << l;
+    for (const std::string& l : lines) EXPECT_EQ(l.rfind("Import in.txt registro ", 0), 0u) << l;
     const std::string said = Incident();
-    EXPECT_NE(said.find("in.txt: " + std::to_string(c.refused) + " record"), std::string::npos) << said;
-    EXPECT_NE(said.find(c.batch_imported ? "1 imported" : "none imported"), std::string::npos) << said;
-    EXPECT_NE(said.find("the first: record "), std::string::npos) << said;
+    EXPECT_NE(said.find("in.txt: " + std::to_string(c.refused) + " registro"), std::string::npos) << said;
+    EXPECT_NE(said.find(c.batch_imported ? "1 importado;" : "ninguno importado"), std::string::npos) << said;
+    EXPECT_NE(said.find("el primero: registro "), std::string::npos) << said;
     Empty(fx::kClientes);
     EXPECT_EQ(RunNonBatch(fx::kClientes, "in.txt", c.mode), c.stop_status);
     EXPECT_EQ(Records(fx::kClientes).size(), 0u);
-    EXPECT_EQ(Incident().rfind("in.txt: record ", 0), 0u) << Incident();
+    EXPECT_EQ(Incident().rfind("in.txt: registro ", 0), 0u) << Incident();
     EXPECT_EQ(TempFiles(), V{}) << "the collected records' file is removed";
   }
   // Nothing to import is no refusal.
@@ -134,12 +134,12 @@ TEST_F(TransLoopTest, AReplaceImportThatFailsLeavesTheFileAsItWas) {
   png += std::string("\0\0\0\rIHDR\0\0\0\x10", 12) + "\r\nIDAT\x78\x9c\r\n";
   Put("in.csv", png);
   EXPECT_EQ(Run(fx::kClientes, "in.csv", 56 | kTransExternFile | kTransImport), kStDataError);
-  EXPECT_NE(Incident().find("none imported"), std::string::npos) << Incident();
+  EXPECT_NE(Incident().find("ninguno importado"), std::string::npos) << Incident();
   unchanged("every record refused");
   // A file of bad lines, in batch mode and outside it.
   Put("in.csv", "\"A\"x\r\n1,2\r\n\"B\",\"only two\"\r\n");
   EXPECT_EQ(Run(fx::kClientes, "in.csv", 56 | kTransExternFile | kTransImport), kStDataError);
-  EXPECT_NE(Incident().find("in.csv: 3 records refused, none imported; the first: record 1"), std::string::npos)
+  EXPECT_NE(Incident().find("in.csv: 3 registros rechazados, ninguno importado; el primero: registro 1"), std::string::npos)
       << Incident();
   unchanged("bad lines");
   Put("in.csv", "\"NEW\",\"New\",\"Lugo\"\r\n1,2\r\n");
@@ -193,7 +193,7 @@ TEST_F(TransLoopTest, ANumberThatDoesNotParseIsRefusedNeverEvaluated) {
   EXPECT_EQ(recs[0], "ANA         320240105      7.25");
   const V lines = LogLines();
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "Import in.txt record 1 refused: 163 de Datos (not a number in AMT{2}: 12a.5)");
+  EXPECT_EQ(lines[0], "Import in.txt registro 1 rechazado: 163 de Datos (no es un n\xFAmero en AMT{2}: 12a.5)");
 }
 
 TEST_F(TransLoopTest, ALineLongerThanTheOldLimitIsStillOneRecord) {

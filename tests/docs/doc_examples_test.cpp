@@ -64,9 +64,9 @@ TEST(DocCheckerTest, AChapterThatDriftsIsReportedAtItsLine) {
   const Case cases[] = {
       {"agrees", "```prx\nMESSAGE 'hola'\n```\n```output\npelmora: hola\n```\n", ""},
       {"agrees on a failure's exit code", "```prx\nA=(1\n```\n\n```output\n"
-       "pelmora: Error Fallo de loop(ExpExec): missing ')': the '(' here is not closed\n"
-       "  ../apps/example.prx, line 1, column 3: A=(1\n"
-       "                                           ^\n(exit code 129)\n```\n", ""},
+       "pelmora: Error Fallo de loop(ExpExec): falta ')': el '(' de aqu\xC3\xAD no se cierra\n"
+       "  ../apps/example.prx, l\xC3\xADnea 1, columna 3: A=(1\n"
+       "                                             ^\n(exit code 129)\n```\n", ""},
       {"another text shown", "```prx\nMESSAGE 'hola'\n```\n```output\npelmora: adios\n```\n",
        "t.md:4: the run of line 1 differs"},
       {"another exit code shown", "```prx\nMESSAGE 'hola'\n```\n```output\npelmora: hola\n(exit code 6)\n```\n",

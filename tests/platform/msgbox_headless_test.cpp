@@ -57,7 +57,7 @@ TEST(HeadlessMsgBoxDeathTest, ABoxWithoutAnAnswerStopsTheRun) {
         HeadlessMsgBox box;
         box.Show(Box(3, "Fallo"));
       },
-      "Fallo.*no scripted answer left");
+      "Fallo.*no queda ninguna respuesta");
 }
 
 std::string ReadAll(std::FILE* f) {
@@ -88,9 +88,9 @@ TEST(HeadlessMsgBox, BatchModeAnswersTheSafeDefaultOnStandardError) {
   EXPECT_EQ(box.Show(retry), MsgAnswer::kCancel);
   std::string written = ReadAll(err);
   std::fclose(err);
-  EXPECT_NE(written.find("t\nt\nt -> Cancel\nt\nt -> Cancel\nt -> No\nt -> Cancel\nt\n"), std::string::npos)
+  EXPECT_NE(written.find("t\nt\nt -> Cancelar\nt\nt -> Cancelar\nt -> No\nt -> Cancelar\nt\n"), std::string::npos)
       << written;
-  EXPECT_NE(written.find("\nRecuperaci\xC3\xB3n -> Yes\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("\nRecuperaci\xC3\xB3n -> S\xC3\xAD\n"), std::string::npos) << written;
 }
 
 // What a person reads: the program, the caption only when the caller chose

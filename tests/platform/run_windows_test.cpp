@@ -64,8 +64,8 @@ TEST_F(RunWindowsTest, ABatchRunWorksItsWindowsAndCancelsTheOneThatWaits) {
   Msg m;
   EXPECT_FALSE(ws.GetMessage(m));
   EXPECT_TRUE(run.cancelled());
-  EXPECT_EQ(ReadAll(err_), "pelmora: window \"Cierre del ejercicio\" waits for input, and no terminal or script "
-                           "can answer it: cancelled\n");
+  EXPECT_EQ(ReadAll(err_), "pelmora: la ventana \xC2\xAB" "Cierre del ejercicio\xC2\xBB espera una respuesta y no hay "
+                           "terminal ni guion que pueda darla: cancelado\n");
   // Every later loop ends too, and says nothing more.
   Hwnd other = Top(ws, "Otra");
   EXPECT_EQ(ws.RunLoop(), -1);
@@ -95,9 +95,9 @@ TEST(RunWindowsLine, NamesTheWindowThatWaits) {
   };
   const Case cases[] = {
       {"the caption, code page 1252 as UTF-8", "Selecci\xF3n de Tabla ", "", true,
-       "p: window \"Selecci\xC3\xB3n de Tabla\" waits for input"},
-      {"no caption: the class name", "", "Chooser", true, "p: window \"Chooser\" waits for input"},
-      {"nothing active: the topmost shown window", "Informe", "", false, "p: window \"Informe\" waits for input"},
+       "p: la ventana \xC2\xABSelecci\xC3\xB3n de Tabla\xC2\xBB espera una respuesta"},
+      {"no caption: the class name", "", "Chooser", true, "p: la ventana \xC2\xAB" "Chooser\xC2\xBB espera una respuesta"},
+      {"nothing active: the topmost shown window", "Informe", "", false, "p: la ventana \xC2\xABInforme\xC2\xBB espera una respuesta"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -111,7 +111,7 @@ TEST(RunWindowsLine, NamesTheWindowThatWaits) {
     EXPECT_EQ(RunWindows::WaitingLine("p", ws).rfind(c.line, 0), 0u) << RunWindows::WaitingLine("p", ws);
   }
   WinSystem none;
-  EXPECT_EQ(RunWindows::WaitingLine("p", none).rfind("p: the program waits for input", 0), 0u) << "a key awaited";
+  EXPECT_EQ(RunWindows::WaitingLine("p", none).rfind("p: el programa espera una respuesta", 0), 0u) << "a key awaited";
 }
 
 }  // namespace
