@@ -300,11 +300,9 @@ void MantNextIndex() {
   if (file && DictFileDefined(file)) DataFileSetKeyNumber(file, k);
 }
 
-namespace {
-
 // Text typed into the focused field of the top window and not stored yet
 // (Esc stores nothing) is a change as much as a changed record.
-bool FocusedFieldEdited() {
+bool MantTypedUnstored() {
   plat::WinSystem* ws = UiWs();
   if (!ws) return false;
   const plat::Hwnd focus = ws->Focus();
@@ -313,16 +311,16 @@ bool FocusedFieldEdited() {
          plat::EditModified(*ws, focus);
 }
 
-}  // namespace
-
-Status MantCancel(MantSaveFn save) {
+Status MantCancel(MantSaveFn save, bool other_changes) {
   ScreenWin* w = ScreenWinGet(-1);
   if (!w) return kStScreenStruct;
   const ScreenDesc d = ScreenCurrent();
   const uint16_t file = d.data_file;
   if (w->state > kMantSearch) {
-    const bool changed =
-        (d.control_flags & kMantFlagAlwaysAsk) || (file && BufChanged(file) == 1) || FocusedFieldEdited();
+    // Only a real change asks: a window whose definition says "always ask"
+    // would otherwise ask on every Esc, and a question nobody needs teaches
+    // people to answer Yes without reading.
+    const bool changed = other_changes || (file && BufChanged(file) == 1) || MantTypedUnstored();
     if (changed) {
       ScratchScope scope;
       if (!MsgAskYesNo(MsgText("0018"))) return 1;

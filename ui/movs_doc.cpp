@@ -214,8 +214,19 @@ Status MovsNewDocument(const ScreenDesc& screen, ScreenWin* window, LinsBuf* buf
   return s >= kStFirstError ? s : Status{kOk};
 }
 
+bool MovsDocChanged(const ScreenDesc& screen, const LinsBuf* buffer) {
+  // A new document's blank lines are marked changed when they are cleared;
+  // they hold nothing until a line is used or typed on.
+  // A new document's lines are all unsaved.
+  const ScreenWin* w = ScreenWinGet(-1);
+  const bool fresh_doc = w && (w->state & kMantStateNew) && buffer && buffer->used > 0;
+  const bool lines =
+      fresh_doc || (buffer && (buffer->flags & kLinsChanged) && (buffer->used > 0 || buffer->fresh_typed));
+  return lines || (screen.data_file && BufChanged(screen.data_file) == 1) || MantTypedUnstored();
+}
+
 Status MovsCancel(const ScreenDesc& screen, ScreenWin* window, LinsBuf* buffer) {
-  const Status r = MantCancel(nullptr);
+  const Status r = MantCancel(nullptr, MovsDocChanged(screen, buffer));
   if (r) return r;
   window = ScreenWinGet(-1);
   if (!window) return kOk;

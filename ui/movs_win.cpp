@@ -6,6 +6,7 @@
 
 #include "core/err_assert.h"
 #include "core/module_parms.h"
+#include "core/msg_box.h"
 #include "core/msg_catalog.h"
 #include "core/scratch_arena.h"
 #include "core/str_items.h"
@@ -339,6 +340,14 @@ Status MovsAction(uint16_t code) {
       break;
     case kAcCloseRequest:
     case kAcCloseWindow: {
+      // The close box drops what was not saved as Esc does: asked first.
+      // While the key is being looked for, only text typed there counts (the
+      // header's defaults are not the user's).
+      const bool changed = w->state > kMantSearch ? MovsDocChanged(d, b) : MantTypedUnstored();
+      if (cls == kAcCloseRequest && changed) {
+        ScratchScope scope;
+        if (!MsgAskYesNo(MsgText("0018"))) return kOk;
+      }
       Status s = MantParmFileWrite();
       if (s == kOk) s = DocWinClose();
       if (s == kOk) return kAnswerClosed;

@@ -124,6 +124,11 @@ Status MovsPrint(uint16_t file);
 Status MovsNewDocument(const ScreenDesc& screen, ScreenWin* window, LinsBuf* buffer);
 Status MovsClearLines(const ScreenDesc& screen, LinsBuf* buffer);
 Status MovsRefreshKeyFields(ScreenWin* window, int from, int to, int mode);
+// MovsDocChanged: the document on screen holds something not saved (a line
+// typed, inserted or deleted, a changed header, text typed into the focused
+// field). MovsCancel (Esc) and the close box ask before dropping it, and
+// only then.
+bool MovsDocChanged(const ScreenDesc& screen, const LinsBuf* buffer);
 Status MovsCancel(const ScreenDesc& screen, ScreenWin* window, LinsBuf* buffer);
 Status MovsDeleteDoc(const ScreenDesc& screen, ScreenWin* window);
 Status MovsRefreshSummary(const ScreenDesc& screen, uint16_t word);

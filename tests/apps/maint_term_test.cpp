@@ -115,7 +115,7 @@ TEST_F(MaintTermTest, ANewAccountFromTheKeyboard) {
   if (!pane.StartLogged(work, PELMORA_EXE, error))
     GTEST_SKIP() << "tmux cannot start: " << error;
 
-  ASSERT_TRUE(plterm::OpenFicheros(pane, "Plan de cuentas", 1, "Busqueda"));
+  ASSERT_TRUE(plterm::OpenFicheros(pane, "Plan de cuentas", 1, "Búsqueda"));
   EXPECT_TRUE(Shows(pane, "F9: cuenta nueva"));
   pane.Keys("F9");
   ASSERT_TRUE(Shows(pane, "Nueva alta"));
@@ -129,8 +129,8 @@ TEST_F(MaintTermTest, ANewAccountFromTheKeyboard) {
   EXPECT_EQ(Accounts(file), before) << "the code is taken";
 
   pane.Keys("Escape");
-  if (pane.WaitFor("Posible perdida de datos", 2000)) pane.Keys("s");
-  ASSERT_TRUE(Shows(pane, "Busqueda"));
+  if (pane.WaitFor("Posible pérdida de datos", 2000)) pane.Keys("s");
+  ASSERT_TRUE(Shows(pane, "Búsqueda"));
   pane.Keys("F9");
   ASSERT_TRUE(Shows(pane, "Nueva alta"));
   pane.Literal("10500000");
@@ -144,6 +144,48 @@ TEST_F(MaintTermTest, ANewAccountFromTheKeyboard) {
     if (!added) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_TRUE(added) << ::testing::PrintToString(Accounts(file)) << pane.Pane();
+}
+
+// The toolbar by mouse at both sizes: [Grabar] stores the new account being
+// typed (its name still in the edit), and after [Nuevo] the cursor is on the
+// account code, so what is typed next goes there at once.
+TEST_F(MaintTermTest, TheToolbarSavesAndNewPutsTheCursorOnTheCode) {
+  for (auto [cols, rows] : {std::pair{80, 25}, std::pair{120, 40}}) {
+    SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
+    const std::filesystem::path work = CopySample("Pelmora", dir_ / std::to_string(cols));
+    const std::filesystem::path file = work / "cuentas.FD";
+    TmuxPane pane("maint-toolbar");
+    std::string error;
+    if (!pane.StartLogged(work, PELMORA_EXE, error, cols, rows)) GTEST_SKIP() << "tmux cannot start: " << error;
+    ASSERT_TRUE(plterm::OpenFicheros(pane, "Plan de cuentas", 1, "Nueva alta"));
+    pane.Literal("5720001");
+    pane.Keys("Tab");
+    pane.Literal("Banco Norte");
+    ASSERT_TRUE(Shows(pane, "Banco Norte"));
+    ASSERT_TRUE(pane.ClickOn("[Grabar]"));
+    EXPECT_TRUE(WaitAccounts(file, {"5720001 Banco Norte"})) << pane.Pane();
+    ASSERT_TRUE(Gone(pane, "Banco Norte"));
+
+    // Found again, renamed and stored by the button.
+    pane.Keys("Escape");
+    ASSERT_TRUE(Shows(pane, "Búsqueda"));
+    pane.Literal("5720001");
+    pane.Keys("Tab");
+    ASSERT_TRUE(Shows(pane, "Banco Norte"));
+    pane.Literal("Banco Sur");
+    ASSERT_TRUE(pane.ClickOn("[Grabar]"));
+    EXPECT_TRUE(WaitAccounts(file, {"5720001 Banco Sur"})) << pane.Pane();
+
+    // [Nuevo]: typing goes into the code at once.
+    ASSERT_TRUE(pane.ClickOn("[Nuevo"));
+    ASSERT_TRUE(Shows(pane, "Nueva alta"));
+    pane.Literal("5720002");
+    ASSERT_TRUE(Shows(pane, "Cuenta    5720002")) << "the code, not another field";
+    pane.Keys("Tab");
+    pane.Literal("Caja");
+    pane.Keys("Enter");
+    EXPECT_TRUE(WaitAccounts(file, {"5720001 Banco Sur", "5720002 Caja"})) << pane.Pane();
+  }
 }
 
 }  // namespace

@@ -69,17 +69,57 @@ TEST_F(TruvescaDocTermTest, ADeliveryNoteWithThreeLinesIsSavedAndFoundAgain) {
       << "the item under its heading\n" << pane.Pane();
   EXPECT_NE(pane.Pane().find("18,75"), std::string::npos) << pane.Pane();
 
-  // Esc asks before leaving the shown note; Esc on the key closes the
-  // window; Esc again asks to end the program. Nothing was written meanwhile.
+  // Esc leaves the shown note, unchanged, without a question; Esc on the
+  // key closes the window; Esc again asks to end the program. Nothing was
+  // written meanwhile.
   pane.Keys("Escape");
-  ASSERT_TRUE(pane.WaitFor("Posible pérdida de datos")) << pane.Pane();
-  pane.Keys("s");
   ASSERT_TRUE(pane.WaitGone("TORNILLOS")) << pane.Pane();
+  EXPECT_EQ(pane.Pane().find("Posible pérdida"), std::string::npos) << "nothing changed\n" << pane.Pane();
+  ASSERT_TRUE(Shows(pane, "Búsqueda"));
   pane.Keys("Escape");
   ASSERT_TRUE(pane.WaitGone("Albaranes de venta")) << pane.Pane();
   EXPECT_TRUE(Quit(pane, work));
   EXPECT_EQ(Records(lines_file, trsample::kNoteLines), saved_lines);
   EXPECT_EQ(fs::file_size(work / "albara_ventas.FD"), 42u) << "the notes file holds the one note";
+}
+
+// Clicks the close box of the window whose title row shows the text (the
+// last "x" of that row).
+bool ClickCloseBox(TmuxPane& pane, const std::string& title) {
+  const std::string row = RowWith(pane, title);
+  const size_t x = row.rfind('x');
+  if (row.empty() || x == std::string::npos) return false;
+  const std::string shown = pane.Pane();
+  int r = 0;
+  for (size_t at = 0, next; (next = shown.find('\n', at)) != std::string::npos; at = next + 1, ++r)
+    if (shown.compare(at, next - at, row) == 0) break;
+  int col = 0;
+  for (size_t i = 0; i < x; ++i)
+    if ((static_cast<unsigned char>(row[i]) & 0xC0) != 0x80) ++col;
+  pane.Click(col, r);
+  return true;
+}
+
+// The close box of a note window where nothing was typed closes it without a
+// question, at both terminal sizes (a changed note asks: the window tests).
+TEST_F(TruvescaDocTermTest, TheCloseBoxOfAnUntouchedNoteAsksNothing) {
+  for (auto [cols, rows] : {std::pair{80, 25}, std::pair{120, 40}}) {
+    SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
+    const fs::path work = CopySample("Truvesca", dir_ / std::to_string(cols));
+    ASSERT_EQ(RunProgram(TRUVESCA_EXE, work, {"/RUN:'PrcExec empresa.prx'"}).exit_code, 0);
+    TmuxPane pane("truvesca-close");
+    std::string error;
+    if (!pane.StartLogged(work, TRUVESCA_EXE, error, cols, rows)) GTEST_SKIP() << "tmux cannot start: " << error;
+    ASSERT_TRUE(Shows(pane, kMenuBar));
+
+    // Nothing typed: the close box closes at once.
+    ASSERT_TRUE(OpenNotes(pane));
+    ASSERT_TRUE(ClickCloseBox(pane, "Albaranes de venta  |"));
+    ASSERT_TRUE(Gone(pane, "Albaranes de venta"));
+    EXPECT_EQ(pane.Pane().find("Posible pérdida"), std::string::npos) << pane.Pane();
+
+    EXPECT_TRUE(Quit(pane, work));
+  }
 }
 
 }  // namespace

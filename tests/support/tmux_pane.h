@@ -82,6 +82,22 @@ class TmuxPane {
     Tmux("resize-window -t run -x " + std::to_string(cols) + " -y " + std::to_string(rows));
   }
 
+  // The cursor's cell as "column,row" (0-based).
+  std::string Cursor() {
+    std::string at = Tmux("display -p -t run '#{cursor_x},#{cursor_y}'");
+    while (!at.empty() && (at.back() == '\n' || at.back() == '\r')) at.pop_back();
+    return at;
+  }
+  // Waits until the cursor stands on the cell (column,row) or the deadline passes.
+  bool WaitCursor(const std::string& at, int ms = 8000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      if (Cursor() == at) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
   // Waits until the pane shows the text (true) or the deadline passes.
   bool WaitFor(const std::string& text, int ms = 8000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

@@ -397,5 +397,20 @@ TEST_F(MaintScenarioTest, AScreenThatCannotOpenLeavesNoWindowNorState) {
   EXPECT_FALSE(Locked());
 }
 
+// The toolbar's save button stores what the keys store: a new record typed
+// (its last field still being edited) and a changed record found by its key.
+TEST_F(MaintScenarioTest, TheSaveButtonStoresAsTheKeysDo) {
+  Seed({kC002});
+  ASSERT_EQ(Open("CLI,1,60,12,1"), kOk);
+  Drive("click id=3001\n");
+  EXPECT_TRUE(State() & kMantStateNew);
+  Drive("type \"C001\"\nkey Tab\ntype \"ACME\"\nkey Tab\ntype \"PARIS\"\nkey Tab\ntype \"100\"\nclick id=3008\n");
+  EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
+  EXPECT_TRUE(State() & kMantStateNew) << "a new blank record after the one stored";
+  EXPECT_EQ(Text(kIdCode), "");
+  Drive("close\n");
+  EXPECT_EQ(OnDisk(), (std::vector<CliRecord>{kC001, kC002}));
+}
+
 }  // namespace
 }  // namespace eng::test

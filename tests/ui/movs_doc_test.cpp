@@ -265,5 +265,35 @@ TEST_F(MovsStoredTest, ABlankKeyNeverBecomesADocument) {
   EXPECT_EQ(OnDisk().size(), 5u);
 }
 
+// Esc and the close box ask before dropping a changed document: a document
+// read and left as it was (its header shown) closes without a question; one
+// with a line deleted asks, No keeps it open, Yes closes it writing nothing.
+TEST_F(MovsStoredTest, AnUnchangedDocumentClosesWithoutAQuestion) {
+  static constexpr const char* kLoad = "type \"A\"\nkey Tab\ntype \"000001\"\nkey Tab\n";
+  Screen(1);
+  ASSERT_EQ(Open(), kOk);
+  Drive(std::string(kLoad) + "key Esc\n");
+  EXPECT_TRUE(Boxes().empty()) << "unchanged: " << ::testing::PrintToString(Boxes());
+  Drive(std::string(kLoad) + "close\n");
+  EXPECT_TRUE(Boxes().empty()) << "unchanged: " << ::testing::PrintToString(Boxes());
+  EXPECT_EQ(ScreenWinGet(-1), nullptr) << "closed";
+}
+
+TEST_F(MovsStoredTest, TheCloseBoxAsksBeforeDroppingADeletedLine) {
+  Screen(1);
+  ASSERT_EQ(Open(), kOk);
+  Drive(std::string(kLoadAndEnter) + "key F8\nclose\nanswer No\n");
+  EXPECT_EQ(Boxes().size(), 1u);
+  ASSERT_NE(ScreenWinGet(-1), nullptr) << "No keeps the document";
+  EXPECT_EQ(Lines()->used, 2);
+  Drive("key Esc\nanswer No\n");
+  EXPECT_EQ(Boxes().size(), 2u);
+  ASSERT_NE(ScreenWinGet(-1), nullptr);
+  Drive("close\nanswer Yes\n");
+  EXPECT_EQ(Boxes().size(), 3u);
+  EXPECT_EQ(ScreenWinGet(-1), nullptr);
+  EXPECT_EQ(OnDisk().size(), 5u) << "nothing written";
+}
+
 }  // namespace
 }  // namespace eng::test
