@@ -51,7 +51,7 @@ class TruvescaHandInvoiceTermTest : public TempFolderTest {
   // Ficheros, Clientes: the customer screen, waiting for a code.
   static ::testing::AssertionResult OpenCustomers(TmuxPane& pane) {
     if (auto r = MenuItem(pane, 1, 0); !r) return r;
-    return Shows(pane, "Dias pago");
+    return Shows(pane, "D\xC3\xAD" "as pago");
   }
 };
 
@@ -71,7 +71,7 @@ TEST_F(TruvescaHandInvoiceTermTest, AnInvoiceTypedByHandIsWorkedOutSavedAndPrint
   pane.Keys("Enter");
   ASSERT_TRUE(Gone(pane, "Fin de fichero"));
   pane.Keys("Escape");
-  ASSERT_TRUE(Gone(pane, "Dias pago"));
+  ASSERT_TRUE(Gone(pane, "D\xC3\xAD" "as pago"));
 
   // The series proposes the number after its last invoice (0005).
   ASSERT_TRUE(OpenInvoices(pane));
@@ -108,7 +108,7 @@ TEST_F(TruvescaHandInvoiceTermTest, AnInvoiceTypedByHandIsWorkedOutSavedAndPrint
   const fs::path pdf = work / "FACTURA.PDF";
   ASSERT_TRUE(WaitFile(pdf)) << pane.Pane() << ReadFile(work.parent_path() / "stderr.txt");
   EXPECT_EQ(pane.Pane().find("SINTAXERROR"), std::string::npos) << pane.Pane();
-  ASSERT_TRUE(Shows(pane, "Busqueda"));
+  ASSERT_TRUE(Shows(pane, "B\xC3\xBA" "squeda"));
 
   std::vector<std::string> invoices = Records(work / "facturas.FD", trsample::kInvoices);
   ASSERT_EQ(invoices.size(), 8u);
@@ -140,7 +140,7 @@ TEST_F(TruvescaHandInvoiceTermTest, AnInvoiceTypedByHandIsWorkedOutSavedAndPrint
   EXPECT_TRUE(Shows(pane, "202|12-02-24 |        37,50|"));
   EXPECT_TRUE(Shows(pane, "Total  75,63"));
   pane.Keys("Escape");
-  ASSERT_TRUE(Shows(pane, "Posible perdida de datos"));
+  ASSERT_TRUE(Shows(pane, "Posible p\xC3\xA9rdida de datos"));
   pane.Keys("s");
   ASSERT_TRUE(Gone(pane, "Talleres Ruiz"));
   pane.Keys("Escape");
@@ -205,7 +205,7 @@ TEST_F(TruvescaHandInvoiceTermTest, TheCustomerScreenChecksPayDaysAndTheBankAcco
                           "32|Almacenes Vega|B44901238|Avenida Sagunto 15|44002 Teruel|0030|1130|48|5192983756|ES34|01"}))
       << pane.Pane();
   pane.Keys("Escape");
-  ASSERT_TRUE(Gone(pane, "Dias pago"));
+  ASSERT_TRUE(Gone(pane, "D\xC3\xAD" "as pago"));
   EXPECT_TRUE(Quit(pane, work));
 }
 
@@ -233,7 +233,7 @@ TEST_F(TruvescaHandInvoiceTermTest, ANoteTakesItsCustomerAndItsItemsFromLists) {
   pane.Keys("Tab");
   pane.Literal("21");
   pane.Keys("Tab");
-  ASSERT_TRUE(Shows(pane, "Edicion de lineas"));
+  ASSERT_TRUE(Shows(pane, "Edici\xC3\xB3n de l\xC3\xAD" "neas"));
   // The item picked, its quantity and price, and on to the next line.
   auto amounts = [&](const char* quantity, const char* price) {
     for (const char* amount : {quantity, price}) {
@@ -272,7 +272,7 @@ TEST_F(TruvescaHandInvoiceTermTest, ANoteTakesItsCustomerAndItsItemsFromLists) {
                           "206|2|TORNILLOS|100.00|0.15|20240226|24|01|21"}))
       << pane.Pane();
   EXPECT_EQ(Records(work / "albara_ventas.FD", trsample::kNotes).back(), "206|20240226|24|01|80.00|21");
-  ASSERT_TRUE(Shows(pane, "Busqueda"));
+  ASSERT_TRUE(Shows(pane, "B\xC3\xBA" "squeda"));
   pane.Keys("Escape");
   ASSERT_TRUE(Gone(pane, "Albaranes de venta"));
   EXPECT_TRUE(Quit(pane, work));
