@@ -519,7 +519,7 @@ TEST_F(BatchRunTest, TheSampleProceduresCanRunTwice) {
     EXPECT_EQ(files(), once);
   }
   // Twelve customers of the business and the demo's two.
-  EXPECT_EQ(trsample::Records(work / "clientes.FD", {5, 40, 9, 40, 30, 4, 4, 2, 10, 4, 2, 10}).size(), 14u);
+  EXPECT_EQ(trsample::Records(work / "clientes.FD", trsample::kCustomers).size(), 14u);
 }
 
 // A month's invoicing run of truvesca's sample from a script: every note

@@ -128,9 +128,12 @@ TEST_F(MaintTermTest, ANewAccountFromTheKeyboard) {
   ASSERT_TRUE(Gone(pane, "Clave incorrecta"));
   EXPECT_EQ(Accounts(file), before) << "the code is taken";
 
+  // The refused account stays in the form as typed: Esc asks before it is
+  // dropped.
   pane.Keys("Escape");
-  if (pane.WaitFor("Posible pérdida de datos", 2000)) pane.Keys("s");
-  ASSERT_TRUE(Shows(pane, "Búsqueda"));
+  ASSERT_TRUE(Shows(pane, "Posible p\xC3\xA9rdida de datos"));
+  pane.Keys("s");
+  ASSERT_TRUE(Shows(pane, "B\xC3\xBA" "squeda"));
   pane.Keys("F9");
   ASSERT_TRUE(Shows(pane, "Nueva alta"));
   pane.Literal("10500000");

@@ -20,6 +20,7 @@
 #include "tests/apps/index_words.h"
 #include "tests/apps/program_run.h"
 #include "tests/apps/sample_copy.h"
+#include "tests/apps/truvesca_sample_records.h"
 #include "tests/support/temp_folder.h"
 
 namespace eng::test {
@@ -27,8 +28,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kClientLength = 77;  // CODIGO 5, NOMBRE 40, then 32 bytes
-constexpr size_t kCodeLength = 5;     // the key: CODIGO
+// A customer record: CODIGO (the key), NOMBRE, then the address, bank and
+// payment fields.
+const size_t kClientLength = [] {
+  size_t n = 0;
+  for (size_t f : trsample::kCustomers) n += f;
+  return n;
+}();
+constexpr size_t kCodeLength = 5;
 
 // The procedure that adds `count` customers from `first` on, named
 // "<word> <number>".

@@ -33,11 +33,9 @@ namespace eng::test {
 namespace {
 
 namespace fs = std::filesystem;
+using trsample::kCustomers;
 using trsample::Records;
 using namespace trterm;
-
-// Field lengths of the customers file (apps/truvesca/sample/apps/TRDICC.DAT).
-const std::vector<size_t> kCustomers = {5, 40, 9, 40, 30, 4, 4, 2, 10, 4, 2, 10};
 
 class TruvescaHandInvoiceTermTest : public TempFolderTest {
  protected:

@@ -16,6 +16,7 @@
 namespace eng::test::trsample {
 
 // Field lengths of the sample files (apps/truvesca/sample/apps/TRDICC.DAT).
+inline const std::vector<size_t> kCustomers = {5, 40, 9, 40, 30, 4, 4, 2, 10, 4, 2, 10};  // clientes
 inline const std::vector<size_t> kNotes = {6, 8, 5, 2, 12, 2, 7};               // albara_ventas
 inline const std::vector<size_t> kNoteLines = {6, 3, 10, 10, 12, 8, 5, 2, 2};    // lineas_albaran
 inline const std::vector<size_t> kRegistry = {3, 4, 8, 5, 12};                   // registro

@@ -129,7 +129,7 @@ TEST_F(ValuesStayDataTest, AnExportBoundTypedInTheDialogIsComparedAsText) {
   const std::string hostile = "x'+WRITE('PWN.TXT';-3;'x')+'";
   std::ofstream(work / ".." / "apps" / "alta.prx", std::ios::binary)
       << "FILESEL('clientes;2')\r\nFILELOCATE('NEW';clientes)\r\nCODIGO{2}=31\r\nNOMBRE{2}=" << CharsOf(hostile)
-      << "\r\nFPAGO{2}='01'\r\nRC_INSERT 'clientes'\r\nFILESEL('RESTORE')\r\n";
+      << "\r\nNIF{2}='B50123456'\r\nFPAGO{2}='01'\r\nRC_INSERT 'clientes'\r\nFILESEL('RESTORE')\r\n";
   ASSERT_EQ(RunProgram(TRUVESCA_EXE, work, {"/RUN:'PrcExec alta.prx'"}).exit_code, 0);
   struct Case {
     const char* choices;  // the bounds choices form's answers
@@ -142,7 +142,7 @@ TEST_F(ValuesStayDataTest, AnExportBoundTypedInTheDialogIsComparedAsText) {
       {"'','S','','','','','',''", "'Distribuciones*'", "1"},
       {"'','S','','','','','',''", "'Nadie'", ""},
       {"'S','','','','','','',''", "'2'", "2"},
-      {"'S','','','','','','L',''", "'31','00','05'", "31"},
+      {"'S','','L','','','','',''", "'31','B0','B9'", "31"},
       {"'L','','','','','','',''", "'2','31'", "2,31"},
   };
   for (const Case& c : cases) {
