@@ -100,14 +100,14 @@ TEST_P(ScreensTermTest, TheMainWindowCoversTheTerminalAndFormsOpenBelowItsMenuBa
   pane.Keys("Down");
   pane.Keys("Down");
   pane.Keys("Enter");
-  ASSERT_TRUE(Shows(pane, "Captura de Limites"));
+  ASSERT_TRUE(Shows(pane, "Captura de Límites"));
   EXPECT_TRUE(RowStarts(pane, 0, kBar)) << "the form left the menu bar alone";
   const std::vector<std::string> rows = Rows(pane.Pane());
   size_t caption = 0;
-  while (caption < rows.size() && rows[caption].find("Captura de Limites") == std::string::npos) ++caption;
+  while (caption < rows.size() && rows[caption].find("Captura de Límites") == std::string::npos) ++caption;
   EXPECT_GE(caption, 1u) << pane.Pane();
   pane.Keys("Escape");
-  ASSERT_TRUE(Gone(pane, "Captura de Limites"));
+  ASSERT_TRUE(Gone(pane, "Captura de Límites"));
 }
 
 // Before: resizing the terminal moved nothing (cut off the menu and the close
@@ -206,20 +206,20 @@ TEST_P(ScreensTermTest, EscAsksBeforeDroppingTypedTextAndQuestionsTakeTheSafeAns
   pane.Literal("4300");
   ASSERT_TRUE(Shows(pane, "Cuenta    4300"));
   pane.Keys("Escape");
-  ASSERT_TRUE(Shows(pane, "Posible perdida de datos"));
+  ASSERT_TRUE(Shows(pane, "Posible pérdida de datos"));
   EXPECT_TRUE(RowStarts(pane, last, " S S\xC3\xAD   N No   Esc No"));
   pane.Keys("Escape");
-  ASSERT_TRUE(Gone(pane, "Posible perdida de datos"));
+  ASSERT_TRUE(Gone(pane, "Posible pérdida de datos"));
   EXPECT_TRUE(Shows(pane, "Cuenta    4300")) << "what was typed is kept";
 
   // Yes drops it; then Esc on the unchanged form closes it at once.
   pane.Keys("Escape");
-  ASSERT_TRUE(Shows(pane, "Posible perdida de datos"));
+  ASSERT_TRUE(Shows(pane, "Posible pérdida de datos"));
   pane.Keys("s");
   ASSERT_TRUE(Gone(pane, "4300"));
   pane.Keys("Escape");
   ASSERT_TRUE(Gone(pane, "Plan de cuentas  |"));
-  EXPECT_EQ(pane.Pane().find("Posible perdida"), std::string::npos);
+  EXPECT_EQ(pane.Pane().find("Posible pérdida"), std::string::npos);
 
   // The program's close question: Esc keeps it running, Sí ends it.
   pane.Keys("Escape");
