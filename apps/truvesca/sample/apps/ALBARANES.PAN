@@ -1,4 +1,4 @@
-01 00101<1>Albaránes de venta
+01 00101<1>Albaranes de venta
 01 00302Albarán
 01 10314080106N
 01 00324Fecha
