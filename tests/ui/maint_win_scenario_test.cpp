@@ -44,7 +44,7 @@ TEST_F(MaintScenarioTest, AddOnAnEmptyFileThenTheSameKeyAgain) {
 
 // F1 in a maintenance window opens the application's field option menu
 // (hook 22) for the window and its current field, whose answer is the
-// key's; without the hook F1 does nothing.
+// key's; without the hook F1 shows the help instead.
 uint16_t g_help_window = 0xFFFF;  // none yet
 int g_help_field = 0;
 bool g_help_placed = false;
@@ -64,8 +64,9 @@ TEST_F(MaintScenarioTest, F1OpensTheFieldOptionMenu) {
   EXPECT_EQ(g_help_field, 2) << "the field the cursor stands on";
   EXPECT_TRUE(g_help_placed) << "the menu is placed by the field";
   g_help_window = 0xFFFF;
-  Drive("key F1\nclose\n");
-  EXPECT_EQ(g_help_window, 0xFFFF) << "no hook, nothing";
+  Drive("key F1\n");
+  EXPECT_EQ(g_help_window, 0xFFFF) << "no hook: the screen's or the application's help instead";
+  Drive("close\n");
   EXPECT_FALSE(WindowOpen());
 }
 
