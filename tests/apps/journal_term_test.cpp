@@ -223,7 +223,7 @@ TEST_F(PelmoraJournalTermTest, ADayShowsItsEntriesAndKeepsANewEntryOnThatDay) {
   // entry's number.
   pane.Keys("Down");
   pane.Keys("Down");
-  ASSERT_TRUE(Shows(pane, "20240520|     7|"));
+  ASSERT_TRUE(Shows(pane, "20-05-24|     7|"));
   pane.Keys("Tab");
   // An account that is not in the chart is refused where it is typed.
   // The entry number proposed is kept.
@@ -242,19 +242,24 @@ TEST_F(PelmoraJournalTermTest, ADayShowsItsEntriesAndKeepsANewEntryOnThatDay) {
   pane.Literal("12,34");
   pane.Keys("Down");
   ASSERT_TRUE(ConfirmLine(pane));
-  EXPECT_TRUE(Shows(pane, "20240520|     7|")) << "the entry does not balance: its number again";
+  EXPECT_TRUE(Shows(pane, "20-05-24|     7|")) << "the entry does not balance: its number again";
 
   pane.Keys("Escape");
   ASSERT_TRUE(Shows(pane, "Asiento descuadrado: 7 del 20-05-24, diferencia 12,34"));
   pane.Keys("n");
   ASSERT_TRUE(pane.WaitGone("Asiento descuadrado")) << pane.Pane();
-  EXPECT_TRUE(Shows(pane, "Edicion de lineas")) << "back to the lines";
-  // The window's close box asks the same.
-  pane.Click(79, 2);
+  EXPECT_TRUE(Shows(pane, "Edición de líneas")) << "back to the lines";
+  // The window's close box, at the end of its caption row, asks the same.
+  {
+    std::istringstream shown(pane.Pane());
+    int caption = 0;
+    for (std::string row; std::getline(shown, row) && row.find("Diario  |") == std::string::npos;) ++caption;
+    pane.Click(79, caption);
+  }
   ASSERT_TRUE(Shows(pane, "el asiento descuadrado?"));
   pane.Keys("n");
   ASSERT_TRUE(Gone(pane, "Asiento descuadrado"));
-  EXPECT_TRUE(Shows(pane, "Edicion de lineas")) << "the window stays";
+  EXPECT_TRUE(Shows(pane, "Edición de líneas")) << "the window stays";
 
   // From the new line's amount back to its line number.
   for (int i = 0; i < 4; ++i) pane.Keys("BTab");
@@ -265,10 +270,10 @@ TEST_F(PelmoraJournalTermTest, ADayShowsItsEntriesAndKeepsANewEntryOnThatDay) {
   pane.Literal("12,34");
   pane.Keys("Down");
   ASSERT_TRUE(ConfirmLine(pane));
-  EXPECT_TRUE(Shows(pane, "20240520|     8|")) << "balanced: the next entry's number";
+  EXPECT_TRUE(Shows(pane, "20-05-24|     8|")) << "balanced: the next entry's number";
   pane.Keys("Escape");
-  if (pane.WaitFor("Posible perdida de datos", 2000)) pane.Keys("s");
-  ASSERT_TRUE(Shows(pane, "Busqueda"));
+  if (pane.WaitFor("Posible pérdida de datos", 2000)) pane.Keys("s");
+  ASSERT_TRUE(Shows(pane, "Búsqueda"));
   EXPECT_EQ(pane.Pane().find("descuadrado"), std::string::npos) << pane.Pane();
 
   std::vector<std::string> day = JournalOnDisk(work / "diario.FD");
@@ -326,7 +331,7 @@ TEST_F(PelmoraJournalTermTest, AccountsPickedFromTheListMakeABalancedEntry) {
     ASSERT_TRUE(Shows(pane, "Mensaje Informativo"));
     pane.Keys("Enter");
     ASSERT_TRUE(Gone(pane, "Mensaje Informativo"));
-    ASSERT_TRUE(Shows(pane, "Edicion de lineas"));
+    ASSERT_TRUE(Shows(pane, "Edición de líneas"));
 
     // Line 1: its number, then F1 on the debit account.
     pane.Keys("Tab");
@@ -385,8 +390,8 @@ TEST_F(PelmoraJournalTermTest, AccountsPickedFromTheListMakeABalancedEntry) {
     pane.Keys("Down");
     ASSERT_TRUE(ConfirmLine(pane));
     pane.Keys("Escape");
-    if (pane.WaitFor("Posible perdida de datos", 2000)) pane.Keys("s");
-    ASSERT_TRUE(Shows(pane, "Busqueda"));
+    if (pane.WaitFor("Posible pérdida de datos", 2000)) pane.Keys("s");
+    ASSERT_TRUE(Shows(pane, "Búsqueda"));
     EXPECT_EQ(pane.Pane().find("descuadrado"), std::string::npos) << pane.Pane();
 
     std::vector<std::string> day = JournalOnDisk(work / "diario.FD");

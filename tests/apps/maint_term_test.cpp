@@ -115,7 +115,7 @@ TEST_F(MaintTermTest, ANewAccountFromTheKeyboard) {
   if (!pane.StartLogged(work, PELMORA_EXE, error))
     GTEST_SKIP() << "tmux cannot start: " << error;
 
-  ASSERT_TRUE(plterm::OpenFicheros(pane, "Plan de cuentas", 1, "Busqueda"));
+  ASSERT_TRUE(plterm::OpenFicheros(pane, "Plan de cuentas", 1, "Búsqueda"));
   EXPECT_TRUE(Shows(pane, "F9: cuenta nueva"));
   pane.Keys("F9");
   ASSERT_TRUE(Shows(pane, "Nueva alta"));
@@ -129,8 +129,8 @@ TEST_F(MaintTermTest, ANewAccountFromTheKeyboard) {
   EXPECT_EQ(Accounts(file), before) << "the code is taken";
 
   pane.Keys("Escape");
-  if (pane.WaitFor("Posible perdida de datos", 2000)) pane.Keys("s");
-  ASSERT_TRUE(Shows(pane, "Busqueda"));
+  if (pane.WaitFor("Posible pérdida de datos", 2000)) pane.Keys("s");
+  ASSERT_TRUE(Shows(pane, "Búsqueda"));
   pane.Keys("F9");
   ASSERT_TRUE(Shows(pane, "Nueva alta"));
   pane.Literal("10500000");
