@@ -154,8 +154,9 @@ TEST_P(ScreenEntryTermTest, ALongTextIsSignalledAndARefusedNewRecordStaysAsTyped
 
   pane.Keys("Home S-End");
   pane.Literal("Reformas Levante");
-  // Enter through the remaining fields; past the last one the record is saved.
-  for (int i = 0; i < 10; ++i) {
+  // Enter through the remaining fields (NIF, address, payment and bank
+  // fields); past the last one the record is saved.
+  for (int i = 0; i < 20; ++i) {
     pane.Keys("Enter");
     if (pane.WaitFor("Clave incorrecta", 1000)) break;
   }

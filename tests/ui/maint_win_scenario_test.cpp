@@ -68,7 +68,7 @@ TEST_F(MaintScenarioTest, F1OpensTheFieldOptionMenu) {
   g_help_window = 0xFFFF;
   Drive("key F1\nanswer OK\n");
   EXPECT_EQ(g_help_window, 0xFFFF) << "no hook, no option menu";
-  EXPECT_TRUE(Shows(Boxes(), "Help: ")) << "the application's help instead";
+  EXPECT_TRUE(Shows(Boxes(), "Ayuda: ")) << "the application's help instead";
   EXPECT_TRUE(WindowOpen());
   EXPECT_EQ(ScreenWinCurrent().current_field, 2) << "the cursor stays on its field";
   Drive("close\n");
