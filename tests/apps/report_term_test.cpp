@@ -180,8 +180,11 @@ TEST_F(ReportTermTest, AccountLimitsPickedFromTheList) {
   const std::string shown = pane.Pane();
   std::set<std::string> accounts;
   std::istringstream rows(shown);
-  for (std::string line; std::getline(rows, line);)
+  // The viewer is centred: its rows start where its text does.
+  for (std::string line; std::getline(rows, line);) {
+    line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
     if (line.size() > 9 && line.find_first_not_of("0123456789") == 8 && line[8] == ' ') accounts.insert(line.substr(0, 8));
+  }
   EXPECT_EQ(accounts, (std::set<std::string>{"17000000", "21600000", "21700000", "30000000", "40000001", "40000002",
                                               "43000001", "43000002"}))
       << shown;

@@ -140,9 +140,7 @@ TEST_F(TruvescaHandInvoiceTermTest, AnInvoiceTypedByHandIsWorkedOutSavedAndPrint
   EXPECT_TRUE(Shows(pane, "202|12-02-24 |        37,50|"));
   EXPECT_TRUE(Shows(pane, "Total  75,63"));
   pane.Keys("Escape");
-  ASSERT_TRUE(Shows(pane, "Posible p\xC3\xA9rdida de datos"));
-  pane.Keys("s");
-  ASSERT_TRUE(Gone(pane, "Talleres Ruiz"));
+  ASSERT_TRUE(Gone(pane, "Talleres Ruiz")) << "an invoice only looked at closes without a question";
   pane.Keys("Escape");
   ASSERT_TRUE(Gone(pane, "Serie"));
   EXPECT_EQ(Records(work / "facturas.FD", trsample::kInvoices).size(), 8u) << "nothing written by looking";
