@@ -56,18 +56,7 @@ class ScreenEntryTermTest : public TempFolderTest, public ::testing::WithParamIn
 
 // A left click on the first cell of a text the pane shows.
 ::testing::AssertionResult ClickOn(TmuxPane& pane, const std::string& text) {
-  std::istringstream rows(pane.Pane());
-  std::string row;
-  for (int r = 0; std::getline(rows, row); ++r) {
-    const size_t at = row.find(text);
-    if (at == std::string::npos) continue;
-    // Columns count characters, not the bytes of UTF-8.
-    int col = 0;
-    for (size_t i = 0; i < at; ++i)
-      if ((static_cast<unsigned char>(row[i]) & 0xC0) != 0x80) ++col;
-    pane.Click(col + 1, r);
-    return ::testing::AssertionSuccess();
-  }
+  if (eng::test::ClickOn(pane, text, 1)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "\"" << text << "\" is not shown:\n" << pane.Pane();
 }
 

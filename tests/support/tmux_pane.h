@@ -125,26 +125,33 @@ class TmuxPane {
     Literal("\x1b[<0;" + at + "M\x1b[<0;" + at + "m");
   }
 
-  // Clicks the first character of the last place the pane shows the text
-  // (columns counted in characters, not UTF-8 bytes); false when it does not
+  // Where the pane shows the text, its first place or its last: the column
+  // (counted in characters, not UTF-8 bytes) and row; false when it does not
   // show.
-  bool ClickOn(const std::string& text) {
+  bool Find(const std::string& text, bool last, int* col, int* row) {
     std::istringstream rows(Pane());
-    std::string row;
-    int r = 0, found_row = -1, found_col = -1;
-    while (std::getline(rows, row)) {
-      size_t at = row.find(text);
-      if (at != std::string::npos) {
-        int col = 0;
-        for (size_t i = 0; i < at; ++i)
-          if ((static_cast<unsigned char>(row[i]) & 0xC0) != 0x80) ++col;
-        found_row = r;
-        found_col = col;
-      }
-      ++r;
+    std::string line;
+    bool found = false;
+    for (int r = 0; std::getline(rows, line); ++r) {
+      const size_t at = line.find(text);
+      if (at == std::string::npos) continue;
+      int c = 0;
+      for (size_t i = 0; i < at; ++i)
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++c;
+      *col = c;
+      *row = r;
+      found = true;
+      if (!last) break;
     }
-    if (found_row < 0) return false;
-    Click(found_col + 1, found_row);
+    return found;
+  }
+
+  // Clicks the first character of the last place the pane shows the text;
+  // false when it does not show.
+  bool ClickOn(const std::string& text) {
+    int col = 0, row = 0;
+    if (!Find(text, true, &col, &row)) return false;
+    Click(col + 1, row);
     return true;
   }
 
@@ -193,14 +200,10 @@ inline std::string RowWith(TmuxPane& pane, const std::string& text) {
 // Clicks the first place of the pane that shows the text, `offset` columns
 // into it; false when no row shows it.
 inline bool ClickOn(TmuxPane& pane, const std::string& text, int offset) {
-  std::istringstream rows(pane.Pane());
-  int row = 0;
-  for (std::string line; std::getline(rows, line); ++row)
-    if (const size_t at = line.find(text); at != std::string::npos) {
-      pane.Click(static_cast<int>(at) + offset, row);
-      return true;
-    }
-  return false;
+  int col = 0, row = 0;
+  if (!pane.Find(text, false, &col, &row)) return false;
+  pane.Click(col + offset, row);
+  return true;
 }
 
 }  // namespace eng::test
