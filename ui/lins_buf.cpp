@@ -84,6 +84,8 @@ Status LinsReset(LinsBuf& b) {
   SetUsed(b, 0);
   b.fresh_line = 0;
   b.fresh_typed = false;
+  b.loaded.clear();
+  b.has_loaded = false;
   b.flags |= kLinsRedraw | kLinsChanged;
   SysVarSet(kVarScrStat, static_cast<int16_t>(SysVarBits(kVarScrStat) & ~kScrStatLinesLoaded));
   return kOk;

@@ -93,6 +93,10 @@ struct LinsBuf {
   uint16_t fresh_line = 0;
   std::string fresh_text;
   bool fresh_typed = false;
+  // A document read from its file: what it held then (header and lines), to
+  // tell whether anything changed since; LinsReset forgets it.
+  std::string loaded;
+  bool has_loaded = false;
 };
 
 LinsBuf LinsInit(uint16_t columns, uint16_t max_lines, uint8_t mode);

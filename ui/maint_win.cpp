@@ -49,6 +49,9 @@ constexpr uint16_t kStoreEmpty = 1;
 constexpr uint16_t kStoreShown = 6;
 constexpr uint16_t kMoveFirst = 0x24;
 constexpr uint16_t kNewBlank = 0x01;
+// The flag word of a command that neither moves nor writes a record (IMP,
+// MDE, DDE, PRN, TSL): in a maintenance window it clears the form.
+constexpr uint16_t kCmdNoRecordMeaning = 0x00FF;
 constexpr Status kFormComplete = 64;
 
 enum MantClass : uint16_t {
@@ -235,6 +238,10 @@ Status MantAction(uint16_t code) {
         if (ScreenWinCurrent().state == kMantSearch) MantNextIndex();
         state = kMantSearch;
         ScreenFieldsRefreshRange(kStoreEmpty, 1, -1);
+      } else if (DataFileCmdFlags(sub) == kCmdNoRecordMeaning && !MantDropAllowed()) {
+        // A key without a record command here (F10, say) clears the form
+        // back to the search: only after asking when that drops a change.
+        state = ScreenWinCurrent().state;
       } else {
         state = MantRecordCommand(sub);
       }
@@ -245,6 +252,8 @@ Status MantAction(uint16_t code) {
       state = kMantSearch;
       break;
     case kAcCloseRequest:
+      // The close box drops what was not saved as Esc does: asked first.
+      if (!MantDropAllowed()) return kOk;
       MantWinClose(-1);
       return kAnswerClosed;
     case kAcFieldError:

@@ -1,5 +1,7 @@
 #include "ui/maint_win_cmd.h"
 
+#include <optional>
+
 #include <string>
 
 #include "core/exp_eval.h"
@@ -311,21 +313,38 @@ bool MantTypedUnstored() {
          plat::EditModified(*ws, focus);
 }
 
-Status MantCancel(MantSaveFn save, bool other_changes) {
+bool MantUnsaved(std::optional<bool> known) {
+  const ScreenWin* w = ScreenWinGet(-1);
+  if (!w) return false;
+  // While the key is looked for only text typed there counts (the blank
+  // record's defaults are not the user's).
+  if (w->state <= kMantSearch) return MantTypedUnstored();
+  const uint16_t file = ScreenCurrent().data_file;
+  if (known) return *known;
+  return (file && BufChanged(file) == 1) || MantTypedUnstored();
+}
+
+bool MantDropAllowed(std::optional<bool> known) {
+  if (!MantUnsaved(known)) return true;
+  ScratchScope scope;
+  return MsgAskYesNo(MsgText("0018"));
+}
+
+Status MantCancel(MantSaveFn save, std::optional<bool> known) {
   ScreenWin* w = ScreenWinGet(-1);
   if (!w) return kStScreenStruct;
   const ScreenDesc d = ScreenCurrent();
   const uint16_t file = d.data_file;
-  if (w->state > kMantSearch) {
-    // Only a real change asks: a window whose definition says "always ask"
-    // would otherwise ask on every Esc, and a question nobody needs teaches
-    // people to answer Yes without reading.
-    const bool changed = other_changes || (file && BufChanged(file) == 1) || MantTypedUnstored();
-    if (changed) {
-      ScratchScope scope;
-      if (!MsgAskYesNo(MsgText("0018"))) return 1;
-      if (save) save(kNewRecord);
-    }
+  // Only a real change asks: a window whose definition says "always ask"
+  // would otherwise ask on every Esc, and a question nobody needs teaches
+  // people to answer Yes without reading.
+  if (MantUnsaved(known)) {
+    ScratchScope scope;
+    if (!MsgAskYesNo(MsgText("0018"))) return 1;
+    if ((w = ScreenWinGet(-1)) == nullptr) return kStScreenStruct;
+    if (save && w->state > kMantSearch) save(kNewRecord);
+    // The typed text is given up: the close that follows does not ask again.
+    if (plat::WinSystem* ws = UiWs(); ws && MantTypedUnstored()) ws->SetText(ws->Focus(), ws->GetText(ws->Focus()));
   }
   if ((w = ScreenWinGet(-1)) == nullptr) return kStScreenStruct;
   // From the search, Esc goes back to the header fields before the begin

@@ -28,17 +28,21 @@
 // MantScopeCheck keeps moves inside the records whose key 1 begins with
 // IK$(1): 1 outside without a move; a first/last move becomes a step and
 // answers 124 (again); other moves answer 2 on key 1, else 124 (skip).
-// MantCancel (Esc): asks message 0018 before dropping a changed record,
-// text typed into the focused field and not stored yet, or what the caller
-// says changed besides (a document's lines); nothing changed, no question,
+// MantCancel (Esc): asks message 0018 before dropping what MantUnsaved
+// finds; nothing changed, no question,
 // whatever the control flags say; 8 closes the window; 0 with the state
 // back to 2 (or 0 from 2 with header fields before the begin field); 1 when
 // the user said no.
 // MantTypedUnstored: text typed into the top window's focused field and not
-// stored yet.
+// stored yet. MantUnsaved: what Esc would drop: while the key is looked for,
+// text typed there; past it, what the caller knows of its window (a
+// document compares itself with what was loaded), else a changed record or
+// typed text. MantDropAllowed: true when nothing would be
+// dropped or the user confirmed message 0018.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/status.h"
@@ -63,8 +67,10 @@ Status MantLocateShow(StrPair text, int key);
 void MantNextIndex();
 
 using MantSaveFn = Status (*)(uint16_t flags);
-Status MantCancel(MantSaveFn save, bool other_changes = false);
+Status MantCancel(MantSaveFn save, std::optional<bool> known = std::nullopt);
 bool MantTypedUnstored();
+bool MantUnsaved(std::optional<bool> known = std::nullopt);
+bool MantDropAllowed(std::optional<bool> known = std::nullopt);
 Status MantRunSetItem(int n);
 
 // The write flags a command runs with after the VOIDMODE% veto.

@@ -119,6 +119,30 @@ void NotPrinted(Status print) {
   DynStrSet(sl::kWork, sl::kIncident, StrPair{});
 }
 
+// What a document holds: its header fields as the window stores them, and
+// its lines (the new line nobody typed on left out). Lines written one by
+// one (NAVIGATION) are on disk already and do not count.
+std::string DocText(const ScreenDesc& screen, const LinsBuf& b) {
+  std::string text;
+  const int header_last = screen.bounded_first ? screen.bounded_first - 1 : 0;
+  for (int n = 1; n <= header_last; ++n) {
+    ScratchScope scope;
+    const StrPair v = ScreenFieldRaw(n);
+    if (v.ok()) text.append(v.view());
+    text.push_back('\x1f');
+  }
+  if (b.mode == kLinsNavigation) return text;
+  const uint16_t count = b.fresh_line && b.fresh_line == b.used ? b.used - 1 : b.used;
+  for (uint16_t line = 1; line <= count; ++line) {
+    text.push_back('\x1e');
+    for (uint16_t c = 1; c <= b.column_count; ++c) {
+      text.append(LinsGetField(b, line, c));
+      text.push_back('\x1f');
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
 void MovsSetPrinter(MovsPrintFn fn) { g_printer = fn; }
@@ -215,6 +239,11 @@ Status MovsNewDocument(const ScreenDesc& screen, ScreenWin* window, LinsBuf* buf
 }
 
 bool MovsDocChanged(const ScreenDesc& screen, const LinsBuf* buffer) {
+  // A document read from the file is compared with what it held then: its
+  // header and lines share the file's record buffer, which the lines pass
+  // through, so that buffer cannot tell.
+  if (buffer && buffer->has_loaded)
+    return DocText(screen, *buffer) != buffer->loaded || MovsLineUnstored(screen, *buffer) || MantTypedUnstored();
   // A new document's blank lines are marked changed when they are cleared;
   // they hold nothing until a line is used or typed on.
   // A new document's lines are all unsaved.
@@ -273,6 +302,7 @@ Status MovsLocateHeader(uint16_t file, uint16_t key, StrPair text) {
 Status MovsLoadDocument(const ScreenDesc& screen, ScreenWin* window, LinsBuf* buffer) {
   const std::string key = MovsDocKey(-1);
   if (window) window->flags &= static_cast<uint16_t>(~kMovsExists);
+  if (buffer) buffer->has_loaded = false;
   if (Blank(key)) return kStEndOfData;
   if (const Status e = MovsEvent(kMovsEvLoad)) return e;
   window = ScreenWinGet(-1);
@@ -321,6 +351,10 @@ Status MovsLoadDocument(const ScreenDesc& screen, ScreenWin* window, LinsBuf* bu
       window->flags |= kMovsMaintMode | kMovsExists;
       if (ParmInt(kParmVoidMode) & kVoidReadOnly) window->flags |= kMovsReadOnly;
     }
+  }
+  if (s == kOk && found && buffer) {
+    buffer->loaded = DocText(screen, *buffer);
+    buffer->has_loaded = true;
   }
   return s;
 }

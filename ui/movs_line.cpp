@@ -394,6 +394,20 @@ Status MovsLineChange(const ScreenDesc& screen, uint16_t code, ScreenWin* window
   return s;
 }
 
+bool MovsLineUnstored(const ScreenDesc& screen, const LinsBuf& b) {
+  const uint16_t first = MovsLineFirst(screen);
+  if (b.current == 0 || !ListFieldCtrlExists(first)) return false;
+  if (b.current > b.used || b.current == b.fresh_line) return b.fresh_typed && LineFieldsText(screen) != b.fresh_text;
+  const uint16_t range = RangeSize(screen);
+  for (uint16_t c = 1; c <= range && c <= b.column_count; ++c) {
+    ScratchScope scope;
+    std::string shown(ScreenFieldRaw(first + c - 1).view());
+    shown.resize(b.widths[c - 1], ' ');
+    if (shown != LinsGetField(b, b.current, c)) return true;
+  }
+  return false;
+}
+
 void MovsLineTyped(plat::Hwnd control) {
   plat::WinSystem* ws = UiWs();
   const ScreenWin* w = ScreenWinGet(-1);

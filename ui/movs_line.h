@@ -31,6 +31,9 @@
 //   line being edited makes that line the user's (a new line nobody typed on
 //   is neither written nor saved, whatever its fields show). Down from such
 //   a line keeps the cursor on it.
+// MovsLineUnstored (screen, buffer): the line being edited shows text its
+//   line in the buffer does not hold yet (on the new line: text the user
+//   typed other than what the line was shown with).
 // MovsRunFldUpdate (list): an item naming a screen field refreshes it (116),
 //   any other item is executed; the first failure stops.
 #pragma once
@@ -62,6 +65,7 @@ Status MovsLineFields(int direction, LinsBuf* buffer);
 Status MovsLineInsert(const ScreenDesc& screen, ScreenWin* window, LinsBuf* buffer);
 Status MovsLineDelete(const ScreenDesc& screen, LinsBuf* buffer, bool keep);
 Status MovsRunFldUpdate(StrPair list);
+bool MovsLineUnstored(const ScreenDesc& screen, const LinsBuf& buffer);
 void MovsLineTyped(plat::Hwnd control);
 void MovsLineFieldTyped(int field);
 

@@ -343,11 +343,7 @@ Status MovsAction(uint16_t code) {
       // The close box drops what was not saved as Esc does: asked first.
       // While the key is being looked for, only text typed there counts (the
       // header's defaults are not the user's).
-      const bool changed = w->state > kMantSearch ? MovsDocChanged(d, b) : MantTypedUnstored();
-      if (cls == kAcCloseRequest && changed) {
-        ScratchScope scope;
-        if (!MsgAskYesNo(MsgText("0018"))) return kOk;
-      }
+      if (cls == kAcCloseRequest && !MantDropAllowed(MovsDocChanged(d, b))) return kOk;
       Status s = MantParmFileWrite();
       if (s == kOk) s = DocWinClose();
       if (s == kOk) return kAnswerClosed;

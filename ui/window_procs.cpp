@@ -16,6 +16,7 @@
 #include "ui/fonts.h"
 #include "ui/movs_line.h"
 #include "ui/screen_dispatch.h"
+#include "ui/screen_labels.h"
 #include "ui/screen_open.h"
 #include "ui/screen_table.h"
 #include "ui/geom.h"
@@ -210,8 +211,28 @@ int64_t ScreenDialogProc(plat::WinSystem& ws, plat::Hwnd h, uint32_t msg, uint64
   return ScreenMantWinProc(ws, h, msg, w, l);
 }
 
+namespace {
+
+// The menu screen's labels (its footer, "F10: menú" in the samples) name the
+// main window's keys. While a window with a caption of its own is in front,
+// its keys apply (its legend says them), so the labels are hidden rather
+// than read as that window's keys; a menu that drops down keeps them.
+void MainLabelsFollowActivation(plat::WinSystem& ws, plat::Hwnd main, bool active, plat::Hwnd other) {
+  const plat::Window* front = ws.Rec(other);
+  const bool show = active || !front || !(front->style & plat::kWsCaption);
+  for (plat::Hwnd child : ws.Children(main)) {
+    const plat::Window* c = ws.Rec(child);
+    if (c && c->kind == plat::WinKind::kStatic && ws.Id(child) >= kIdLabelBase && ws.IsVisible(child) != show)
+      ws.Show(child, show ? plat::ShowCmd::kShowNoActivate : plat::ShowCmd::kHide);
+  }
+}
+
+}  // namespace
+
 int64_t ScreenMainWinProc(plat::WinSystem& ws, plat::Hwnd h, uint32_t msg, uint64_t w, int64_t l) {
-  if (msg == plat::kWmClose) {
+  if (msg == plat::kWmActivate) {
+    MainLabelsFollowActivation(ws, h, w != 0, static_cast<plat::Hwnd>(l));
+  } else if (msg == plat::kWmClose) {
     if ((ScreenActionDispatch(h, kAcMainClose) & 0xFF) == 0) return 0;
   } else if (msg == plat::kWmCommand && plat::CommandCode(w) == plat::kCmdClicked) {
     const int id = plat::CommandId(w);

@@ -11,7 +11,9 @@
 // messages scroll. ScreenDialogProc: a double click presses Ok (3100), a
 // confirmed combo selection dispatches 94 with _LASTKEY 4; then as
 // ScreenMantWinProc. ScreenMainWinProc: close dispatches 17 and closes only
-// when the result's low byte is not 0; commands dispatch menu actions.
+// when the result's low byte is not 0; commands dispatch menu actions; the
+// menu screen's labels (its footer of keys) are hidden while a captioned
+// window is active in front of it, and shown again when it is active.
 //
 // Edit subclass: focus dispatches 91 (126 keeps the control from the
 // focus), losing it 92; a typed character that code page 1252 cannot hold

@@ -36,7 +36,9 @@ TEST_F(MaintScenarioTest, AddOnAnEmptyFileThenTheSameKeyAgain) {
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"Clave incorrecta"}));
   EXPECT_EQ(User(kVarUser01), 2) << "SAVED$ after the opening read and the add, not after the refusal";
   EXPECT_EQ(User(kVarUser02), 100) << "one +1 rule pass";
-  Drive("close\n");
+  // The close box asks before the refused record, still typed, goes.
+  Drive("close\nanswer Yes\n");
+  EXPECT_TRUE(Shows(Boxes(), "Posible perdida de datos"));
   EXPECT_FALSE(WindowOpen());
   EXPECT_FALSE(Locked());
   EXPECT_EQ(OnDisk(), (std::vector<CliRecord>{kC001}));
@@ -71,7 +73,7 @@ TEST_F(MaintScenarioTest, F1OpensTheFieldOptionMenu) {
   EXPECT_TRUE(Shows(Boxes(), "Ayuda: ")) << "the application's help instead";
   EXPECT_TRUE(WindowOpen());
   EXPECT_EQ(ScreenWinCurrent().current_field, 2) << "the cursor stays on its field";
-  Drive("close\n");
+  Drive("close\nanswer Yes\n");
   EXPECT_FALSE(WindowOpen());
 }
 
@@ -164,6 +166,45 @@ TEST_F(MaintScenarioTest, TheEndsOfTheFileWarnAndGoBackToTheKey) {
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"Clave no encontrada", "Fin de fichero"}));
   Drive("close\n");
   EXPECT_EQ(OnDisk(), (std::vector<CliRecord>{kC001, kC002}));
+}
+
+// The close box and F10 (which clears the form back to the key) drop what
+// was not saved as Esc does: only after a question, whose No keeps the
+// window and the text; on an unchanged record neither asks. Esc on the key
+// with a code typed there asks too.
+TEST_F(MaintScenarioTest, CloseBoxAndF10AskBeforeDroppingAChange) {
+  Seed({kC001, kC002});
+  ASSERT_EQ(Open("CLI,1,60,12,1"), kOk);
+  // A changed name: the close box asks; No keeps it.
+  Drive("type \"C001\"\nkey Tab\ntype \"XXX\"\nkey Tab\nclose\nanswer No\nexpect text id=2001 \"XXX\"\n");
+  EXPECT_TRUE(WindowOpen());
+  EXPECT_EQ(Boxes().size(), 1u);
+  // F10 asks as well; No keeps it, Yes goes back to the key with a blank form.
+  Drive("key F10\nanswer No\nexpect text id=2001 \"XXX\"\n");
+  EXPECT_EQ(State(), kMantEdit);
+  Drive("key F10\nanswer Yes\nexpect focus id=2000\nexpect text id=2001 \"\"\n");
+  EXPECT_EQ(State(), kMantSearch);
+  EXPECT_EQ(Boxes().size(), 3u);
+  // Unchanged: F10 and then the close box, no question.
+  Drive("type \"C002\"\nkey Tab\nkey F10\nexpect focus id=2000\n");
+  EXPECT_EQ(Boxes().size(), 3u);
+  // A code typed on the key: Esc asks; No keeps it.
+  Drive("type \"C00\"\nkey Esc\nanswer No\nexpect text id=2000 \"C00\"\n");
+  EXPECT_TRUE(WindowOpen());
+  EXPECT_EQ(Boxes().size(), 4u);
+  EXPECT_TRUE(Shows(Boxes(), "Posible perdida de datos"));
+  Drive("key Esc\nanswer Yes\n");
+  EXPECT_FALSE(WindowOpen()) << ::testing::PrintToString(Boxes()) << int(State());
+  EXPECT_EQ(OnDisk(), (std::vector<CliRecord>{kC001, kC002}));
+}
+
+// Unchanged, the close box closes at once.
+TEST_F(MaintScenarioTest, TheCloseBoxOfAnUnchangedRecordAsksNothing) {
+  Seed({kC001});
+  ASSERT_EQ(Open("CLI,1,60,12,1"), kOk);
+  Drive("type \"C001\"\nkey Tab\nexpect text id=2001 \"ACME\"\nclose\n");
+  EXPECT_FALSE(WindowOpen());
+  EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
 }
 
 // F10 and F11 run commands a maintenance window has no move for: no box

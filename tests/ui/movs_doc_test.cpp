@@ -279,6 +279,39 @@ TEST_F(MovsStoredTest, AnUnchangedDocumentClosesWithoutAQuestion) {
   EXPECT_EQ(ScreenWinGet(-1), nullptr) << "closed";
 }
 
+// A document read, its lines walked through (down to the new line below the
+// last and back) and left as read: Esc and the close box ask nothing.
+TEST_F(MovsStoredTest, ADocumentReadAsksOnlyWhenItDiffersFromWhatWasRead) {
+  static constexpr const char* kWalk = "key Down\nkey Down\nkey Down\nkey Up\nkey Up\nkey Tab\nkey Tab\n";
+  Screen(1);
+  ASSERT_EQ(Open(), kOk);
+  Drive(std::string(kLoadAndEnter) + kWalk + "key Esc\n");
+  EXPECT_TRUE(Boxes().empty()) << "unchanged: " << ::testing::PrintToString(Boxes());
+  EXPECT_EQ(State(), kMantSearch);
+  Drive(std::string(kLoadAndEnter) + kWalk + "close\n");
+  EXPECT_TRUE(Boxes().empty()) << "unchanged: " << ::testing::PrintToString(Boxes());
+  ASSERT_EQ(ScreenWinGet(-1), nullptr) << "closed";
+}
+
+// A quantity changed and left for the next field, the line not yet taken
+// into the document, asks (Esc and the close box); typed back to what was
+// read, nothing asks.
+TEST_F(MovsStoredTest, AChangedLineOfADocumentReadAsks) {
+  Screen(1);
+  ASSERT_EQ(Open(), kOk);
+  Drive(std::string(kLoadAndEnter) + "key Tab\ntype \"9\"\nkey Tab\nkey Esc\nanswer No\n");
+  EXPECT_EQ(Boxes().size(), 1u) << "a quantity changed on the line being edited";
+  EXPECT_EQ(FieldText(kFldQty), "    9") << "No keeps it";
+  Drive("close\nanswer No\n");
+  EXPECT_EQ(Boxes().size(), 2u);
+  ASSERT_NE(ScreenWinGet(-1), nullptr);
+  // Back to what was read: no question.
+  Drive("key Shift+Tab\ntype \"4\"\nkey Tab\nkey Esc\n");
+  EXPECT_EQ(Boxes().size(), 2u) << ::testing::PrintToString(Boxes());
+  EXPECT_EQ(State(), kMantSearch);
+  EXPECT_EQ(OnDisk().size(), 5u) << "nothing written";
+}
+
 TEST_F(MovsStoredTest, TheCloseBoxAsksBeforeDroppingADeletedLine) {
   Screen(1);
   ASSERT_EQ(Open(), kOk);
