@@ -44,7 +44,10 @@ std::string_view WinKindLegend(int kind) {
   static constexpr auto kMain = Cp1252("F1 ayuda   F10 menú   Esc salir");
   static constexpr auto kLines = Cp1252("F1 ayuda   Tab campo   F9 insertar línea   F8 borrar línea   Esc salir");
   static constexpr auto kNav = Cp1252("F1 ayuda   Tab campo   RePág/AvPág ficha   Esc salir");
-  static constexpr auto kMant = Cp1252("F1 ayuda   Tab campo   RePág/AvPág ficha   F9 alta   F8 borrar   Esc salir");
+  // F10 in a maintenance window clears the form back to the key (asking
+  // first when that drops a change): said here, as it voids a document in a
+  // document window and opens the menu on the main window.
+  static constexpr auto kMant = Cp1252("F1 ayuda  RePág/AvPág ficha  F9 alta  F8 borrar  F10 limpiar  Esc salir");
   static constexpr auto kGrid = Cp1252("F1 ayuda   Arriba/Abajo línea   Enter elegir   Esc cerrar");
   static constexpr auto kDialog = Cp1252("F1 ayuda   Tab campo   Enter aceptar   Esc cancelar");
   static constexpr auto kProgress = Cp1252("Esc detener");

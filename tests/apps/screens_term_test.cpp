@@ -198,8 +198,8 @@ TEST_P(ScreensTermTest, EscAsksBeforeDroppingTypedTextAndQuestionsTakeTheSafeAns
   const size_t last = static_cast<size_t>(size.rows - 1);
   EXPECT_TRUE(RowStarts(pane, last, " F1 ayuda   F10 men\xC3\xBA   Esc salir"));
   ASSERT_TRUE(OpenChartOfAccounts(pane));
-  EXPECT_TRUE(RowStarts(pane, last, " F1 ayuda   Tab campo   Re"));
-  EXPECT_NE(Row(pane, last).find("F9 alta   F8 borrar   Esc salir"), std::string::npos) << pane.Pane();
+  EXPECT_TRUE(RowStarts(pane, last, " F1 ayuda  Re"));
+  EXPECT_NE(Row(pane, last).find("F9 alta  F8 borrar  F10 limpiar  Esc salir"), std::string::npos) << pane.Pane();
   // The empty fields are drawn underlined.
   EXPECT_NE(pane.PaneWithAttributes().find("\x1b[4m"), std::string::npos) << "no underlined cell";
 
