@@ -204,16 +204,21 @@ bool WinSystem::RouteClick(const RawInput& raw, Msg& m) {
   if (top != active_ || !IsDescendant(top, focus_)) Activate(top);
   if (!Rec(target) || !AcceptsInput(target)) return false;
 
+  // A second click on the same cell soon after the first comes as a double
+  // click; on the frame (close box, menu row, scroll bars) it is one more
+  // click, not nothing: a close box clicked again right after its question
+  // was answered No must ask again, not be lost.
+  const bool click = ev.type == T::kClick || ev.type == T::kDblClick;
   switch (area) {
     case HitArea::kNone:
     case HitArea::kCaption:
       return false;
     case HitArea::kCloseBox:
-      if (ev.type != T::kClick) return false;
+      if (!click) return false;
       m = Msg{top, kWmClose, 0, 0};
       return true;
     case HitArea::kMenuRow: {
-      if (ev.type != T::kClick) return false;
+      if (!click) return false;
       CellRect wc = WindowCells(*this, top);
       int col = screen.x / metrics_.cell_w - wc.col;
       m = Msg{top, kWmMenuBarClick, static_cast<uint64_t>(std::max(0, col)), 0};
@@ -221,7 +226,7 @@ bool WinSystem::RouteClick(const RawInput& raw, Msg& m) {
     }
     case HitArea::kVScroll:
     case HitArea::kHScroll: {
-      if (ev.type != T::kClick && ev.type != T::kPress) return false;
+      if (!click && ev.type != T::kPress) return false;
       bool vert = area == HitArea::kVScroll;
       CellRect cc = ClientCells(*this, top);
       const ScrollInfo s = GetScrollInfo(top, vert ? kSbVert : kSbHorz);

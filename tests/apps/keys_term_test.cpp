@@ -8,7 +8,9 @@
 // - a note read and walked through closes on Esc without a question; a
 //   quantity changed asks (Esc and the close box), and No keeps it;
 // - in Clientes a changed name is not dropped by F10 or the close box without
-//   the question, and Esc on a code typed in the search asks too.
+//   the question, and Esc on a code typed in the search asks too;
+// - the close box clicked right after typing lines asks, and clicked again
+//   at once after No (a double click on the same cell) asks again.
 // Skipped when tmux cannot start; every wait has a deadline.
 #include <gtest/gtest.h>
 
@@ -194,6 +196,45 @@ TEST_P(KeysTermTest, ACustomersChangeIsNotDroppedByF10OrTheCloseBoxUnasked) {
   pane.Keys("s");
   ASSERT_TRUE(Gone(pane, "Clientes  |"));
   EXPECT_TRUE(Shows(pane, kFooter));
+  EXPECT_TRUE(Quit(pane, work_));
+}
+
+// Lines typed and the close box clicked at once, the program still busy with
+// the typing: the click is taken and asks. Clicked again right after No
+// (which the terminal reports as a double click on the same cell), it asks
+// again; Sí drops the note, nothing written.
+TEST_P(KeysTermTest, TheCloseBoxClickedRightAfterTypingLinesAsks) {
+  TmuxPane pane("keys-click");
+  ASSERT_TRUE(StartTruvesca(pane));
+  if (skipped_) GTEST_SKIP() << "tmux cannot start";
+  ASSERT_TRUE(OpenNotes(pane));
+  const Note note{"302", "20240226", "21", "01", "21", {{"TORNILLOS", "3", "1.50"}}};
+  ASSERT_TRUE(TypeNote(pane, note));
+  // No wait between the typing and the click.
+  for (const char* value : {"BROCAS", "2", "2.25"}) {
+    pane.Literal(value);
+    pane.Keys("Tab");
+  }
+  ASSERT_TRUE(ClickClose(pane, "Albaranes de venta  |"));
+  ASSERT_TRUE(Shows(pane, kLoss));
+  EXPECT_TRUE(Shows(pane, "BROCAS"));
+  // No, the box clicked again and Sí, at once: the keys and the click are
+  // taken in order, so the window closes only if the second click asked.
+  int col = 0, row = 0;
+  ASSERT_TRUE(pane.Find("Albaranes de venta  |", false, &col, &row));
+  const std::string caption = RowWith(pane, "Albaranes de venta  |");
+  int box = -1;
+  for (int i = 0, c = 0; i < static_cast<int>(caption.size()); ++i) {
+    if ((static_cast<unsigned char>(caption[static_cast<size_t>(i)]) & 0xC0) == 0x80) continue;
+    if (caption[static_cast<size_t>(i)] == 'x') box = c;
+    ++c;
+  }
+  ASSERT_GE(box, 0);
+  pane.Keys("n");
+  pane.Click(box, row);
+  pane.Keys("s");
+  ASSERT_TRUE(Gone(pane, "Albaranes de venta")) << "the second click asked and Sí closed";
+  EXPECT_TRUE(trsample::Records(work_ / "lineas_albaran.FD", trsample::kNoteLines).empty());
   EXPECT_TRUE(Quit(pane, work_));
 }
 

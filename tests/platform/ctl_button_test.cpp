@@ -236,5 +236,21 @@ TEST_F(Controls, TheCloseBoxAndTheScriptedCloseSendCloseToTheWindow) {
   EXPECT_NE(report.find("the script closes the active window, but none is active"), std::string::npos);
 }
 
+// A second click on the close box soon after the first (a window that
+// asked and was kept) comes from the terminal as a double click: it is a
+// click on the box all the same, not lost. So on the menu row.
+TEST_F(Controls, ADoubleClickOnTheCloseBoxOrTheMenuRowIsAClick) {
+  auto prev = std::make_shared<WndProc>();
+  *prev = ws.SetProc(top, [this, prev](WinSystem& s, Hwnd h, uint32_t msg, uint64_t w, int64_t l) -> int64_t {
+    if (msg == kWmClose) {
+      log.push_back("form:CLOSE kept");
+      return 0;
+    }
+    return (*prev)(s, h, msg, w, l);
+  });
+  Drive(Script().ClickCell(39, 0).DblClickCell(39, 0));
+  EXPECT_EQ(Log(), "form:CLOSE kept, form:CLOSE kept");
+}
+
 }  // namespace
 }  // namespace plat::test
