@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/apps/program_run.h"
@@ -235,6 +237,57 @@ TEST_P(KeysTermTest, TheCloseBoxClickedRightAfterTypingLinesAsks) {
   pane.Keys("s");
   ASSERT_TRUE(Gone(pane, "Albaranes de venta")) << "the second click asked and Sí closed";
   EXPECT_TRUE(trsample::Records(work_ / "lineas_albaran.FD", trsample::kNoteLines).empty());
+  EXPECT_TRUE(Quit(pane, work_));
+}
+
+// Tab through a customer's form goes in the order of the screen: top to
+// bottom, and left to right on a row (Forma pago before Días pago; Banco,
+// Sucursal, Control), the cursor in the field beside each label; past the
+// last field (the unchanged record stored) it comes back to the first.
+TEST_P(KeysTermTest, TabInClientesFollowsTheScreenOrder) {
+  TmuxPane pane("keys-order");
+  ASSERT_TRUE(StartTruvesca(pane));
+  if (skipped_) GTEST_SKIP() << "tmux cannot start";
+  ASSERT_TRUE(MenuItem(pane, 1, 0));
+  ASSERT_TRUE(Shows(pane, "Clientes  |"));
+  ASSERT_TRUE(Shows(pane, "B\xC3\xBAsqueda"));
+  // Waits until the cursor stands on the label's row, right of it and left
+  // of `next` (the next label on that row); false with where it stands.
+  auto beside = [&](const std::string& label, int next, std::string* cursor) {
+    int lc = 0, lr = 0;
+    if (!pane.Find(label, false, &lc, &lr)) return false;
+    for (int tries = 0; tries < 100; ++tries) {
+      *cursor = pane.Cursor();
+      const size_t comma = cursor->find(',');
+      if (comma != std::string::npos) {
+        const int cx = std::stoi(cursor->substr(0, comma)), cy = std::stoi(cursor->substr(comma + 1));
+        if (cy == lr && cx > lc && cx < next) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  std::string cursor;
+  EXPECT_TRUE(beside("C\xC3\xB3" "digo", 10000, &cursor)) << "on the code: " << cursor << "\n" << pane.Pane();
+  pane.Literal("21");
+  pane.Keys("Tab");
+  ASSERT_TRUE(Shows(pane, "Talleres Ruiz"));
+  const std::vector<std::string> order = {"Nombre", "NIF",   "Direcci\xC3\xB3n", "Poblaci\xC3\xB3n", "Forma pago",
+                                          "D\xC3\xAD" "as pago", "Banco", "Sucursal", "Control", "Cuenta"};
+  for (size_t i = 0; i < order.size(); ++i) {
+    int lc = 0, lr = 0, nc = 0, nr = -1;
+    ASSERT_TRUE(pane.Find(order[i], false, &lc, &lr)) << order[i] << "\n" << pane.Pane();
+    const bool same_row = i + 1 < order.size() && pane.Find(order[i + 1], false, &nc, &nr) && nr == lr;
+    EXPECT_TRUE(beside(order[i], same_row ? nc : 10000, &cursor))
+        << order[i] << ": cursor at " << cursor << ", label at " << lc << "," << lr << "\n" << pane.Pane();
+    pane.Keys("Tab");
+  }
+  // Past the last field: the first again.
+  EXPECT_TRUE(beside("Nombre", 10000, &cursor)) << cursor << "\n" << pane.Pane();
+  pane.Keys("Escape");
+  ASSERT_TRUE(Shows(pane, "B\xC3\xBAsqueda"));
+  pane.Keys("Escape");
+  ASSERT_TRUE(Gone(pane, "Clientes  |"));
   EXPECT_TRUE(Quit(pane, work_));
 }
 
