@@ -59,11 +59,10 @@ class KeysTermTest : public TempFolderTest, public ::testing::WithParamInterface
     const size_t last = static_cast<size_t>(GetParam().rows - 1);
     return last < rows.size() ? rows[last] : std::string();
   }
-  // Clicks the close box of the window whose caption shows the text (the
-  // caption row's last "x").
-  bool ClickClose(TmuxPane& pane, const std::string& caption) {
-    int col = 0, row = 0;
-    if (!pane.Find(caption, false, &col, &row)) return false;
+  // Where the close box of the window whose caption shows the text is (the
+  // caption row's last "x"); false when no such caption shows.
+  bool CloseBoxAt(TmuxPane& pane, const std::string& caption, int* col, int* row) {
+    if (!pane.Find(caption, false, col, row)) return false;
     const std::string line = RowWith(pane, caption);
     int last = -1, c = 0;
     for (size_t i = 0; i < line.size(); ++i) {
@@ -71,8 +70,13 @@ class KeysTermTest : public TempFolderTest, public ::testing::WithParamInterface
       if (line[i] == 'x') last = c;
       ++c;
     }
-    if (last < 0) return false;
-    pane.Click(last, row);
+    *col = last;
+    return last >= 0;
+  }
+  bool ClickClose(TmuxPane& pane, const std::string& caption) {
+    int col = 0, row = 0;
+    if (!CloseBoxAt(pane, caption, &col, &row)) return false;
+    pane.Click(col, row);
     return true;
   }
 
@@ -222,16 +226,8 @@ TEST_P(KeysTermTest, TheCloseBoxClickedRightAfterTypingLinesAsks) {
   EXPECT_TRUE(Shows(pane, "BROCAS"));
   // No, the box clicked again and Sí, at once: the keys and the click are
   // taken in order, so the window closes only if the second click asked.
-  int col = 0, row = 0;
-  ASSERT_TRUE(pane.Find("Albaranes de venta  |", false, &col, &row));
-  const std::string caption = RowWith(pane, "Albaranes de venta  |");
-  int box = -1;
-  for (int i = 0, c = 0; i < static_cast<int>(caption.size()); ++i) {
-    if ((static_cast<unsigned char>(caption[static_cast<size_t>(i)]) & 0xC0) == 0x80) continue;
-    if (caption[static_cast<size_t>(i)] == 'x') box = c;
-    ++c;
-  }
-  ASSERT_GE(box, 0);
+  int box = 0, row = 0;
+  ASSERT_TRUE(CloseBoxAt(pane, "Albaranes de venta  |", &box, &row));
   pane.Keys("n");
   pane.Click(box, row);
   pane.Keys("s");

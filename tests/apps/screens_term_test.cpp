@@ -49,19 +49,21 @@ std::string Row(TmuxPane& pane, size_t r) {
 }
 
 // The menu bar on the first row, with the close box at the terminal's last
-// column, and the footer two rows above the bottom, where the menu screen
-// puts it on an 80 x 25 terminal.
-::testing::AssertionResult MainWindowCovers(TmuxPane& pane, int cols, int rows) {
+// column, and (while the main window is in use: `footer`) the footer two
+// rows above the bottom, where the menu screen puts it on an 80 x 25
+// terminal.
+::testing::AssertionResult MainWindowCovers(TmuxPane& pane, int cols, int rows, bool footer = true) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(8000);
   for (;;) {
     const std::vector<std::string> shown = Rows(pane.Pane());
     const bool bar = !shown.empty() && shown[0].starts_with(kBar) && shown[0].size() == static_cast<size_t>(cols) &&
                      shown[0].back() == 'x';
-    const size_t footer = static_cast<size_t>(rows - 3);
-    if (bar && shown.size() > footer && shown[footer].starts_with(" F10: men")) return ::testing::AssertionSuccess();
+    const size_t row = static_cast<size_t>(rows - 3);
+    if (bar && (!footer || (shown.size() > row && shown[row].starts_with(" F10: men"))))
+      return ::testing::AssertionSuccess();
     if (std::chrono::steady_clock::now() > end)
       return ::testing::AssertionFailure() << "no menu bar across " << cols << " columns with its close box, or no "
-                                           << "footer on row " << footer << ":\n" << pane.Pane();
+                                           << "footer on row " << rows - 3 << ":\n" << pane.Pane();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }
@@ -122,17 +124,25 @@ TEST_P(ScreensTermTest, AResizeLaysOutTheMainWindowAndTheOpenForm) {
   ASSERT_TRUE(MainWindowCovers(pane, size.cols, size.rows));
   ASSERT_TRUE(OpenChartOfAccounts(pane));
 
+  // The main window's footer is hidden while the form is in use.
   const Size other = size.cols == 80 ? Size{120, 40} : Size{90, 30};
   pane.Resize(other.cols, other.rows);
-  EXPECT_TRUE(MainWindowCovers(pane, other.cols, other.rows));
+  EXPECT_TRUE(MainWindowCovers(pane, other.cols, other.rows, false));
   EXPECT_TRUE(Shows(pane, "Plan de cuentas  |"));
 
   // A terminal narrower than the form: it moves inside, its caption whole.
   pane.Resize(60, 20);
-  EXPECT_TRUE(MainWindowCovers(pane, 60, 20));
+  EXPECT_TRUE(MainWindowCovers(pane, 60, 20, false));
   EXPECT_TRUE(Shows(pane, "  Plan de cuentas  |"));
   EXPECT_TRUE(Shows(pane, "Cuenta"));
   pane.Resize(size.cols, size.rows);
+  EXPECT_TRUE(MainWindowCovers(pane, size.cols, size.rows, false));
+  // The form closed (the empty chart opened adding: Esc goes to the search,
+  // Esc again closes), the footer is back where it belongs at this size.
+  pane.Keys("Escape");
+  ASSERT_TRUE(Shows(pane, "B\xC3\xBAsqueda"));
+  pane.Keys("Escape");
+  ASSERT_TRUE(Gone(pane, "Plan de cuentas  |"));
   EXPECT_TRUE(MainWindowCovers(pane, size.cols, size.rows));
 }
 
