@@ -260,6 +260,9 @@ Status AcceptWinSelect(StrPair definition, uint16_t flags) {
   if (flags & kAcceptFit) {
     int width = 0;
     for (const ScreenFieldDesc& f : fields) width = std::max(width, f.column + f.storage_len);
+    // Wide enough for its caption, the close box beside it, where the
+    // terminal allows: a title cut to a stub does not say what the form is.
+    if (plat::WinSystem* ws = UiWs()) width = std::max(width, static_cast<int>(ws->GetText(WinTop()).size()) + 4);
     const ScreenGrid g = WinGridGet();
     width = std::min(std::max(width, int(kFitMinColumns)), int(g.columns) - int(g.left));
     const int rows = fields.empty() ? 1 : fields.back().row;

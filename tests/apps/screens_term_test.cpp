@@ -103,6 +103,9 @@ TEST_P(ScreensTermTest, TheMainWindowCoversTheTerminalAndFormsOpenBelowItsMenuBa
   pane.Keys("Down");
   pane.Keys("Enter");
   ASSERT_TRUE(Shows(pane, "Captura de L\xC3\xADmites"));
+  // Its caption whole (it was "Captura de Límites de I…"): the form is as
+  // wide as its title.
+  EXPECT_TRUE(Shows(pane, "Captura de L\xC3\xADmites de Informe"));
   EXPECT_TRUE(RowStarts(pane, 0, kBar)) << "the form left the menu bar alone";
   const std::vector<std::string> rows = Rows(pane.Pane());
   size_t caption = 0;
