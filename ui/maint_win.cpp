@@ -18,7 +18,9 @@
 #include "data/file_command.h"
 #include "data/file_ctrl.h"
 #include "data/open_state.h"
+#include "data/record_buffer.h"
 #include "data/relup_rules.h"
+#include "platform/win_core.h"
 #include "ui/action_codes.h"
 #include "ui/combo_selector.h"
 #include "ui/field_win.h"
@@ -34,6 +36,7 @@
 #include "ui/screen_open.h"
 #include "ui/screen_parms.h"
 #include "ui/screen_table.h"
+#include "ui/ui_state.h"
 #include "ui/win_create.h"
 #include "ui/win_def.h"
 #include "ui/win_loop.h"
@@ -62,6 +65,34 @@ enum MantClass : uint16_t {
 };
 
 int KeyIndexOf(const ScreenWin& w) { return w.key_index ? w.key_index : 1; }
+
+// The text shown in the key field being searched (the focused field of a
+// one-field key), its buffer key put back to the record's, so that starting
+// a new record does not take it for a changed key; empty otherwise.
+std::string TypedOnKey() {
+  plat::WinSystem* ws = UiWs();
+  const ScreenWin w = ScreenWinCurrent();
+  const FieldList keys = MantKeyFieldList(KeyIndexOf(w));
+  if (!ws || w.state != kMantSearch || keys.size() != 1 || ws->Id(ws->Focus()) != kIdFieldBase + keys.front())
+    return {};
+  std::string text = ws->GetText(ws->Focus());
+  if (text.find_first_not_of(' ') == std::string::npos) return {};
+  if (const uint16_t file = ScreenCurrent().data_file) {
+    ScratchScope scope;
+    const std::string saved = BufKeyValue(file, 1, BufRecord(file, kBufSaved)).str();
+    BufSetKeyFields(file, 1, StrOf(saved));
+  }
+  return text;
+}
+
+// Types the text into the focused field, as the user would.
+void Retype(const std::string& text) {
+  plat::WinSystem* ws = UiWs();
+  if (!ws || ws->Id(ws->Focus()) <= kIdFieldBase) return;
+  const plat::Hwnd focus = ws->Focus();
+  ws->Send(focus, plat::kEmSetSel, 0, -1);
+  for (char c : text) ws->Send(focus, plat::kWmChar, static_cast<uint8_t>(c), 0);
+}
 
 }  // namespace
 
@@ -208,6 +239,7 @@ Status MantAction(uint16_t code) {
   const uint16_t sub = ActionSubOf(code);
   uint16_t state = kMantStateCompute;
   Status result = kOk;
+  std::string retype;
   switch (cls) {
     case kClsFieldWindow:  // the scanner found the field's window condition true
       result = MantFieldWindowRun(-1);
@@ -232,7 +264,10 @@ Status MantAction(uint16_t code) {
       } else if (sub == kCmdIns) {
         // A maintenance window's toolbar has no insert: its key (F9) starts
         // a new record as [Nuevo] does, so that one is added without the
-        // mouse.
+        // mouse. A code typed on the key is the new record's: it is not a
+        // change of a shown record's key, and it is typed into the new
+        // record's key again rather than dropped.
+        retype = TypedOnKey();
         state = MantRecordCommand(kCmdNew);
       } else if (sub == kMantFooterButton) {
         if (ScreenWinCurrent().state == kMantSearch) MantNextIndex();
@@ -282,6 +317,7 @@ Status MantAction(uint16_t code) {
       break;
   }
   if (result == kOk) MantFieldSetState(state);
+  if (result == kOk && !retype.empty()) Retype(retype);
   return result;
 }
 

@@ -28,7 +28,9 @@
 // navigation windows fall back on; it runs a field's window (ui/field_win.h)
 // for Enter on a field whose window is due and for the scanner's action 18,
 // and F1 opens the application's field option menu (hook 22) for the
-// current field.
+// current field. F9 starts a new record (with the code typed on the key,
+// if any); a key without a record command here (F10) clears the form back
+// to the key, and it and the close box ask first when that drops a change.
 #pragma once
 
 #include <cstdint>

@@ -287,6 +287,39 @@ TEST_P(KeysTermTest, TabInClientesFollowsTheScreenOrder) {
   EXPECT_TRUE(Quit(pane, work_));
 }
 
+// Before: F9 on a code typed in the search said "Modificación de Clave
+// descartada" and started a blank customer, the code gone. After: the new
+// customer has the code typed, and is stored under it.
+TEST_P(KeysTermTest, F9StartsANewCustomerWithTheCodeTyped) {
+  TmuxPane pane("keys-f9");
+  ASSERT_TRUE(StartTruvesca(pane));
+  if (skipped_) GTEST_SKIP() << "tmux cannot start";
+  ASSERT_TRUE(MenuItem(pane, 1, 0));
+  ASSERT_TRUE(Shows(pane, "B\xC3\xBAsqueda"));
+  pane.Literal("88");
+  ASSERT_TRUE(Shows(pane, "C\xC3\xB3" "digo         88"));
+  pane.Keys("F9");
+  ASSERT_TRUE(Shows(pane, "Nueva alta"));
+  EXPECT_TRUE(Shows(pane, "C\xC3\xB3" "digo         88"));
+  EXPECT_EQ(pane.Pane().find("descartada"), std::string::npos) << pane.Pane();
+  pane.Keys("Tab");
+  pane.Literal("Cliente nuevo");
+  pane.Keys("Tab C-End");
+  ASSERT_TRUE(Gone(pane, "Cliente nuevo"));
+  bool stored = false;
+  std::vector<std::string> records;
+  for (int tries = 0; tries < 100 && !stored; ++tries) {
+    records = trsample::Records(work_ / "clientes.FD", trsample::kCustomers);
+    for (const std::string& r : records) stored = stored || r == "88|Cliente nuevo";
+    if (!stored) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(stored) << ::testing::PrintToString(records) << "\n" << pane.Pane();
+  pane.Keys("Escape");
+  pane.Keys("Escape");
+  ASSERT_TRUE(Gone(pane, "Clientes  |"));
+  EXPECT_TRUE(Quit(pane, work_));
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, KeysTermTest, ::testing::Values(Size{80, 25}, Size{120, 40}),
                          [](const ::testing::TestParamInfo<Size>& info) {
                            return std::to_string(info.param.cols) + "x" + std::to_string(info.param.rows);

@@ -198,6 +198,26 @@ TEST_F(MaintScenarioTest, CloseBoxAndF10AskBeforeDroppingAChange) {
   EXPECT_EQ(OnDisk(), (std::vector<CliRecord>{kC001, kC002}));
 }
 
+// F9 on a code typed in the search starts the new record with that code (it
+// was dropped, with "Modificación de Clave descartada"); the record is stored
+// under it.
+TEST_F(MaintScenarioTest, F9KeepsTheCodeTypedInTheSearch) {
+  Seed({kC001});
+  ASSERT_EQ(Open("CLI,1,60,12,1"), kOk);
+  EXPECT_EQ(State(), kMantSearch);
+  Drive("type \"C009\"\nkey F9\nexpect text id=2000 \"C009\"\n");
+  EXPECT_TRUE(State() & kMantStateNew);
+  EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
+  Drive("key Tab\ntype \"NEW\"\nkey Tab\ntype \"LYON\"\nkey Tab\ntype \"7\"\nkey Enter\n");
+  EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
+  // On an empty key F9 starts a blank new record.
+  Drive("key F9\nexpect text id=2000 \"\"\n");
+  EXPECT_TRUE(State() & kMantStateNew);
+  Drive("close\n");
+  ASSERT_FALSE(WindowOpen());
+  EXPECT_EQ(OnDisk(), (std::vector<CliRecord>{kC001, {"C009", "NEW", "LYON", "7"}}));
+}
+
 // Unchanged, the close box closes at once.
 TEST_F(MaintScenarioTest, TheCloseBoxOfAnUnchangedRecordAsksNothing) {
   Seed({kC001});
