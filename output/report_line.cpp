@@ -302,7 +302,10 @@ Status PrintLineOf(ReportState& st, LineInfo& info, int progress_field, const Li
   // line ends reach is published with the text's, or before the first field
   // on row 1 (which reads it back), or before a failure is told.
   bool owed = false;
-  Status s = DeviceGotoRowCol(st.device, st.row, st.column, hold.held ? nullptr : &owed);
+  // A line that holds nothing runs nothing that reads the position: below
+  // row 1 it moves to its place with its text (DeviceWriteAt).
+  const bool deferred = !hold.held && st.row > 1 && st.device.row != 1;
+  Status s = deferred ? Status{kOk} : DeviceGotoRowCol(st.device, st.row, st.column, hold.held ? nullptr : &owed);
   auto publish_owed = [&] {
     if (owed) DevicePublishPos(st.device, false);
     owed = false;
@@ -315,16 +318,18 @@ Status PrintLineOf(ReportState& st, LineInfo& info, int progress_field, const Li
   line.clear();
   StrPair record;
   bool have_record = false;
+  static const FieldSource kNoSource;
   for (size_t i = 0; i < pieces.size() && s == kOk; ++i) {
-    FieldSource src;
+    const FieldSource* at = &kNoSource;
     if (i < exprs.size()) {
       if (exprs[i].empty() && file && i + 1 > file_fields) {
         publish_owed();
         s = ErrIncident(kStDataOutBound, StrOf(hold.held ? hold.exprs_text : exprs_text), true);
         break;
       }
-      if (i < sources.size()) src = sources[i];
+      if (i < sources.size()) at = &sources[i];
     }
+    const FieldSource& src = *at;
     std::string_view value;
     if (InPlaceValue(src, record, have_record, value)) {
       s = AppendMasked(pieces[i], masks[i], value, false, line);
@@ -343,7 +348,10 @@ Status PrintLineOf(ReportState& st, LineInfo& info, int progress_field, const Li
     if (i + 1 < pieces.size()) line += ' ';
   }
   // The line goes to the device in one write, which publishes the position.
-  if (s == kOk && !line.empty()) {
+  if (deferred) {
+    if (s == kOk) s = DeviceWriteAt(st.device, st.row, st.column, line);
+    else DeviceGotoRowCol(st.device, st.row, st.column, &owed);  // the place, as without a failure
+  } else if (s == kOk && !line.empty()) {
     s = DeviceWrite(st.device, line);
     if (s == kOk) owed = false;
   }

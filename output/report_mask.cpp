@@ -96,7 +96,7 @@ Status ApplyPlan(const MaskPlan& p, std::string_view value, std::string& line) {
     char* out = line.data() + at;
     size_t next = 0;
     for (const auto& [literal, places] : p.runs) {
-      std::memcpy(out, literal.data(), literal.size());
+      if (!literal.empty()) std::memcpy(out, literal.data(), literal.size());
       out += literal.size();
       const size_t take = std::min(places, value.size() - next);
       if (take) std::memcpy(out, value.data() + next, take);
