@@ -49,6 +49,7 @@ MaskPlan PlanMask(std::string_view piece) {
       while (i < p.places.size() && p.places[i] == '\\') ++run.second, ++i;
       p.runs.push_back(std::move(run));
     }
+    p.only_places = p.runs.size() == 1 && p.runs[0].first.empty();
   }
   return p;
 }
@@ -86,6 +87,13 @@ Status ApplyPlan(const MaskPlan& p, std::string_view value, std::string& line) {
   }
   if (hash_or_zero && !p.char_places) {
     line += p.mask;
+    return kOk;
+  }
+  if (p.only_places) {
+    // The value's first characters, blanks for the places it does not reach.
+    const size_t places = p.places.size(), take = std::min(places, value.size());
+    line.append(value.data(), take);
+    if (take < places) line.append(places - take, ' ');
     return kOk;
   }
   if (p.in_order) {

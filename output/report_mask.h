@@ -31,6 +31,7 @@ struct MaskPlan {
   std::string places;        // the character mask with its "\\ blanks \\" runs made places
   // An in-order mask in runs: literal text, then a count of places (either may be empty).
   std::vector<std::pair<std::string, size_t>> runs;
+  bool only_places = false;  // in order, and one run of places without literal text
 };
 
 // The plan of a piece (fixed false when the mask changes from record to record).
