@@ -152,13 +152,15 @@ StrPair BufGetFieldOf(uint16_t file, const DictFieldDesc& desc) {
 }
 
 bool BufFieldView(uint16_t file, const DictFieldDesc& desc, StrPair* view) {
-  if (CompatFieldConverts(desc.type)) return false;
-  const uint16_t n = DictFileNumber(file);
   if (desc.field == kDictAnyField || desc.length == 0) return false;
+  // Only date and "N" fields may be converted by the read.
+  const char t = desc.type;
+  if ((t == 'F' || t == 'f' || t == 'N' || t == 'n') && CompatFieldConverts(t)) return false;
+  const uint16_t n = DictFileNumber(file);
   // One look at the file's description checks the field and gives the
-  // record length.
+  // record length (an undefined file's description has no fields).
   const DictFileDesc fd = DictFileDescOf(n);
-  if (!DictFileDefined(n) || desc.field < 1 || desc.field > fd.field_count) {
+  if (desc.field < 1 || desc.field > fd.field_count) {
     DictCheckField(n, desc.field);  // tells the incident as the check does
     return false;
   }

@@ -387,9 +387,10 @@ Status WriteStream(uint16_t channel, std::string_view bytes) {
 // The failure of a file device whose stream could not be written: told once
 // with the file's name and the cause (disk full, file too large, ...); 0 when
 // every write went through.
-Status WriteFailureOf(DeviceRecord& d) {
-  auto it = Out().write_failed.find(d.channel);
-  if (!d.has_channel || !(d.kind & (kDevFile | kDevCon)) || it == Out().write_failed.end()) return kOk;
+Status WriteFailureOf(DeviceRecord& d, OutputState& out = Out()) {
+  if (out.write_failed.empty()) return kOk;
+  auto it = out.write_failed.find(d.channel);
+  if (!d.has_channel || !(d.kind & (kDevFile | kDevCon)) || it == out.write_failed.end()) return kOk;
   if (!it->second.status) {
     std::string cause;
     Status s = FileErrorStatus(it->second.error, &cause);
@@ -442,9 +443,9 @@ Status DeviceWriteRaw(DeviceRecord& d, std::string_view bytes) {
     s = PrnRawWrite(bytes);
   } else if (d.kind == kDevAlways) {
     s = PrnGdiWrite(bytes);
-  } else if (Status failed = WriteFailureOf(d)) {
+  } else if (OutputState& out = Out(); Status failed = WriteFailureOf(d, out)) {
     s = failed;
-  } else if (OutputState& out = Out(); out.buffering && (d.kind & (kDevFile | kDevPort)) == kDevFile) {
+  } else if (out.buffering && (d.kind & (kDevFile | kDevPort)) == kDevFile) {
     std::string& gathered = out.pending[d.channel];
     if (gathered.capacity() < kGatherBytes) gathered.reserve(kGatherBytes + 1024);
     gathered.append(bytes);
@@ -456,6 +457,61 @@ Status DeviceWriteRaw(DeviceRecord& d, std::string_view bytes) {
   if (s == kStFileIo && !(d.kind & (kDevCon | kDevSerial | kDevPdf | kDevRaw)) && d.kind != kDevAlways)
     s = WriteFailureOf(d);
   d.status = s;
+  return s;
+}
+
+Status DeviceWriteAt(DeviceRecord& d, int row, int column, std::string_view text) {
+  // A report's file while its writes are gathered: the line ends that reach
+  // the place and a text that goes as it is, with no wrap, are gathered in
+  // one piece. The position moves as the line ends and the text move it.
+  OutputState& out = Out();
+  const bool gathered_file = d.has_channel && d.status == kOk && out.buffering && out.write_failed.empty() &&
+                             (d.kind & (kDevFile | kDevPort | kDevCon | kDevSerial | kDevPdf | kDevRaw)) == kDevFile;
+  if (gathered_file && row >= 1 && column >= 1 && (d.lines == 0 || row <= d.lines) &&
+      (d.width == 0 || column <= d.width) && !text.empty()) {
+    // The line ends DeviceGotoRowCol writes, counted on the position alone.
+    int at_row = d.row, at_column = d.column, page = d.page, ends = 0;
+    auto more_rows = [&] { return d.lines != 0 ? row != at_row : at_row < row; };
+    while ((column < at_column || more_rows()) && ends <= d.lines + 1) {
+      ++ends;
+      ++at_row;
+      at_column = 1;
+      if (d.lines != 0 && at_row > d.lines) {
+        ++page;
+        at_row = 1;
+      }
+    }
+    const bool reached = at_column == column && !more_rows();
+    if (reached && text.find("\r\n") == std::string_view::npos) {
+      const uint16_t old_row = d.row, old_column = d.column, old_page = d.page;
+      d.row = static_cast<uint16_t>(at_row);
+      d.column = static_cast<uint16_t>(at_column);
+      d.page = static_cast<uint16_t>(page);
+      if (!DeviceNeedsWrap(d, text.size()) && GoesAsItIs(text, d.kind & kDevCodes)) {
+        std::string& gathered = out.pending[d.channel];
+        if (gathered.capacity() < kGatherBytes) gathered.reserve(kGatherBytes + 1024);
+        for (int i = 0; i < ends; ++i) gathered.append("\r\n");
+        gathered.append(text);
+        Status s = gathered.size() >= kGatherBytes ? WritePiece(d.channel, gathered) : kOk;
+        if (s == kStFileIo) s = WriteFailureOf(d, out);
+        d.status = s;
+        if (s) return s;
+        DeviceTrackText(d, text);
+        DevicePublishPos(d, false);
+        return d.status;
+      }
+      d.row = old_row;
+      d.column = old_column;
+      d.page = old_page;
+    }
+  }
+  bool owed = false;
+  Status s = DeviceGotoRowCol(d, row, column, &owed);
+  if (s == kOk && !text.empty()) {
+    s = DeviceWrite(d, text);
+    if (s == kOk) owed = false;
+  }
+  if (owed) DevicePublishPos(d, false);
   return s;
 }
 

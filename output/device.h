@@ -98,6 +98,10 @@ Status DeviceWriteRaw(DeviceRecord& d, std::string_view bytes);
 // position the line ends moved to is not published; *unpublished tells
 // whether it is owed (the caller publishes it before anything can read it).
 Status DeviceGotoRowCol(DeviceRecord& d, int row, int column, bool* unpublished = nullptr);
+// DeviceGotoRowCol, then DeviceWrite of the text (none when empty), the
+// position published once at the end; what a gathered report file receives
+// is the same, in one piece where the place is reached by line ends alone.
+Status DeviceWriteAt(DeviceRecord& d, int row, int column, std::string_view text);
 void DeviceNewLine(DeviceRecord& d);
 void DeviceTrackText(DeviceRecord& d, std::string_view text);
 bool DeviceNeedsWrap(const DeviceRecord& d, size_t length);

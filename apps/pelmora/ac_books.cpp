@@ -4,6 +4,7 @@
 #include "apps/pelmora/pelmora_head.h"
 #include "core/err_register.h"
 #include "core/num_text.h"
+#include "core/runtime.h"
 #include "core/scratch_arena.h"
 #include "data/dict_query.h"
 #include "data/file_ctrl.h"
@@ -119,12 +120,37 @@ Status AcWalk(uint16_t file, uint16_t key, std::string_view from, std::string_vi
     ScratchScope scope;
     s = DataFileLocate(file, key, StrOf(from), 2);
   }
+  // The key's layout, looked up again only when the file or the dictionary
+  // (its epoch; 0 keeps no count) changed; the value built in storage kept
+  // from record to record.
+  DictKeyLayout layout;
+  uint16_t layout_file = 0;
+  uint32_t layout_epoch = 0;
+  std::string value;
   while (s == 0 || s == 1) {
     {
-      // The key compared where it lies in the scratch arena.
       ScratchScope scope;
-      StrPair k = BufFileKeyValue(file, key);
-      const std::string_view v = k.ok() ? k.view() : std::string_view();
+      std::string_view v;
+      const uint16_t n = DictFileNumber(file);
+      const uint32_t epoch = Core().dict.epoch;
+      if (epoch == 0 || layout_epoch != epoch || layout_file != n) {
+        layout_epoch = 0;
+        if (epoch != 0 && DictCheckField(n, kDictAnyField) == kOk && DictCheckKey(n, key) == kOk) {
+          layout = DictKeyParts(n, key);
+          layout_file = n;
+          layout_epoch = epoch;
+        }
+      }
+      if (layout_epoch != 0) {
+        StrPair record = BufRecord(n, kBufCurrent);
+        if (record.ok()) {
+          BufKeyValueOf(layout, record, value);
+          v = value;
+        }
+      } else {
+        StrPair k = BufFileKeyValue(file, key);
+        if (k.ok()) v = k.view();
+      }
       if (v.substr(0, to.size()).compare(to) > 0) return kOk;
     }
     if (Status e = each()) return e;

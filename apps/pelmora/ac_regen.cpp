@@ -90,10 +90,19 @@ Status RepostJournal(const AcBooks& b, DateYmd from, DateYmd to, AcSteps& steps)
   std::map<std::string, AcRelRulePass> passes;
   // The pass of the previous line: the next line usually has the same text.
   const std::pair<const std::string, AcRelRulePass>* last = nullptr;
+  // Without a slot list the text is slot 0's alone, whatever the line.
+  const bool same_text = AcTrim(slots).empty();
+  std::string fixed_text;
+  if (same_text) {
+    ScratchScope scope;
+    StrPair text = RelRuleText(b.journal, StrOf(slots));
+    if (!text.ok()) return StrError(text);
+    fixed_text.assign(text.view());
+  }
   Status s = AcWalk(b.journal, 1, AcDateText(from), AcDateText(to), [&]() -> Status {
     {
       ScratchScope scope;
-      StrPair text = RelRuleText(b.journal, StrOf(slots));
+      StrPair text = same_text ? StrOf(fixed_text) : RelRuleText(b.journal, StrOf(slots));
       if (!text.ok()) return StrError(text);
       if (!last || last->first != text.view()) {
         std::string rules = text.str();

@@ -299,10 +299,17 @@ AcRelRulePass::AcRelRulePass(std::string text) : text_(std::move(text)) {
     std::string_view item = Trimmed(rules.substr(start, end - start));
     start = end + 1;
     if (item.empty()) continue;
-    if (item.substr(0, kCall.size()) != kCall || item.back() != ')') return;
+    Call call;
+    if (item.substr(0, kCall.size()) != kCall || item.back() != ')') {
+      // Any other statement runs at its place, compiled once.
+      call.statements = std::string(item);
+      call.code = ExpCompile(StrOf(call.statements));
+      calls_.push_back(std::move(call));
+      continue;
+    }
     std::string_view args = item.substr(kCall.size(), item.size() - kCall.size() - 1);
     // The four numbers, then the rest of the text as the statements.
-    Call call;
+    call.fetch = true;
     int numbers[4];
     for (int& n : numbers) {
       size_t semi = args.find(';');
@@ -319,7 +326,7 @@ AcRelRulePass::AcRelRulePass(std::string text) : text_(std::move(text)) {
     if (!call.statements.empty()) call.code = ExpCompile(StrOf(call.statements));
     calls_.push_back(std::move(call));
   }
-  direct_ = !calls_.empty();
+  direct_ = std::any_of(calls_.begin(), calls_.end(), [](const Call& c) { return c.fetch; });
 }
 
 Status AcRelRulePass::Run(uint16_t file) const {
@@ -331,6 +338,14 @@ Status AcRelRulePass::Run(uint16_t file) const {
   SysVarSet(kVarSgn, 1);
   Status s = kOk;
   for (const Call& c : calls_) {
+    if (!c.fetch) {
+      // As in the text: statuses below 128 are no failure.
+      ScratchScope scope;
+      s = c.code ? ExpCodeRun(*c.code) : ExpExecute(StrOf(c.statements));
+      if (s >= kStFirstError) break;
+      s = kOk;
+      continue;
+    }
     // FILEREL keeps "nearest" only for a step key; it always reads blank.
     uint16_t flags = c.flags;
     const int16_t last_key = SysVarGet(kVarLastKey);

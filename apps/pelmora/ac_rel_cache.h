@@ -26,10 +26,11 @@
 //
 // AcRelRulePass: a rule text read once for a run of +1 passes. When the text
 // is a list of FILEREL(a;b;c;flags;statements) calls whose first four
-// arguments are plain numbers with flag 4, and an AcRelCacheScope is open,
-// Run makes those calls straight (with _SGN at 1, as a pass does; the first
-// failure from 128 up ends it) instead of reading the text again for every
-// record; otherwise Run is the record layer's +1 pass over the text.
+// arguments are plain numbers with flag 4, and of other statements, and an
+// AcRelCacheScope is open, Run makes those calls straight and runs the other
+// statements compiled, in the text's order (with _SGN at 1, as a pass does;
+// the first failure from 128 up ends it) instead of reading the text again
+// for every record; otherwise Run is the record layer's +1 pass over the text.
 #pragma once
 
 #include <cstdint>
@@ -69,7 +70,9 @@ class AcRelRulePass {
   Status Run(uint16_t file) const;
 
  private:
+  // A FILEREL call (fetch), or a statement of its own.
   struct Call {
+    bool fetch = false;
     uint16_t a = 0, b = 0, relation = 0, flags = 0;
     std::string statements;
     std::shared_ptr<const ExpCode> code;  // the statements compiled (null: run as text)

@@ -3,13 +3,15 @@
 // the one the rules built line by line while the demo year was posted.
 // The cases add to the sample's rules a relation whose value is only a
 // prefix of the period key (served by the record layer, after the kept
-// records were written), a rule item that is no FILEREL call (the rule
-// text then runs as text, its FILEREL calls still kept in memory), and rules
-// whose statements call FILEREL into the period file again while the outer
-// call's record of it is kept.
+// records were written), a rule item that is no FILEREL call (run at its
+// place in the rule text, once a line, the FILEREL calls still kept in
+// memory), and rules whose statements call FILEREL into the period file
+// again while the outer call's record of it is kept.
 #include <fstream>
+#include <string_view>
 
 #include "apps/pelmora/ac_regen.h"
+#include "core/exp_eval.h"
 #include "tests/apps/pelmora_books_fixture.h"
 
 namespace eng::test {
@@ -65,9 +67,15 @@ TEST_F(PelmoraRegenTest, RegenerationGivesWhatPostingLineByLineGave) {
     ASSERT_EQ(PostDemoYear(b), kOk);
     std::vector<std::string> posted = Records(b.period);
     ASSERT_FALSE(posted.empty());
+    // A statement of the rules that is no FILEREL call runs once for every line.
+    const int16_t counted = ExpEvalInt(StrOf("RLVX"));
     ASSERT_EQ(WithYearEndDefinition(work, 3, [&] { return AcRegenBalances(b, D("20240101"), D("20241231"), nullptr); }),
               kOk);
     EXPECT_EQ(Records(b.period), posted);
+    if (std::string_view(c.rules).find("RLVX") != std::string_view::npos) {
+      EXPECT_GT(counted, 0);
+      EXPECT_EQ(ExpEvalInt(StrOf("RLVX")) - counted, int(Records(b.journal).size()));
+    }
     ShutdownPelmora();
   }
 }

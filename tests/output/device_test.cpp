@@ -3,6 +3,8 @@
 // on the bytes that reach the files.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/cmd_line.h"
 #include "core/dyn_strings.h"
 #include "core/err_register.h"
@@ -155,6 +157,70 @@ TEST_F(DeviceTest, GotoRowAndColumn) {
     EXPECT_EQ(d.row, c.end_row) << c.what;
     EXPECT_EQ(DeviceFinish(d), kOk) << c.what;
     EXPECT_EQ(Get("out.txt"), c.bytes) << c.what;
+  }
+}
+
+// A report line moved to and written in one call gives the bytes, the
+// position and the published position of a move followed by a write, on a
+// gathered file and on one written at once, whether the call takes its one
+// gathered piece or not (blanks to the column, mapped bytes, a wrap, a line
+// end in the text, nothing to write).
+TEST_F(DeviceTest, WriteAtGivesWhatAMoveAndAWriteGive) {
+  struct Case {
+    const char* what;
+    const char* device;
+    uint16_t row, column;
+    int to_row, to_column;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"the next row", "out.txt /LP:66", 4, 30, 5, 1, "a body line"},
+      {"a row above runs to the next page", "out.txt /LP:5", 4, 1, 3, 1, "next page"},
+      {"a row beyond the page", "out.txt /LP:5", 1, 1, 7, 1, "beyond"},
+      {"unpaged", "out.txt /LP:0", 4, 12, 6, 1, "unpaged"},
+      {"blanks to the column", "out.txt /LP:66", 2, 1, 3, 5, "indented"},
+      {"mapped bytes", "out.txt /LP:66", 2, 1, 3, 1, "a\x01b"},
+      {"a wrap", "out.txt /WD:6 /LP:66", 2, 1, 3, 1, "too long to fit"},
+      {"a line end in the text", "out.txt /LP:66", 2, 1, 3, 1, "one\r\ntwo"},
+      {"nothing to write", "out.txt /LP:66", 2, 8, 4, 1, ""},
+      {"the last column", "out.txt /WD:10 /LP:66", 2, 1, 3, 1, "0123456789"},
+  };
+  struct Outcome {
+    std::string bytes;
+    uint16_t page, row, column;
+    int16_t published_row, published_column;
+  };
+  for (const Case& c : cases) {
+    for (bool gathered : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (gathered ? ", gathered" : ", written at once"));
+      auto run = [&](bool at_once) {
+        std::optional<DeviceBufferScope> scope;
+        if (gathered) scope.emplace();
+        DeviceRecord d = DeviceOpen(c.device);
+        d.row = c.row;
+        d.column = c.column;
+        if (at_once) {
+          EXPECT_EQ(DeviceWriteAt(d, c.to_row, c.to_column, c.text), kOk);
+        } else {
+          bool owed = false;
+          EXPECT_EQ(DeviceGotoRowCol(d, c.to_row, c.to_column, &owed), kOk);
+          if (!c.text.empty()) EXPECT_EQ(DeviceWrite(d, c.text), kOk);
+          else if (owed) DevicePublishPos(d, false);
+        }
+        Outcome o{"", d.page, d.row, d.column, SysVarGet(kVarDevLin), SysVarGet(kVarDevPos)};
+        scope.reset();
+        EXPECT_EQ(DeviceFinish(d), kOk);
+        o.bytes = Get("out.txt");
+        return o;
+      };
+      const Outcome apart = run(false), together = run(true);
+      EXPECT_EQ(together.bytes, apart.bytes);
+      EXPECT_EQ(together.page, apart.page);
+      EXPECT_EQ(together.row, apart.row);
+      EXPECT_EQ(together.column, apart.column);
+      EXPECT_EQ(together.published_row, apart.published_row);
+      EXPECT_EQ(together.published_column, apart.published_column);
+    }
   }
 }
 
