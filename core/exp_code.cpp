@@ -25,8 +25,12 @@ using exp_detail::Value;
 
 using namespace exp_kind;
 
-// Parentheses nested deeper than this leave the text to the text evaluator.
-constexpr int kCompileDepth = 64;
+// Parentheses nested deeper than this are past the evaluator's limit: their
+// insides are never reached, so they are not compiled.
+constexpr int kCompileDepth = kExpMaxDepth + 2;
+// ExpCompile leaves texts nested deeper than this to ExpEvalText, which
+// keeps its compiled forms in its own cache.
+constexpr int kStatementDepth = 64;
 
 bool IsTextConstantName(std::string_view n) {
   return n == ".lf$" || n == ".tab$" || n == ".pchr$" || n == ".null$";
@@ -61,11 +65,11 @@ uint8_t KindOf(const ExpToken& t, StrPair seg, ExpCodeToken& ct) {
 
 class Compiler {
  public:
-  explicit Compiler(ExpCode& code) : code_(code) {}
+  Compiler(ExpCode& code, int limit) : code_(code), limit_(limit) {}
 
   // Compiles the segment at [offset, offset + len) of the prepared text; its index.
   bool Segment(uint16_t offset, uint16_t len, int depth, uint16_t* index) {
-    if (depth > kCompileDepth || code_.segments.size() >= 0xFFFF) return false;
+    if (depth > limit_ || code_.segments.size() >= 0xFFFF) return false;
     *index = static_cast<uint16_t>(code_.segments.size());
     code_.segments.push_back(ExpCodeSegment{offset, len, 0, 0});
     StrPair seg{code_.text.data() + offset, len};
@@ -88,7 +92,7 @@ class Compiler {
       ct.args_len = t.args_len;
       ct.next = t.next;
       ct.kind = KindOf(t, seg, ct);
-      if (ct.kind == kSubExpr || ct.kind == kFunction) {
+      if ((ct.kind == kSubExpr || ct.kind == kFunction) && depth <= kCompileDepth) {
         uint16_t child = 0;
         if (!Segment(static_cast<uint16_t>(offset + t.args_start), t.args_len, depth + 1, &child)) return false;
         ct.child = child;
@@ -105,6 +109,7 @@ class Compiler {
 
  private:
   ExpCode& code_;
+  int limit_;
 };
 
 // The evaluator's place in a segment: the next token and its text position.
@@ -391,7 +396,7 @@ std::shared_ptr<ExpCode> CompileTokens(StrPair text) {
   code->source.assign(text.view());
   code->text.assign(prepared.view());
   code->registered = Core().fn.registered;
-  Compiler compiler(*code);
+  Compiler compiler(*code, kStatementDepth);
   uint16_t root = 0;
   if (!compiler.Segment(0, static_cast<uint16_t>(code->text.size()), 0, &root)) return nullptr;
   return code;

@@ -74,6 +74,17 @@ struct ExpVmContext {
   uint16_t parent = 0xFFFF;
 };
 
+// The first place where the evaluator's nesting reaches a new depth: a run
+// started `depth` levels or fewer below the limit stops there, before step
+// `op`, with 147 and the text from there on (`span`) as the evaluator's
+// guard gives it, recorded again by the operands around (`ctx`).
+struct ExpVmDeep {
+  uint16_t op = 0;
+  uint16_t depth = 0;
+  uint16_t span = 0;
+  uint16_t ctx = 0xFFFF;
+};
+
 // A numeric program of the shape most statements and conditions have: one
 // value, or two with an operator between them, assigned to a variable or
 // not; a value is a literal, an integer or number variable, or the empty
@@ -106,7 +117,11 @@ struct ExpProgram {
   // The first step of each item of the whole text, with the item's position.
   std::vector<uint16_t> item_ops;
   std::vector<uint16_t> item_pos;
-  uint16_t depth = 0;            // the evaluator nesting the walk would reach
+  std::vector<ExpVmDeep> deep;   // in the order of the steps
+  uint16_t depth = 0;            // the evaluator nesting the text reaches
+  uint16_t item_end = 0;         // a single item (ExpVmBuildItem): where it ends
+  bool built = false;
+  bool empty = false;            // no value: every item is empty
   uint16_t stack = 0;            // the values held at most
   bool provider_names = false;   // names beginning with "_"
   bool args = false;             // an argument list (ExpVmBuildArgs)
@@ -117,7 +132,7 @@ struct ExpProgram {
   // argument list, the pushes of the arguments).
   bool numeric = false;
   ExpVmQuick quick;  // set for a numeric program of its shape
-  bool ok() const { return !ops.empty(); }
+  bool ok() const { return built; }
 };
 
 // Writes code.program from code's tokens; leaves it empty when the text
@@ -128,6 +143,9 @@ void ExpVmBuild(ExpCode& code);
 // evaluated and pushed on list 35 before the next is evaluated, as
 // FnEvalArgs does.
 void ExpVmBuildArgs(ExpCode& code);
+// Writes code.program for the first item of the text alone, as an argument
+// is read (ExpEvalArgument): its value, and where the item ends (item_end).
+void ExpVmBuildItem(ExpCode& code);
 // Runs an argument-list program: false when it cannot run now (nothing was
 // done); otherwise *types is what FnEvalArgs answers (the types as a new
 // scratch entry, or the failure: an evaluation's error recorded as the

@@ -188,13 +188,13 @@ TEST_F(ExpCodeTest, UsualStatementsGetThePostfixForm) {
     ASSERT_NE(code, nullptr);
     EXPECT_TRUE(code->program.ok());
   }
-  // What the postfix form does not take on stays with the token walk.
+  // So do arrays, names read the general way, calls over their own text
+  // and texts that fail where they stand: the machine is the only evaluator.
   for (const char* c : {"_#(3)", "ARR(1)+1", ".lf$", "X@", "'open", "5=X", "1+", ";;", "CHK$()"}) {
     SCOPED_TRACE(c);
     auto code = ExpCompile(StrOf(c));
-    if (code) {
-      EXPECT_FALSE(code->program.ok());
-    }
+    ASSERT_NE(code, nullptr);
+    EXPECT_TRUE(code->program.ok());
   }
 }
 
