@@ -1,8 +1,9 @@
 // Evaluations per second of typical expressions: arithmetic on number
 // variables, text concatenation with a function call, a comparison, and an
-// assignment list. Each case runs twice: from its text (prepared and scanned
-// at every evaluation, as EXP$ and macros do) and compiled once (as the
-// statements of a loaded procedure are); the goal for compiled ones is 10
+// assignment list. Each case runs twice: from its text (as EXP$ and macros
+// do: its compiled form found by its text in the runtime's cache) and
+// compiled once (as the statements of a loaded procedure are); both run on
+// the one stack machine. The goal for compiled ones is 10
 // million evaluations per second. Run with `make bench` (or
 // build/bench/bench/bench_expressions).
 #include <benchmark/benchmark.h>

@@ -210,7 +210,7 @@ resume:
         const int16_t precis = static_cast<int16_t>(exp_detail::Precis());
         if (lit.precis != precis) {
           // A literal outside the number format fails where it stands, as
-          // in the token walk; it is read again at the next run.
+          // in the language; it is read again at the next run.
           exp_detail::Value v;
           s = exp_detail::EvalLiteralOrConstant(std::string_view(text + lit.start, lit.len), v);
           if (s >= kStFirstError) {

@@ -171,7 +171,8 @@ class Builder {
     return n;
   }
 
-  // The evaluator's EvalExpr, writing steps instead of taking them. Every
+  // One expression from the cursor, operands and operators by precedence,
+  // written as steps. Every
   // failure the evaluator meets where it stands becomes a step that fails
   // there (kVmFail); the steps after it are never reached and are left out.
   void Expr(SegCur& c, int minprec, int depth, bool* empty) {
@@ -424,7 +425,7 @@ class Builder {
     if (guard != kNone && chk != kNone) p_.ops[guard].c = static_cast<uint16_t>(chk + 1);
   }
 
-  // The evaluator's list: every item, the last non-empty one's value kept,
+  // A list: every item, the last non-empty one's value kept,
   // a warning ending the list.
   void List(uint16_t segment, int depth, bool top, bool* have) {
     SegCur c(code_, segment);
