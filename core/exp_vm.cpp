@@ -520,11 +520,15 @@ resume:
         if (!HookFilled(kHookFieldProvider)) break;
         ++step;  // the bound read is not made
         [[fallthrough]];
-      case kVmVarRead: {
+      case kVmVarRead:
+      case kVmArray: {
         const ExpVmSpan& name = p.spans[o.a];
+        const StrPair operand{text + name.start, name.len};
         const uint16_t keep = arena.current();
         depth = static_cast<uint16_t>(depth_at_entry + o.d);
-        const Status r = VarRead(StrPair{text + name.start, name.len});
+        const Status r = o.code == kVmArray
+                             ? ExpCallArrayOrHook(operand, StrPair{text + p.spans[o.b].start, p.spans[o.b].len})
+                             : VarRead(operand);
         depth = depth_at_entry;
         if (r >= kStFirstError) {
           s = r;
@@ -553,21 +557,6 @@ resume:
         s = kOk;
         v.lead = false;
         ++step;  // the bound assignment is not made
-        break;
-      }
-      case kVmArray: {
-        const ExpVmSpan& name = p.spans[o.a];
-        const ExpVmSpan& args = p.spans[o.b];
-        const uint16_t keep = arena.current();
-        depth = static_cast<uint16_t>(depth_at_entry + o.d);
-        const Status r = ExpCallArrayOrHook(StrPair{text + name.start, name.len}, StrPair{text + args.start, args.len});
-        depth = depth_at_entry;
-        if (r >= kStFirstError) {
-          s = r;
-          incident = o.a;
-          goto failed;
-        }
-        push_top(keep, r == 1);
         break;
       }
       case kVmChkGuard:

@@ -25,33 +25,13 @@
 #include "core/scratch_arena.h"
 #include "core/string_lists.h"
 #include "core/var_store.h"
+#include "tests/support/exp_fields.h"
 #include "tests/support/exp_fixture.h"
 
 namespace eng::test {
 namespace {
 
-// The fixture file: N{} a number field, T{} a text field, BAD{} a
-// reference that fails; what is assigned is kept as the field's text.
-std::string g_number, g_text;
-
-Status FieldType(StrPair ref, char* type) {
-  if (ref.view() == "N{}") *type = 'N';
-  else if (ref.view() == "T{}") *type = 'A';
-  else return kStSyntax;
-  return kOk;
-}
-Status FieldValue(StrPair ref, std::string* value, char* type) {
-  if (Status s = FieldType(ref, type)) return s;
-  *value = ref.view() == "N{}" ? g_number : g_text;
-  return kOk;
-}
-Status FieldStore(StrPair ref, StrPair value) {
-  char type = 0;
-  if (Status s = FieldType(ref, &type)) return s;
-  (ref.view() == "N{}" ? g_number : g_text).assign(value.view());
-  return kOk;
-}
-const FieldAccess kFields{FieldType, FieldValue, FieldStore};
+// The fixture file is ExpTestFields (tests/support/exp_fields.h).
 
 // The field provider answers "_F$" and "_K#"; every other "_" name is the store's.
 StrPair Provider(StrPair name, uint16_t mode, StrPair) {
@@ -63,17 +43,13 @@ StrPair Provider(StrPair name, uint16_t mode, StrPair) {
 
 class ExpEngineDiffTest : public ExpTest {
  protected:
-  static void Fresh() {
-    CoreRuntimeReset();
-    MemSetLimits(kArenaProgramKb, 0xFFFF);
-    ASSERT_EQ(DynStrInit(), kOk);
-    ASSERT_EQ(ObjTableInit(), kOk);
-    ASSERT_EQ(VarInitSystem(), kOk);
+  void Fresh() {
+    ExpTest::SetUp();
     ASSERT_EQ(FnInstallValueBuiltins(), kOk);
-    FieldAccessInstall(&kFields);
+    FieldAccessInstall(&ExpTestFields::kAccess);
     HookSetFn(&Provider, kHookFieldProvider);
-    g_number = "     12.50";
-    g_text = "570 ";
+    ExpTestFields::number = "     12.50";
+    ExpTestFields::text = "570 ";
     ASSERT_LT(ExpEvalText(StrOf("A#=1234.56;B#=-78.9;C#=3;D=12;X=0;T$='Invoice ';U$='  00042  ';Z$=''")),
               kStFirstError);
     const uint16_t sizes[] = {4};
@@ -94,12 +70,12 @@ class ExpEngineDiffTest : public ExpTest {
     std::string out;
     for (const char* n : {"X", "Y#", "Z$", "D", "A#", "T$", "_G$", "_PRECIS", "M(1)", "M(2)", "Q$(1)", "Q$(2)"})
       out += std::string(n) + "=" + Var(n) + ";";
-    return out + "N{}=" + g_number + ";T{}=" + g_text;
+    return out + "N{}=" + ExpTestFields::number + ";T{}=" + ExpTestFields::text;
   }
 
   // Every text run twice (the second run uses what the first bound and
   // read), compiled as a statement or as a text made at run time.
-  static std::string Transcript(const std::vector<std::string>& texts, bool compiled, bool cond) {
+  std::string Transcript(const std::vector<std::string>& texts, bool compiled, bool cond) {
     Fresh();
     std::string out;
     for (const std::string& t : texts) {
@@ -120,7 +96,7 @@ class ExpEngineDiffTest : public ExpTest {
     return out;
   }
 
-  static void ExpectSame(const std::vector<std::string>& texts, bool cond = false) {
+  void ExpectSame(const std::vector<std::string>& texts, bool cond = false) {
     const std::string statement = Transcript(texts, true, cond);
     const std::string text = Transcript(texts, false, cond);
     // Compared line by line so that a difference names its expression.
