@@ -180,6 +180,11 @@ bool Run(const ExpCode& code, exp_detail::Value* out, Status* status, uint16_t* 
     else c.num = exp_detail::Decode(result);
     c.info = r == 1 ? kOk : r;
   };
+  // A call's result, the newest entry, kept directly above `keep`.
+  auto kept_top = [&](uint16_t keep) {
+    const StrPair top = arena.Top();
+    return arena.current() == keep + 1 ? top : arena.Keep(keep, top);
+  };
   // A value a step left as the newest entry (a variable read the general
   // way, an array element), kept directly above `keep`.
   auto push_top = [&](uint16_t keep, bool is_text) {
@@ -355,6 +360,10 @@ resume:
         --sp;
         break;
       }
+      case kVmProvSet:
+        if (!HookFilled(kHookFieldProvider)) break;
+        ++step;  // the bound assignment is not made
+        [[fallthrough]];
       case kVmAssign: {
         Cell& v = st[sp - 1];
         const ExpVmVar& var = p.vars[o.a];
@@ -365,7 +374,8 @@ resume:
         }
         VarRef ref;
         ref.type = var.type;
-        ref.index = Bound(core, var, text);
+        // A "_" name while a field provider is set: assigned the general way.
+        ref.index = o.code == kVmProvSet ? kVarUndeclared : Bound(core, var, text);
         if (ref.declared() && !v.text) {
           // VarAssignAt's store step for a number, without the 8-byte form;
           // the value slot is written in place where VarSetNum or VarSetInt
@@ -465,10 +475,8 @@ resume:
         }
         // The result is the newest entry, directly above the call's own mark:
         // above `keep` too when the arguments made no entries.
-        const StrPair top = arena.Top();
-        StrPair result = arena.current() == keep + 1 ? top : arena.Keep(keep, top);
         sp -= argc;
-        push_result(keep, result, is_text, r);
+        push_result(keep, kept_top(keep), is_text, r);
         break;
       }
       case kVmField: {
@@ -538,27 +546,6 @@ resume:
         push_top(keep, r == 1);
         break;
       }
-      case kVmProvSet: {
-        if (!HookFilled(kHookFieldProvider)) break;
-        Cell& v = st[sp - 1];
-        const ExpVmVar& var = p.vars[o.a];
-        incident = o.b;
-        if ((var.type == kVarText) != v.text) {
-          s = kStIncompatibleTypes;
-          goto failed;
-        }
-        char buf[kDecEntryBytes];
-        StrPair value = v.str;
-        if (!v.text) {
-          DecEncode(v.num, buf);
-          value = StrPair{buf, kDecEntryBytes};
-        }
-        if ((s = VarAssign(StrPair{text + var.start, var.len}, value)) >= kStFirstError) goto failed;
-        s = kOk;
-        v.lead = false;
-        ++step;  // the bound assignment is not made
-        break;
-      }
       case kVmChkGuard:
         if (FnChkStock(o.a)) break;
         [[fallthrough]];
@@ -584,8 +571,7 @@ resume:
           incident = o.b;
           goto failed;
         }
-        const StrPair top = arena.Top();
-        push_result(keep, arena.current() == keep + 1 ? top : arena.Keep(keep, top), is_text, r);
+        push_result(keep, kept_top(keep), is_text, r);
         if (guard) step = ops + (o.c == kNone ? p.ops.size() : o.c) - 1;
         break;
       }
