@@ -67,22 +67,20 @@ class Compiler {
  public:
   Compiler(ExpCode& code, int limit) : code_(code), limit_(limit) {}
 
-  // Compiles the segment at [offset, offset + len) of the prepared text; its index.
+  // Compiles the segment at [offset, offset + len) of the prepared text; its
+  // index. Its tokens are laid down first, then the segments inside it.
   bool Segment(uint16_t offset, uint16_t len, int depth, uint16_t* index) {
     if (depth > limit_ || code_.segments.size() >= 0xFFFF) return false;
     *index = static_cast<uint16_t>(code_.segments.size());
-    code_.segments.push_back(ExpCodeSegment{offset, len, 0, 0});
+    const uint32_t first = static_cast<uint32_t>(code_.tokens.size());
+    code_.segments.push_back(ExpCodeSegment{offset, len, first, 0});
     StrPair seg{code_.text.data() + offset, len};
-    std::vector<ExpCodeToken> tokens;
     uint16_t pos = 0;
     do {
       ExpToken t = ExpNextToken(seg, pos);
-      ExpCodeToken ct;
+      ExpCodeToken& ct = code_.tokens.emplace_back();
       ct.status = t.status;
-      if (t.status) {
-        tokens.push_back(ct);  // the scan stops here; the error comes when it is read
-        break;
-      }
+      if (t.status) break;  // the scan stops here; the error comes when it is read
       ct.op = t.op;
       ct.flags = t.flags;
       ct.fn = t.fn;
@@ -92,18 +90,18 @@ class Compiler {
       ct.args_len = t.args_len;
       ct.next = t.next;
       ct.kind = KindOf(t, seg, ct);
-      if ((ct.kind == kSubExpr || ct.kind == kFunction) && depth <= kCompileDepth) {
-        uint16_t child = 0;
-        if (!Segment(static_cast<uint16_t>(offset + t.args_start), t.args_len, depth + 1, &child)) return false;
-        ct.child = child;
-      }
-      tokens.push_back(ct);
       pos = t.next;
     } while (pos < len);
-    ExpCodeSegment& s = code_.segments[*index];
-    s.first = static_cast<uint32_t>(code_.tokens.size());
-    s.count = static_cast<uint32_t>(tokens.size());
-    code_.tokens.insert(code_.tokens.end(), tokens.begin(), tokens.end());
+    const uint32_t end = static_cast<uint32_t>(code_.tokens.size());
+    code_.segments[*index].count = end - first;
+    if (depth > kCompileDepth) return true;
+    for (uint32_t k = first; k < end; ++k) {
+      const ExpCodeToken& ct = code_.tokens[k];
+      if (ct.status || (ct.kind != kSubExpr && ct.kind != kFunction)) continue;
+      uint16_t child = 0;
+      if (!Segment(static_cast<uint16_t>(offset + ct.args_start), ct.args_len, depth + 1, &child)) return false;
+      code_.tokens[k].child = child;
+    }
     return true;
   }
 
@@ -170,6 +168,7 @@ std::shared_ptr<ExpCode> CompileTokens(StrPair text, bool prepare, int limit) {
   code->source.assign(text.view());
   code->text.assign(prepared.view());
   code->registered = Core().fn.registered;
+  code->tokens.reserve(code->text.size() / 2 + 2);
   Compiler compiler(*code, limit);
   uint16_t root = 0;
   if (!compiler.Segment(0, static_cast<uint16_t>(code->text.size()), 0, &root)) return nullptr;

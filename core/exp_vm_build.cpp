@@ -430,7 +430,7 @@ class Builder {
   void List(uint16_t segment, int depth, bool top, bool* have) {
     SegCur c(code_, segment);
     *have = false;
-    std::vector<uint16_t> breaks;
+    const size_t breaks_base = breaks_.size();  // this list's steps kVmNext from here on
     Held last;
     do {
       const uint16_t item = c.pos;
@@ -448,16 +448,17 @@ class Builder {
       *have = true;
       last = stack_.back();
       last.kind = kind;
-      breaks.push_back(Emit(kVmNext));
+      breaks_.push_back(Emit(kVmNext));
       stack_.pop_back();
     } while (c.pos < c.seg.len);
     if (!*have) return;
     // The last item's value stays: its step after it goes.
-    if (breaks.back() != kNone) p_.ops.resize(p_.ops.size() - 1);
-    breaks.pop_back();
+    if (breaks_.back() != kNone) p_.ops.resize(p_.ops.size() - 1);
+    breaks_.pop_back();
     Push(last.producer, last.kind);
-    for (uint16_t b : breaks)
-      if (b != kNone) p_.ops[b].a = static_cast<uint16_t>(std::min<size_t>(p_.ops.size(), kNone));
+    for (size_t k = breaks_base; k < breaks_.size(); ++k)
+      if (breaks_[k] != kNone) p_.ops[breaks_[k]].a = static_cast<uint16_t>(std::min<size_t>(p_.ops.size(), kNone));
+    breaks_.resize(breaks_base);
   }
 
   ExpCode& code_;
@@ -468,6 +469,7 @@ class Builder {
     uint8_t kind = kAnyValue;
   };
   std::vector<Held> stack_;
+  std::vector<uint16_t> breaks_;
   uint16_t ctx_ = kNone;
   int deepest_ = 0;
   bool dead_ = false;  // a step that always fails was written
@@ -540,6 +542,10 @@ namespace {
 template <class Make>
 void BuildWith(ExpCode& code, Make make) {
   code.program = ExpProgram{};
+  const size_t tokens = code.tokens.size();
+  code.program.ops.reserve(2 * tokens + 1);
+  code.program.spans.reserve(2 * tokens + 1);
+  code.program.deep.reserve(tokens + 1);
   Builder b(code);
   if (!make(b)) code.program = ExpProgram{};
   code.program.numeric =
