@@ -100,7 +100,10 @@ class Builder {
 
  private:
   bool Done(size_t values) {
-    p_.built = p_.ops.size() < kNone && (dead_ || stack_.size() == values);
+    // Every step, text, literal and variable must be reachable by its number.
+    p_.built = p_.ops.size() < kNone && p_.spans.size() < kNone && p_.contexts.size() < kNone &&
+               p_.literals.size() < kNone && p_.vars.size() < kNone && p_.branches.size() < kNone &&
+               (dead_ || stack_.size() == values);
     return p_.built;
   }
   uint16_t Emit(uint8_t code, uint8_t op = 0, uint16_t a = 0, uint16_t b = 0, uint16_t c = 0, uint16_t d = 0) {
