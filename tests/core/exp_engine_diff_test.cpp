@@ -179,3 +179,51 @@ TEST_F(ExpEngineDiffTest, ListsCallsAndErrors) {
 
 }  // namespace
 }  // namespace eng::test
+
+namespace eng::test {
+namespace {
+
+std::string Value(const std::string& text) {
+  ScratchScope scope;
+  const Status s = ExpEvalText(StrOf(text));
+  if (s == 1) return ScratchTop().str();
+  if (s < kStFirstWarning) return DecToText(NumAccValue()).str() + (s ? "/" + std::to_string(s) : "");
+  return "<" + std::to_string(s) + ">";
+}
+
+// A text made at run time is compiled once and found again by its text; what
+// changes in the runtime between two evaluations is still seen: a function
+// registered since, a variable declared since, a field provider set since,
+// and a fresh start.
+TEST_F(ExpTest, CachedTextsFollowTheRuntime) {
+  ASSERT_EQ(FnInstallValueBuiltins(), kOk);
+  EXPECT_EQ(Value("LATER(2)+1"), "1");  // an array element until a function takes the name
+  auto twice = [](FnArgs& a) -> Status {
+    FnIntArg v = FnArgInt(a, 1, 0);
+    if (v.status) return v.status;
+    return ExpPushInt(static_cast<int16_t>(v.value * 2));
+  };
+  ASSERT_EQ(FnRegister(StrOf("LATER"), twice), kOk);
+  EXPECT_EQ(Value("LATER(2)+1"), "5");
+  EXPECT_EQ(Value("FN$MIDS('abc';LATER(1))"), "bc");  // an argument item, compiled on its own
+
+  EXPECT_EQ(Value("NEWV#+1"), "1");
+  EXPECT_EQ(Value("NEWV#=5"), "5");
+  EXPECT_EQ(Value("NEWV#+1"), "6");
+
+  EXPECT_EQ(Value("_F$+'!'"), "!");
+  HookSetFn(&Provider, kHookFieldProvider);
+  EXPECT_EQ(Value("_F$+'!'"), "prov!");
+  HookSet(HookEntry{}, kHookFieldProvider);
+
+  CoreRuntimeReset();
+  MemSetLimits(kArenaProgramKb, 0xFFFF);
+  ASSERT_EQ(DynStrInit(), kOk);
+  ASSERT_EQ(ObjTableInit(), kOk);
+  ASSERT_EQ(VarInitSystem(), kOk);
+  EXPECT_TRUE(Core().exp.texts.empty());
+  EXPECT_EQ(Value("NEWV#+1"), "1");
+}
+
+}  // namespace
+}  // namespace eng::test
