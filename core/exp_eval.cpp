@@ -1,3 +1,7 @@
+// The entry points for texts made at run time: each compiles its text once
+// (core/exp_code.h, kept in the runtime's cache by its text) and runs it on
+// the one stack machine (core/exp_vm.h), as a procedure's compiled
+// statements are run; and the helpers the machine shares with them.
 #include "core/exp_eval.h"
 
 #include "core/exp_eval_detail.h"
