@@ -329,6 +329,7 @@ StrPair ExpEvalIfString(StrPair text) {
 }
 
 Status ExpEvalArgument(ExpCursor& cursor) {
+  if (!cursor.text.ok()) return kStNullExpression;  // no text: an empty argument
   uint16_t mark = ScratchMark(-1);
   const uint16_t pos = std::min(cursor.pos, cursor.text.len);
   std::shared_ptr<const ExpCode> code =
