@@ -1,13 +1,16 @@
 // Evaluations per second of typical expressions: arithmetic on number
 // variables, text concatenation with a function call, a comparison, and an
-// assignment list. Each case runs twice: from its text (prepared and scanned
-// at every evaluation, as EXP$ and macros do) and compiled once (as the
-// statements of a loaded procedure are); the goal for compiled ones is 10
+// assignment list. Each case runs twice: from its text (as EXP$ and macros
+// do: its compiled form found by its text in the runtime's cache) and
+// compiled once (as the statements of a loaded procedure are); both run on
+// the one stack machine; texts seen only once are compiled at each
+// evaluation (BM_NumberArithmeticSeenOnce). The goal for compiled ones is 10
 // million evaluations per second. Run with `make bench` (or
 // build/bench/bench/bench_expressions).
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "core/dec_value.h"
 #include "core/dyn_strings.h"
@@ -111,6 +114,26 @@ BENCHMARK(BM_Comparison);
 
 void BM_AssignmentList(benchmark::State& state) { Run(state, kAssignmentList.expression, kAssignmentList.expected); }
 BENCHMARK(BM_AssignmentList);
+
+// Texts made at run time that are never seen again (each a new number
+// added): every evaluation compiles its text, as the first run of any text
+// does. The cache holds fewer than the texts cycled through, so none is
+// found there.
+void BM_NumberArithmeticSeenOnce(benchmark::State& state) {
+  StartRuntime();
+  std::vector<std::string> texts;
+  for (int i = 0; i < 10000; ++i) texts.push_back(std::string(kNumberArithmetic.expression) + "+" + std::to_string(i));
+  size_t next = 0;
+  for (auto _ : state) {
+    ScratchScope scope;
+    Status s = ExpEvalText(StrOf(texts[next]));
+    benchmark::DoNotOptimize(s);
+    if (++next == texts.size()) next = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+  CoreRuntimeReset();
+}
+BENCHMARK(BM_NumberArithmeticSeenOnce);
 
 void BM_NumberArithmeticCompiled(benchmark::State& state) {
   RunCompiled(state, kNumberArithmetic.expression, kNumberArithmetic.expected);

@@ -1,23 +1,20 @@
-// Expressions compiled once, for texts known ahead of their runs (the
-// statements of a loaded procedure). ExpCompile prepares the text and reads
-// its tokens once: operators, function numbers, the kinds of operands, the
-// inner text of quoted literals, sub-expressions and argument lists (compiled
-// too). At run time number literals are parsed once per _PRECIS and
-// variables are found once per generation of the variable store
+// The compiler of the expression language. Every expression text, whether
+// a procedure's statement or a text made at run time (EXP$, macros,
+// conditions, filters, rule texts, report fields), is read once into tokens
+// (ExpPrepare and ExpNextToken, core/exp_scan.h: operators, function
+// numbers, the kinds of operands, the inner text of quoted literals,
+// sub-expressions and argument lists) and written as the postfix program of
+// the one stack machine (core/exp_vm.h) that runs it. ExpCompile is for
+// texts known ahead of their runs (the statements of a loaded procedure);
+// ExpEvalText and the other entry points of core/exp_eval.h compile texts
+// made at run time through a cache kept in the runtime (ExpCodeOfText,
+// ExpCodeOfItem). At run time number literals are read once per _PRECIS
+// and variables are bound once per generation of the variable store
 // (core/var_store.h), so a declaration or a scope change is still seen.
 //
-// Most texts also get a postfix form (core/exp_vm.h) that a small stack
-// machine runs; the tokens are walked for the rest, and whenever the machine
-// cannot run the text at that moment.
-//
-// A compiled expression gives exactly what ExpEvalText gives for its text:
-// the same values, statuses, recorded errors and incident texts, in the same
-// order of side effects. Whatever the compiler does not take on goes on
-// through the text: a text that does not prepare (its error is then recorded
-// when it runs, as before), array elements, fields, the field provider's "_"
-// names, and functions that read their own argument text. When application
-// functions were registered after the compile, the whole text is evaluated
-// again as text, since a name may now call one.
+// A compiled form made before an application function was registered is
+// made again (a name may now call one): the procedure's own form then goes
+// through the cache.
 #pragma once
 
 #include <cstdint>
@@ -65,9 +62,6 @@ struct ExpCodeToken {
   uint16_t child = 0xFFFF;  // the segment of a sub-expression or an argument list
   uint8_t kind = 0;         // how the operand is read (exp_code.cpp)
   Status status = kOk;      // a scan error met when this token is read
-  mutable VarBinding binding;
-  mutable int16_t precis = -1;  // the _PRECIS the literal value was read with
-  mutable DecValue number = 0;
 };
 
 // A text of the expression (the whole, or the inside of parentheses) and its
@@ -88,8 +82,9 @@ struct ExpCode {
   ExpProgram program;                    // the postfix form, when the text has one
 };
 
-// The compiled form of an expression text; null when the text must be
-// evaluated as text (it does not prepare, or nests too deeply). Nothing is
+// The compiled form of an expression text; null when the text does not
+// prepare or nests its parentheses more than 64 deep (ExpEvalText then
+// serves: it records why, or compiles it into its own cache). Nothing is
 // recorded or changed by compiling.
 std::shared_ptr<const ExpCode> ExpCompile(StrPair text);
 // ExpCompile for a text that is only ever read as an argument list
@@ -117,5 +112,16 @@ StrPair ExpCodePushArgs(const ExpCode& code);
 // so pushing them afterwards in order is what ExpCodePushArgs does. -1,
 // with nothing done, for any other text or moment.
 int ExpCodeNumberArgs(const ExpCode& code, DecValue* out);
+
+// The compiled forms of texts made at run time, from the runtime's cache
+// (ExpState): a whole text (null when it does not prepare: its evaluation
+// then records why), and one argument item from the start of an already
+// prepared text. A form is made again once an application function was
+// registered after it.
+std::shared_ptr<const ExpCode> ExpCodeOfText(StrPair text);
+std::shared_ptr<const ExpCode> ExpCodeOfItem(StrPair text);
+// The whole evaluation of a compiled text, as ExpEvalText gives it, with
+// the kind of its result in *is_text.
+Status ExpCodeEvalTyped(const ExpCode& code, bool* is_text);
 
 }  // namespace eng

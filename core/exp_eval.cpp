@@ -1,3 +1,7 @@
+// The entry points for texts made at run time: each compiles its text once
+// (core/exp_code.h, kept in the runtime's cache by its text) and runs it on
+// the one stack machine (core/exp_vm.h), as a procedure's compiled
+// statements are run; and the helpers the machine shares with them.
 #include "core/exp_eval.h"
 
 #include "core/exp_eval_detail.h"
@@ -10,7 +14,9 @@
 #include "core/arrays.h"
 #include "core/dyn_strings.h"
 #include "core/err_register.h"
+#include "core/exp_code.h"
 #include "core/exp_constants.h"
+#include "core/exp_vm.h"
 #include "core/exp_scan.h"
 #include "core/field_access.h"
 #include "core/field_format.h"
@@ -28,12 +34,6 @@
 namespace eng {
 
 namespace exp_detail {
-
-struct Cur {
-  StrPair text;
-  uint16_t pos = 0;
-  uint16_t op = kOpNone;
-};
 
 constexpr std::string_view kNumericFieldTypes = "NL123456789";
 constexpr std::string_view kTextFieldTypes = "ABCDF";
@@ -98,15 +98,6 @@ bool TextEquals(std::string_view a, std::string_view b) {
 
 Status Record(Status s, StrPair incident) { return ExpRecordPiece(s, incident); }
 
-Status EvalExpr(Cur& c, int minprec, Value& out);
-
-// Evaluates every item of a text (already prepared) and keeps the last
-// non-empty one; empty items are skipped. 123 when all are empty.
-Status EvalList(StrPair text, Value& out, uint16_t* fail_pos) {
-  Cur c{text, 0, kOpNone};
-  return EvalItems(c, text.len, [](Cur& cur, Value& v) { return EvalExpr(cur, 0, v); }, out, fail_pos);
-}
-
 Status EvalLiteralOrConstant(std::string_view op, Value& out) {
   if (op.size() > 1 && op[0] == '.' && ((op[1] >= 'a' && op[1] <= 'z') || (op[1] >= 'A' && op[1] <= 'Z'))) {
     int16_t v = 0;
@@ -147,68 +138,12 @@ Status EvalField(StrPair ref, Value& out) {
   return kOk;
 }
 
-Status EvalOperand(StrPair text, const ExpToken& t, Value& out) {
-  StrPair op = t.Operand(text);
-  if (t.flags & kExpSubExpr) {
-    Status s = EvalList(t.Args(text), out, nullptr);
-    if (s >= kStFirstError) return s;
-    out.empty = false;  // "()" is a value: 0
-    return kOk;
-  }
-  if (t.Empty()) {
-    out.empty = true;
-    out.info = kStNullExpression;
-    return kOk;
-  }
-  if ((t.flags & kExpFnCall) && t.fn == kFnSysArray && !FnBuiltinInstalled(kFnSysArray)) {
-    // Until the system-array function is installed, "_#(i)" reads the element.
-    Status s = DimRead(StrPair{op.ptr, op.len}, t.Args(text));
-    if (s >= kStFirstError) return s;
-    TakeTop(out, s == 1);
-    return kOk;
-  }
-  if (t.flags & kExpFnCall) {
-    bool is_text = false;
-    Status s = FnCall(t.Args(text), nullptr, t.fn, &is_text);
-    if (s >= kStFirstError) return s;
-    TakeTop(out, is_text || s == 1);
-    out.info = s == 1 ? kOk : s;
-    return kOk;
-  }
-  if (t.flags & kExpArrayCall) {
-    Status s = ExpCallArrayOrHook(op, t.Args(text));
-    if (s >= kStFirstError) return s;
-    TakeTop(out, s == 1);
-    return kOk;
-  }
-  if (t.flags & kExpField) return EvalField(op, out);
-  if (t.flags & kExpVariable) {
-    Status s = VarRead(op);
-    if (s >= kStFirstError) return s;
-    TakeTop(out, s == 1);
-    return kOk;
-  }
-  if (t.flags & kExpText) {
-    StrPair trimmed = StrTrim(op, 3);
-    StrPair inner = StrUnquote(trimmed);
-    if (inner.len == trimmed.len) return kStSyntax;  // not a closed quoted text
-    out.text = true;
-    out.str = inner;
-    return kOk;
-  }
-  return EvalLiteralOrConstant(op.view(), out);
-}
-
 // The value as a pair: a text's bytes, or a number's 8 bytes in buf.
 StrPair ValuePair(const Value& v, char* buf) {
   if (v.text) return v.str;
   uint64_t u = static_cast<uint64_t>(v.num);
   for (int i = 0; i < kDecEntryBytes; ++i) buf[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
   return StrPair{buf, kDecEntryBytes};
-}
-
-Status Assign(StrPair text, const ExpToken& t, const Value& v) {
-  return AssignTo(t.Operand(text), t.Args(text), t.flags, t.fn, v);
 }
 
 Status AssignTo(StrPair name, StrPair args, uint16_t flags, uint16_t fn, const Value& v) {
@@ -223,33 +158,6 @@ Status AssignTo(StrPair name, StrPair args, uint16_t flags, uint16_t fn, const V
     return VarAssign(name, ValuePair(v, buf));
   }
   return kStSyntax;
-}
-
-Status ApplyText(uint16_t op, Value& l, const Value& r, uint16_t mark) {
-  std::string_view a = l.str.view(), b = r.str.view();
-  bool truth;
-  switch (op) {
-    case kOpAdd: {
-      if (size_t(a.size()) + b.size() > kMaxText) return kStStringTooLong;
-      Status s = ScratchConcat(l.str, r.str);
-      if (s) return s;
-      StrPair kept = ScratchKeep(mark, ScratchTop());
-      if (!kept.ok()) return StrError(kept);
-      l.str = kept;
-      return kOk;
-    }
-    case kOpGt: truth = a > b; break;
-    case kOpLt: truth = a < b; break;
-    case kOpEq: truth = TextEquals(a, b); break;
-    case kOpGe: truth = a >= b; break;
-    case kOpLe: truth = a <= b; break;
-    case kOpNe: truth = a != b; break;
-    default: return kStSyntax;  // no meaning on texts
-  }
-  Release(mark);
-  l.text = false;
-  l.num = truth ? static_cast<DecValue>(Scale()) : 0;
-  return kOk;
 }
 
 DecValue ApplyNumber(uint16_t op, DecValue a, DecValue b) {
@@ -294,81 +202,18 @@ DecValue ApplyNumber(uint16_t op, DecValue a, DecValue b) {
   }
 }
 
-Status Apply(uint16_t op, Value& l, Value& r, uint16_t mark) {
-  if (l.num_field && !l.text && r.text) {
-    // A numeric field on the left reads a text on the right as a number.
-    r.num = DecFromText(r.str);
-    r.text = false;
-  }
-  l.info = kOk;
-  l.empty = false;
-  l.num_field = false;
-  if (l.text && r.text) return ApplyText(op, l, r, mark);
-  if (l.text != r.text) return kStIncompatibleTypes;
-  l.num = ApplyNumber(op, l.num, r.num);
-  Release(mark);
-  return kOk;
-}
-
-Status EvalExpr(Cur& c, int minprec, Value& out) {
-  DepthGuard guard;
-  if (guard.TooDeep()) {
-    return Record(kStSyntax, StrPair{c.text.ptr + c.pos, static_cast<uint16_t>(c.text.len - c.pos)});
-  }
-  uint16_t mark = ScratchMark(-1);
-  ExpToken t = ExpNextToken(c.text, c.pos);
-  if (t.status) return Record(t.status, StrPair{c.text.ptr + c.pos, static_cast<uint16_t>(c.text.len - c.pos)});
-  c.pos = t.next;
-  c.op = t.op;
-  if (t.op == kOpAssign && minprec <= 0) {
-    // An assignment: the right side first ("=" groups from right to left).
-    Value rhs;
-    Status s = EvalExpr(c, 0, rhs);
-    if (s >= kStFirstError) return s;
-    if (rhs.empty) return Record(kStSyntax, t.Operand(c.text));
-    s = Assign(c.text, t, rhs);
-    if (s >= kStFirstError) return Record(s, t.Operand(c.text));
-    out = rhs;
-    out.lead_empty = false;
-    return kOk;
-  }
-  Status s = EvalOperand(c.text, t, out);
-  if (s >= kStFirstError) return Record(s, t.Operand(c.text));
-  int local_min = minprec;
-  if (out.empty && c.op != kOpNone) {
-    // A sign: the empty operand is 0 and takes the operator that follows.
-    out.lead_empty = true;
-    local_min = std::min<int>(minprec, kExpOperators[c.op].prec);
-  }
-  while (c.op != kOpNone && kExpOperators[c.op].prec >= local_min) {
-    uint16_t op = c.op;
-    if (op == kOpAssign) return Record(kStSyntax, t.Operand(c.text));  // nothing to assign to
-    uint16_t right_at = c.pos;
-    Value rhs;
-    s = EvalExpr(c, kExpOperators[op].prec + 1, rhs);
-    if (s >= kStFirstError) return s;
-    if (rhs.empty || (rhs.lead_empty && out.text)) {
-      return Record(kStSyntax, StrPair{c.text.ptr + right_at, static_cast<uint16_t>(c.text.len - right_at)});
-    }
-    s = Apply(op, out, rhs, mark);
-    if (s >= kStFirstError) return Record(s, t.Operand(c.text));
-  }
-  return kOk;
-}
-
-// Prepares and evaluates a whole text; the result is handed over above the
-// caller's mark. *is_text tells its kind.
+// Evaluates a whole text through its compiled form; the result is handed
+// over above the caller's mark. *is_text tells its kind. A text that does
+// not prepare records why, as its preparation does.
 Status EvalTextTyped(StrPair text, bool* is_text) {
+  std::shared_ptr<const ExpCode> code = ExpCodeOfText(text);
+  if (code) return ExpCodeEvalTyped(*code, is_text);
   uint16_t mark = ScratchMark(-1);
   *is_text = false;
   StrPair prepared = ExpPrepare(text);
-  Status s = StrError(prepared);
+  Status s = prepared.ok() ? Status{kStSyntax} : StrError(prepared);  // kStSyntax: too large to compile
   Value v;
-  uint16_t fail_pos = 0;
-  if (!s) s = EvalList(prepared, v, &fail_pos);
-  StrPair failed = prepared.ok() ? StrPair{prepared.ptr + fail_pos, static_cast<uint16_t>(prepared.len - fail_pos)}
-                                 : StrPair{nullptr, 0};
-  return FinishResult(s, v, failed, mark, is_text);
+  return FinishResult(s, v, StrPair{nullptr, 0}, mark, is_text);
 }
 
 Status FinishResult(Status s, Value& v, StrPair failed, uint16_t mark, bool* is_text, bool hand_number) {
@@ -484,11 +329,20 @@ StrPair ExpEvalIfString(StrPair text) {
 }
 
 Status ExpEvalArgument(ExpCursor& cursor) {
+  if (!cursor.text.ok()) return kStNullExpression;  // no text: an empty argument
   uint16_t mark = ScratchMark(-1);
-  Cur c{cursor.text, cursor.pos, kOpNone};
+  const uint16_t pos = std::min(cursor.pos, cursor.text.len);
+  std::shared_ptr<const ExpCode> code =
+      ExpCodeOfItem(StrPair{cursor.text.ptr + pos, static_cast<uint16_t>(cursor.text.len - pos)});
   Value v;
-  Status s = EvalExpr(c, 0, v);
-  cursor.pos = c.pos;
+  Status s = kOk;
+  uint16_t fail_pos = 0;
+  if (!code || !ExpVmRun(*code, &v, &s, &fail_pos)) {
+    // A text too large for the machine's step numbers.
+    ScratchMark(mark);
+    return Record(kStSyntax, StrPair{cursor.text.ptr + pos, static_cast<uint16_t>(cursor.text.len - pos)});
+  }
+  cursor.pos = static_cast<uint16_t>(pos + code->program.item_end);
   if (s >= kStFirstError) {
     ScratchMark(mark);
     return s;

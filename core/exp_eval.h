@@ -14,7 +14,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/dec_value.h"
@@ -28,8 +31,19 @@ namespace eng {
 // a macro or a procedure run by a function). Past kExpMaxDepth the
 // expression fails with 147 instead of exhausting the stack.
 inline constexpr uint16_t kExpMaxDepth = 200;
+struct ExpCode;
+// Compiled forms of texts made at run time, by text (core/exp_code.h),
+// found from a std::string_view without a copy of the text.
+struct ExpTextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using ExpCodeCache =
+    std::unordered_map<std::string, std::shared_ptr<const ExpCode>, ExpTextHash, std::equal_to<>>;
 struct ExpState {
   uint16_t depth = 0;
+  ExpCodeCache texts;  // whole texts (ExpEvalText and the others)
+  ExpCodeCache items;  // argument items from a cursor (ExpEvalArgument)
   // The pieces of texts whose evaluation failed, as they were added to the
   // incident text, newest last (at most kExpPiecesKept): they tell a
   // failure's own words from the failing text (core/exp_diagnose.h).

@@ -1,8 +1,7 @@
-// The evaluator's working parts shared by its two front ends: the text
-// evaluator (core/exp_eval.cpp), which scans a text as it goes, and the
-// compiled evaluator (core/exp_code.cpp), which walks tokens resolved once.
-// Both apply the same operators to the same values through these, so a
-// compiled expression gives exactly what its text gives.
+// The evaluator's working parts shared by the stack machine (core/exp_vm.h)
+// and the entry points of core/exp_eval.h and core/exp_code.h: the value a
+// step holds, number operators at the current _PRECIS, field reads and
+// assignments, and how a whole evaluation's result is handed over.
 #pragma once
 
 #include <algorithm>
@@ -62,56 +61,6 @@ struct Value {
   Status info = kOk;        // an operand's informational status
 };
 
-// Counts one level of evaluator nesting for as long as it lives.
-class DepthGuard {
- public:
-  DepthGuard() : depth_(Core().exp.depth) { ++depth_; }
-  ~DepthGuard() { --depth_; }
-  DepthGuard(const DepthGuard&) = delete;
-  DepthGuard& operator=(const DepthGuard&) = delete;
-  bool TooDeep() const { return depth_ > kExpMaxDepth; }
-
- private:
-  uint16_t& depth_;
-};
-
-// Evaluates every item of a list with `eval` (one item from the cursor's
-// position) and keeps the last non-empty one; empty items are skipped, and
-// a warning from an item ends the list. 123 when all are empty. On an error
-// the arena is released and *fail_pos tells where the failing item began.
-template <class Cursor, class Eval>
-Status EvalItems(Cursor& c, uint16_t end, Eval eval, Value& out, uint16_t* fail_pos) {
-  const uint16_t mark = MarkNow();
-  bool have = false;
-  do {
-    const uint16_t item = c.pos;
-    Value v;
-    Status s = eval(c, v);
-    if (s >= kStFirstError) {
-      if (fail_pos) *fail_pos = item;
-      Release(mark);
-      return s;
-    }
-    if (v.empty) continue;
-    if (v.text) {
-      StrPair kept = ScratchKeep(mark, v.str);
-      if (!kept.ok()) return StrError(kept);
-      v.str = kept;
-    } else {
-      Release(mark);
-    }
-    out = v;
-    have = true;
-    if (v.info >= kStFirstWarning) break;
-  } while (c.pos < end);
-  if (!have) {
-    out = Value{};
-    out.empty = true;
-    out.info = kStNullExpression;
-  }
-  return kOk;
-}
-
 // The value as the current result: the newest entry above the mark.
 Status Hand(const Value& v, uint16_t mark);
 // Reads the current result into a value (as the given kind).
@@ -168,8 +117,6 @@ inline bool ApplyNumberSmall(uint16_t op, DecValue a, DecValue b, int16_t scale,
       return false;
   }
 }
-// Applies a binary operator; the left value becomes the result.
-Status Apply(uint16_t op, Value& l, Value& r, uint16_t mark);
 // The end of a whole evaluation: a status of 122 and above is recorded (an
 // error with `failed` as incident text when that pair is valid); otherwise the
 // value is handed over above the mark. The statuses of ExpEvalText. With

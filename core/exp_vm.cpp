@@ -1,18 +1,23 @@
+// The stack machine's general run (core/exp_vm.h).
 #include "core/exp_vm.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <memory>
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/arrays.h"
 #include "core/err_register.h"
 #include "core/dyn_strings.h"
 #include "core/exp_code.h"
 #include "core/exp_eval.h"
 #include "core/exp_eval_detail.h"
 #include "core/exp_scan.h"
+#include "core/exp_vm_ops.h"
 #include "core/fn_call.h"
 #include "core/hooks.h"
 #include "core/num_text.h"
@@ -28,352 +33,10 @@ namespace eng {
 namespace {
 
 using namespace exp_kind;
-
-constexpr uint16_t kNone = 0xFFFF;
-// Values held at once; a text needing more keeps the token walk.
-constexpr size_t kMaxStack = 48;
-
-enum Code : uint8_t {
-  kVmLit,     // a = literal, b = its text (incident)
-  kVmZero,    // the empty operand before a sign: 0
-  kVmNull,    // "()" with nothing inside: 0, status 123
-  kVmStr,     // a quoted text: a = start, b = length
-  kVmInt,   // a = variable, b = operand text
-  kVmNum,
-  kVmText,  // op = 1: copied to the scratch arena (a later step may change it)
-  kVmBin,     // op = operator, b = operand text, c = the text from the right operand on
-  kVmBinNum,  // kVmBin where both values are numbers whatever the run
-  kVmCat,     // kVmBin of "+" where both values are texts whatever the run
-  kVmAssign,  // a = variable, b = operand text
-  kVmNext,    // after an item that is not the last: a = the end of the list, taken
-              // when the item's value carries a warning; otherwise the value goes
-  kVmCall,    // a = function, op = argument count, b = operand text, c = argument text, d = nesting
-  kVmOmit,    // an empty argument
-  kVmPushArg, // an argument of an argument list: onto list 35
-  kVmField,   // a field read: a = operand text
-  kVmFieldSet,  // an assignment to a field: a = operand text, b = its argument text, c = flags, d = function
-  kVmChk,     // CHK# (op 0) or CHK$ (op 1) over the condition on the stack: a = its first branch,
-              // b = operand text, d = nesting
-};
+using namespace exp_vm;
 
 const char kNoText[] = "";
 
-// Where the builder is in a segment: the next token and its text position.
-struct SegCur {
-  const ExpCode& code;
-  const ExpCodeSegment& seg;
-  uint32_t i = 0;
-  uint16_t pos = 0;
-  uint16_t op = kOpNone;
-  SegCur(const ExpCode& c, uint16_t segment) : code(c), seg(c.segments[segment]) {}
-};
-
-// The kind of a value, where it is the same on every run.
-enum : uint8_t { kAnyValue, kNumberValue, kTextValue };
-
-class Builder {
- public:
-  explicit Builder(ExpCode& code) : code_(code), p_(code.program) {}
-
-  bool Build() {
-    bool have = false;
-    if (!List(0, 0, true, &have)) return false;
-    return have && stack_.size() == 1 && p_.stack <= kMaxStack;
-  }
-
-  // The arguments one by one, each pushed when evaluated.
-  bool BuildArgs() {
-    p_.args = true;
-    SegCur c(code_, 0);
-    uint16_t count = 0;
-    while (c.pos < c.seg.len) {
-      if (count == kFnMaxArgs) return false;  // a seventeenth argument fails
-      bool empty = false;
-      if (!Expr(c, 0, 0, &empty)) return false;
-      if (empty) {
-        Emit(kVmOmit);
-        Push(-1);
-      }
-      Emit(kVmPushArg);
-      stack_.pop_back();
-      ++count;
-    }
-    return count > 0 && stack_.empty() && p_.stack <= kMaxStack;
-  }
-
- private:
-  uint16_t Emit(uint8_t code, uint8_t op = 0, uint16_t a = 0, uint16_t b = 0, uint16_t c = 0, uint16_t d = 0) {
-    ExpVmOp o;
-    o.code = code;
-    o.op = op;
-    o.a = a;
-    o.b = b;
-    o.c = c;
-    o.d = d;
-    o.ctx = ctx_;
-    p_.ops.push_back(o);
-    return static_cast<uint16_t>(p_.ops.size() - 1);
-  }
-  void Push(int32_t producer, uint8_t kind = kAnyValue) {
-    stack_.push_back(Held{producer, kind});
-    p_.stack = std::max<uint16_t>(p_.stack, static_cast<uint16_t>(stack_.size()));
-  }
-  uint16_t Span(uint32_t start, uint32_t len) {
-    p_.spans.push_back(ExpVmSpan{static_cast<uint16_t>(start), static_cast<uint16_t>(len)});
-    return static_cast<uint16_t>(p_.spans.size() - 1);
-  }
-  // Text variables read in place and still held must be copied when a step
-  // may change the store.
-  void CopyHeldTexts() {
-    for (const Held& h : stack_)
-      if (h.producer >= 0) p_.ops[static_cast<size_t>(h.producer)].op = 1;
-  }
-  uint16_t Var(uint32_t start, uint16_t len, uint16_t type) {
-    std::string_view name(code_.text.data() + start, len);
-    if (!name.empty() && name[0] == '_') p_.provider_names = true;
-    for (size_t k = 0; k < p_.vars.size(); ++k) {
-      const ExpVmVar& v = p_.vars[k];
-      if (v.type == type && std::string_view(code_.text.data() + v.start, v.len) == name)
-        return static_cast<uint16_t>(k);
-    }
-    ExpVmVar v;
-    v.start = static_cast<uint16_t>(start);
-    v.len = len;
-    v.type = type;
-    p_.vars.push_back(v);
-    return static_cast<uint16_t>(p_.vars.size() - 1);
-  }
-  static bool VarType(uint8_t kind, uint16_t* type) {
-    switch (kind) {
-      case kIntVar: *type = kVarInt; return true;
-      case kNumVar: *type = kVarNum; return true;
-      case kTextVar: *type = kVarText; return true;
-      default: return false;
-    }
-  }
-
-  // The evaluator's EvalExpr, writing steps instead of taking them.
-  bool Expr(SegCur& c, int minprec, int depth, bool* empty) {
-    ++depth;
-    if (depth > kExpMaxDepth) return false;
-    p_.depth = std::max<uint16_t>(p_.depth, static_cast<uint16_t>(depth));
-    const ExpCodeToken* t = nullptr;
-    if (c.i < c.seg.count) t = &code_.tokens[c.seg.first + c.i++];
-    if (t && t->status) return false;
-    c.pos = t ? t->next : c.seg.len;
-    c.op = t ? t->op : uint16_t{kOpNone};
-    const uint32_t base = c.seg.offset;
-    *empty = false;
-    if (t && t->op == kOpAssign && minprec <= 0 && t->kind == kField) {
-      bool rhs_empty = false;
-      if (!Expr(c, 0, depth, &rhs_empty) || rhs_empty) return false;
-      CopyHeldTexts();
-      Emit(kVmFieldSet, 0, Span(base + t->start, t->len), Span(base + t->args_start, t->args_len), t->flags, t->fn);
-      stack_.back().producer = -1;
-      return true;
-    }
-    if (t && t->op == kOpAssign && minprec <= 0) {
-      uint16_t type = 0;
-      if (!VarType(t->kind, &type)) return false;
-      const uint16_t var = Var(base + t->start, t->len, type);
-      bool rhs_empty = false;
-      if (!Expr(c, 0, depth, &rhs_empty) || rhs_empty) return false;
-      CopyHeldTexts();
-      Emit(kVmAssign, 0, var, Span(base + t->start, t->len));
-      stack_.back().producer = -1;
-      return true;
-    }
-    const uint8_t kind = t ? t->kind : uint8_t{kEmpty};
-    switch (kind) {
-      case kEmpty:
-        *empty = true;
-        break;
-      case kNumber: {
-        ExpVmLiteral lit;
-        lit.start = static_cast<uint16_t>(base + t->start);
-        lit.len = t->len;
-        p_.literals.push_back(lit);
-        Emit(kVmLit, 0, static_cast<uint16_t>(p_.literals.size() - 1), Span(base + t->start, t->len));
-        Push(-1, kNumberValue);
-        break;
-      }
-      case kQuoted:
-        Emit(kVmStr, 0, static_cast<uint16_t>(base + t->inner_start), t->inner_len);
-        Push(-1, kTextValue);
-        break;
-      case kIntVar:
-      case kNumVar:
-      case kTextVar: {
-        uint16_t type = 0;
-        VarType(kind, &type);
-        const uint16_t var = Var(base + t->start, t->len, type);
-        const uint8_t code = kind == kIntVar ? kVmInt : kind == kNumVar ? kVmNum : kVmText;
-        const uint16_t at = Emit(code, 0, var, Span(base + t->start, t->len));
-        Push(kind == kTextVar ? at : -1, kind == kTextVar ? kTextValue : kNumberValue);
-        break;
-      }
-      case kSubExpr: {
-        const uint16_t outer = ctx_;
-        p_.contexts.push_back(ExpVmContext{Span(base + t->start, t->len), outer});
-        ctx_ = static_cast<uint16_t>(p_.contexts.size() - 1);
-        bool have = false;
-        if (!List(t->child, depth, false, &have)) return false;
-        ctx_ = outer;
-        if (!have) {
-          Emit(kVmNull);
-          Push(-1, kNumberValue);
-        }
-        break;
-      }
-      case kField:
-        Emit(kVmField, 0, Span(base + t->start, t->len));
-        Push(-1);
-        break;
-      case kFunction: {
-        if (t->fn == kFnChkNum || t->fn == kFnChkStr) {
-          if (!Check(*t, base, depth)) return false;
-          break;
-        }
-        if (!FnBuiltinDirect(t->fn)) return false;
-        const uint16_t operand = Span(base + t->start, t->len);
-        const uint16_t outer = ctx_;
-        p_.contexts.push_back(ExpVmContext{operand, outer});
-        ctx_ = static_cast<uint16_t>(p_.contexts.size() - 1);
-        SegCur args(code_, t->child);
-        uint16_t count = 0;
-        while (args.pos < args.seg.len) {
-          if (count == kFnMaxArgs) return false;  // a seventeenth argument fails
-          bool arg_empty = false;
-          if (!Expr(args, 0, depth, &arg_empty)) return false;
-          if (arg_empty) {
-            Emit(kVmOmit);
-            Push(-1);
-          }
-          ++count;
-        }
-        ctx_ = outer;
-        Emit(kVmCall, static_cast<uint8_t>(count), t->fn, operand, Span(base + t->args_start, t->args_len),
-             static_cast<uint16_t>(depth));
-        stack_.resize(stack_.size() - count);
-        Push(-1);
-        break;
-      }
-      default:
-        return false;
-    }
-    int local_min = minprec;
-    if (*empty && c.op != kOpNone) {
-      // A sign: the empty operand is 0 and takes the operator that follows.
-      *empty = false;
-      Emit(kVmZero);
-      Push(-1, kNumberValue);
-      local_min = std::min<int>(minprec, kExpOperators[c.op].prec);
-    }
-    while (c.op != kOpNone && kExpOperators[c.op].prec >= local_min) {
-      const uint16_t op = c.op;
-      if (op == kOpAssign) return false;
-      const uint16_t right_at = c.pos;
-      bool rhs_empty = false;
-      if (!Expr(c, kExpOperators[op].prec + 1, depth, &rhs_empty) || rhs_empty) return false;
-      // t is set: an operator follows only a token read.
-      const uint8_t left = stack_[stack_.size() - 2].kind, right = stack_.back().kind;
-      const bool numbers = left == kNumberValue && right == kNumberValue;
-      const bool texts = left == kTextValue && right == kTextValue;
-      const uint8_t step = numbers ? kVmBinNum : texts && op == kOpAdd ? kVmCat : kVmBin;
-      Emit(step, static_cast<uint8_t>(op), 0, Span(base + t->start, t->len),
-           Span(base + right_at, c.seg.len - right_at));
-      stack_.pop_back();
-      uint8_t kind = kAnyValue;
-      if (numbers || (texts && op != kOpAdd)) kind = kNumberValue;
-      else if (texts) kind = kTextValue;
-      stack_.back() = Held{-1, kind};
-    }
-    return true;
-  }
-
-  // CHK# or CHK$: the condition is evaluated as the one argument FnCall
-  // evaluates for it; both branches of the raw text after it are found and
-  // compiled now, as the handler would find them when it runs.
-  bool Check(const ExpCodeToken& t, uint32_t base, int depth) {
-    if (!FnChkStock(t.fn)) return false;
-    SegCur args(code_, t.child);
-    if (args.seg.len == 0) return false;
-    const uint16_t operand = Span(base + t.start, t.len);
-    const uint16_t outer = ctx_;
-    p_.contexts.push_back(ExpVmContext{operand, outer});
-    ctx_ = static_cast<uint16_t>(p_.contexts.size() - 1);
-    bool empty = false;
-    if (!Expr(args, 0, depth, &empty)) return false;
-    if (empty) {
-      Emit(kVmOmit);
-      Push(-1);
-    }
-    ctx_ = outer;
-    const StrPair rest = args.pos < args.seg.len ? StrPair{code_.text.data() + args.seg.offset + args.pos,
-                                                           static_cast<uint16_t>(args.seg.len - args.pos)}
-                                                 : StrPair{};
-    const uint16_t first = static_cast<uint16_t>(p_.branches.size());
-    {
-      ScratchScope scope;
-      p_.branches.push_back(FnChkBranchOf(rest, true));
-      p_.branches.push_back(FnChkBranchOf(rest, false));
-    }
-    (t.fn == kFnChkStr ? p_.chk_text : p_.chk_num) = true;
-    // The branch may change the variable store.
-    CopyHeldTexts();
-    Emit(kVmChk, t.fn == kFnChkStr ? 1 : 0, first, operand, 0, static_cast<uint16_t>(depth));
-    stack_.pop_back();
-    Push(-1);
-    return true;
-  }
-
-  // The evaluator's list: every item, the last non-empty one's value kept,
-  // a warning ending the list.
-  bool List(uint16_t segment, int depth, bool top, bool* have) {
-    SegCur c(code_, segment);
-    *have = false;
-    std::vector<uint16_t> breaks;
-    Held last;
-    do {
-      const uint16_t item = c.pos;
-      const size_t first = p_.ops.size();
-      bool empty = false;
-      if (!Expr(c, 0, depth, &empty)) return false;
-      if (empty) continue;
-      if (top) {
-        p_.item_ops.push_back(static_cast<uint16_t>(first));
-        p_.item_pos.push_back(static_cast<uint16_t>(c.seg.offset + item));
-      }
-      // A warning may end the list at any item: its kind is known only when
-      // every item has the same.
-      const uint8_t kind = *have && last.kind != stack_.back().kind ? uint8_t{kAnyValue} : stack_.back().kind;
-      *have = true;
-      last = stack_.back();
-      last.kind = kind;
-      breaks.push_back(Emit(kVmNext));
-      stack_.pop_back();
-    } while (c.pos < c.seg.len);
-    if (!*have) return true;
-    // The last item's value stays: its step after it goes.
-    p_.ops.resize(p_.ops.size() - 1);
-    breaks.pop_back();
-    Push(last.producer, last.kind);
-    for (uint16_t b : breaks) p_.ops[b].a = static_cast<uint16_t>(p_.ops.size());
-    return p_.ops.size() < kNone;
-  }
-
-  ExpCode& code_;
-  ExpProgram& p_;
-  // What is known of a value held at run time.
-  struct Held {
-    int32_t producer = -1;  // the step that read it in place, or -1
-    uint8_t kind = kAnyValue;
-  };
-  std::vector<Held> stack_;
-  uint16_t ctx_ = kNone;
-};
-
-// One value on the machine's stack.
 // One value on the machine's stack.
 struct Cell {
   DecValue num;
@@ -399,114 +62,6 @@ union ArgValues {
   StrPair v[kFnMaxArgs];
 };
 
-// An operator on two numbers (kVmBinNum) at the scale of _PRECIS (1 for
-// true): nothing to check, nothing to fail.
-inline DecValue BinNumber(uint8_t op, DecValue a, DecValue b, int16_t scale) {
-  switch (op) {
-    case kOpAdd: return static_cast<DecValue>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
-    case kOpSub: return static_cast<DecValue>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
-    case kOpGt: return a > b ? scale : 0;
-    case kOpLt: return a < b ? scale : 0;
-    case kOpEq: return a == b ? scale : 0;
-    case kOpGe: return a >= b ? scale : 0;
-    case kOpLe: return a <= b ? scale : 0;
-    case kOpNe: return a != b ? scale : 0;
-    case kOpLogAnd: return a != 0 && b != 0 ? scale : 0;
-    case kOpLogOr: return a != 0 || b != 0 ? scale : 0;
-    default: {
-      DecValue r;
-      if (!exp_detail::ApplyNumberSmall(op, a, b, scale, &r)) r = exp_detail::ApplyNumber(op, a, b);
-      return r;
-    }
-  }
-}
-
-// VarBind, with its first check (nothing changed since) made here.
-inline uint16_t Bound(const CoreRuntime& core, const ExpVmVar& v, const char* text) {
-  if (v.binding.epoch == core.vars.epoch) return v.binding.index;
-  return VarBind(StrPair{text + v.start, v.len}, v.type, v.binding);
-}
-
-}  // namespace
-
-namespace {
-
-// Whether a program holds only numbers (ExpProgram::numeric).
-bool Numeric(const ExpProgram& p) {
-  if (p.provider_names || p.chk_num || p.chk_text) return false;
-  for (size_t k = 0; k < p.ops.size(); ++k) {
-    const ExpVmOp& o = p.ops[k];
-    switch (o.code) {
-      case kVmLit:
-      case kVmZero:
-      case kVmInt:
-      case kVmNum:
-      case kVmBinNum:
-        break;
-      case kVmAssign:
-        if (p.args || k + 1 != p.ops.size() || p.vars[o.a].type == kVarText) return false;
-        break;
-      case kVmPushArg:
-        break;
-      default:
-        return false;
-    }
-  }
-  return true;
-}
-
-// The quick form of a numeric program (not an argument list) of its shape.
-ExpVmQuick QuickForm(const ExpProgram& p) {
-  ExpVmQuick q;
-  const std::vector<ExpVmOp>& ops = p.ops;
-  auto value = [](const ExpVmOp& o) {
-    return o.code == kVmLit || o.code == kVmZero || o.code == kVmInt || o.code == kVmNum;
-  };
-  size_t n = ops.size();
-  if (!p.numeric || n == 0 || n > 4) return q;
-  if (p.args) {
-    if (n != 2 || !value(ops[0]) || ops[1].code != kVmPushArg) return q;
-    q.push = true;
-    --n;
-  } else if (ops[n - 1].code == kVmAssign) {
-    q.assign = true;
-    q.target = ops[n - 1].a;
-    --n;
-  }
-  if (n == 1 && value(ops[0])) {
-    q.left = {ops[0].code, ops[0].a};
-  } else if (n == 3 && value(ops[0]) && value(ops[1]) && ops[2].code == kVmBinNum) {
-    q.binary = true;
-    q.left = {ops[0].code, ops[0].a};
-    q.right = {ops[1].code, ops[1].a};
-    q.op = ops[2].op;
-  } else {
-    return ExpVmQuick{};
-  }
-  q.set = true;
-  return q;
-}
-
-}  // namespace
-
-void ExpVmBuild(ExpCode& code) {
-  code.program = ExpProgram{};
-  Builder b(code);
-  if (!b.Build()) code.program = ExpProgram{};
-  code.program.numeric = code.program.ok() && Numeric(code.program);
-  code.program.quick = QuickForm(code.program);
-}
-
-void ExpVmBuildArgs(ExpCode& code) {
-  code.program = ExpProgram{};
-  Builder b(code);
-  if (!b.BuildArgs()) code.program = ExpProgram{};
-  code.program.numeric = code.program.ok() && Numeric(code.program);
-  code.program.quick = QuickForm(code.program);
-}
-
-namespace {
-
 // Both forms of program, run: an expression's value (ExpVmRun) or the
 // arguments pushed (ExpVmPushArgs, into *types).
 bool Run(const ExpCode& code, exp_detail::Value* out, Status* status, uint16_t* fail_pos, std::string* types);
@@ -516,209 +71,6 @@ bool Run(const ExpCode& code, exp_detail::Value* out, Status* status, uint16_t* 
 bool ExpVmRun(const ExpCode& code, exp_detail::Value* out, Status* status, uint16_t* fail_pos) {
   if (code.program.args) return false;
   return Run(code, out, status, fail_pos, nullptr);
-}
-
-namespace {
-
-// An integer or number variable's value as a push step reads it: 0 where
-// it is not declared or has no element of its kind.
-inline int16_t ReadInt(CoreRuntime& core, const ExpVmVar& var, const char* text) {
-  const uint16_t index = Bound(core, var, text);
-  if (index == kVarUndeclared) return 0;
-  if (index < kSysVarCount) return core.sysvars[index];
-  const int16_t* slot = ObjTableAt<int16_t>(core.objects, kObjIntVars, index);
-  return slot ? *slot : 0;
-}
-inline DecValue ReadNum(CoreRuntime& core, const ExpVmVar& var, const char* text) {
-  const uint16_t index = Bound(core, var, text);
-  const DecValue* slot = index == kVarUndeclared ? nullptr : ObjTableAt<DecValue>(core.objects, kObjNumVars, index);
-  return slot ? *slot : 0;
-}
-
-// A numeric program's assignment, its last step, made in place: a number
-// variable takes the value, an integer variable the low 16 bits of
-// whole() (the value divided by the scale, rounded). False, with nothing
-// done, where the variable has no element to take it in place (the general
-// machine then makes it).
-template <class Whole>
-inline bool StoreNumber(CoreRuntime& core, const ExpVmVar& var, const char* text, DecValue value, Whole&& whole) {
-  const uint16_t index = Bound(core, var, text);
-  if (index == kVarUndeclared) return false;
-  if (var.type == kVarNum) {
-    DecValue* slot = ObjTableAt<DecValue>(core.objects, kObjNumVars, index);
-    if (!slot) return false;
-    *slot = value;
-    return true;
-  }
-  int16_t* slot = index >= kSysVarCount ? ObjTableAt<int16_t>(core.objects, kObjIntVars, index) : nullptr;
-  if (!slot) return false;
-  *slot = static_cast<int16_t>(static_cast<uint16_t>(whole() & 0xFFFF));
-  return true;
-}
-
-// The steps of a numeric program on plain numbers; an argument list's
-// values go to `push` one by one (its status ends the run). -1 when the
-// program cannot run so now, with nothing done; otherwise the status.
-template <class Push>
-int RunNumbers(const ExpCode& code, DecValue* out, Push&& push) {
-  const ExpProgram& p = code.program;
-  CoreRuntime& core = Core();
-  if (core.exp.depth + p.depth > kExpMaxDepth) return -1;
-  const char* const text = code.text.data();
-  const int16_t precis = static_cast<int16_t>(exp_detail::Precis());
-  const uint64_t pow = exp_detail::kPow10[precis];
-  const int16_t scale = static_cast<int16_t>(static_cast<uint16_t>(pow));
-  DecValue st[kMaxStack];
-  size_t sp = 0;
-  for (const ExpVmOp& o : p.ops) {
-    switch (o.code) {
-      case kVmLit: {
-        const ExpVmLiteral& lit = p.literals[o.a];
-        if (lit.precis != precis) return -1;
-        st[sp++] = lit.number;
-        break;
-      }
-      case kVmZero:
-        st[sp++] = 0;
-        break;
-      case kVmInt:
-        st[sp++] = static_cast<DecValue>(static_cast<uint64_t>(int64_t{ReadInt(core, p.vars[o.a], text)}) * pow);
-        break;
-      case kVmNum:
-        st[sp++] = ReadNum(core, p.vars[o.a], text);
-        break;
-      case kVmBinNum:
-        --sp;
-        st[sp - 1] = BinNumber(o.op, st[sp - 1], st[sp], scale);
-        break;
-      case kVmPushArg:
-        if (Status s = push(st[--sp])) return s;
-        break;
-      default: {  // kVmAssign, the last step
-        const DecValue v = st[sp - 1];
-        if (!StoreNumber(core, p.vars[o.a], text, v, [&] { return DecDivPow10(v, precis); })) return -1;
-        break;
-      }
-    }
-  }
-  if (out) *out = st[0];
-  return kOk;
-}
-
-}  // namespace
-
-namespace {
-
-// A value of a quick form, as its push step makes it in RunNumbers, and
-// whether it is a whole number (an integer variable, a literal without
-// decimals, the empty operand) with its units; false for a literal read at
-// another _PRECIS.
-struct QuickNumber {
-  DecValue value = 0;
-  bool whole = true;
-  int64_t units = 0;
-};
-[[gnu::always_inline]] inline bool QuickValue(CoreRuntime& core, const ExpProgram& p, const char* text, ExpVmQuick::Operand v,
-                       int16_t precis, uint64_t pow, QuickNumber* out) {
-  switch (v.code) {
-    case kVmLit: {
-      const ExpVmLiteral& lit = p.literals[v.a];
-      out->value = lit.number;
-      out->whole = lit.whole;
-      out->units = lit.units;
-      return lit.precis == precis;
-    }
-    case kVmInt: {
-      const int16_t i = ReadInt(core, p.vars[v.a], text);
-      out->value = static_cast<DecValue>(static_cast<uint64_t>(int64_t{i}) * pow);  // FromInt
-      out->units = i;
-      return true;
-    }
-    case kVmNum:
-      out->value = ReadNum(core, p.vars[v.a], text);
-      out->whole = false;
-      return true;
-    default:  // kVmZero
-      return true;
-  }
-}
-
-// The largest units whose value at each scale still fits: a sum or
-// difference of whole numbers within it is exact, without a division.
-constexpr std::array<int64_t, kDecMaxDecimals + 1> kMaxUnits = [] {
-  std::array<int64_t, kDecMaxDecimals + 1> m{};
-  for (size_t i = 0; i < m.size(); ++i) m[i] = INT64_MAX / static_cast<int64_t>(exp_detail::kPow10[i]);
-  return m;
-}();
-
-// The integer an integer variable takes from a value (VarAssignAt: divided by
-// the scale, rounded half away from zero): for a whole sum or difference the
-// units themselves.
-inline int64_t QuickUnits(const ExpVmQuick& q, const QuickNumber& l, const QuickNumber& r, DecValue value,
-                          int16_t precis) {
-  int64_t units = l.units;
-  bool whole = l.whole;
-  if (q.binary) {
-    whole = whole && r.whole;
-    if (q.op == kOpAdd) whole = whole && !__builtin_add_overflow(l.units, r.units, &units);
-    else if (q.op == kOpSub) whole = whole && !__builtin_sub_overflow(l.units, r.units, &units);
-    else whole = false;
-  }
-  if (whole && units <= kMaxUnits[precis] && units >= -kMaxUnits[precis]) return units;
-  return DecDivPow10(value, precis);
-}
-
-// RunNumbers for a program with its quick form: the same checks, value and
-// effects, in the same order.
-[[gnu::always_inline]] inline bool RunQuick(const ExpCode& code, DecValue* out) {
-  const ExpProgram& p = code.program;
-  const ExpVmQuick& q = p.quick;
-  CoreRuntime& core = Core();
-  if (core.exp.depth + p.depth > kExpMaxDepth) return false;
-  const char* const text = code.text.data();
-  const int16_t precis = static_cast<int16_t>(exp_detail::Precis());
-  const uint64_t pow = exp_detail::kPow10[precis];
-  QuickNumber left, right;
-  if (!QuickValue(core, p, text, q.left, precis, pow, &left)) return false;
-  DecValue value = left.value;
-  if (q.binary) {
-    if (!QuickValue(core, p, text, q.right, precis, pow, &right)) return false;
-    value = BinNumber(q.op, value, right.value, static_cast<int16_t>(static_cast<uint16_t>(pow)));
-  }
-  if (q.assign &&
-      !StoreNumber(core, p.vars[q.target], text, value, [&] { return QuickUnits(q, left, right, value, precis); }))
-    return false;
-  if (out) *out = value;
-  return true;
-}
-
-}  // namespace
-
-bool ExpVmRunNumber(const ExpCode& code, DecValue* out) {
-  if (code.program.args) return false;
-  if (code.program.quick.set) return RunQuick(code, out);
-  return RunNumbers(code, out, [](DecValue) { return Status{kOk}; }) == kOk;
-}
-
-// The compiled expression's entry points for numbers alone (core/exp_code.h),
-// here beside the machine they run on.
-bool ExpCodeRunNumber(const ExpCode& code, DecValue* out) {
-  return code.program.numeric && exp_detail::CompiledCurrent(code.registered) && ExpVmRunNumber(code, out);
-}
-
-int ExpCodeNumberArgs(const ExpCode& code, DecValue* out) {
-  return code.program.numeric && exp_detail::CompiledCurrent(code.registered) ? ExpVmNumberArgs(code, out) : -1;
-}
-
-int ExpVmNumberArgs(const ExpCode& code, DecValue* out) {
-  if (!code.program.args || !code.program.numeric) return -1;
-  if (code.program.quick.set) return RunQuick(code, out) ? 1 : -1;
-  int n = 0;
-  const int r = RunNumbers(code, nullptr, [&](DecValue v) {
-    out[n++] = v;
-    return Status{kOk};
-  });
-  return r == kOk ? n : -1;
 }
 
 bool ExpVmPushArgs(const ExpCode& code, StrPair* types) {
@@ -759,17 +111,31 @@ namespace {
 bool Run(const ExpCode& code, exp_detail::Value* out, Status* status, uint16_t* fail_pos, std::string* types) {
   const ExpProgram& p = code.program;
   if (!p.ok()) return false;
-  if (p.provider_names && HookFilled(kHookFieldProvider)) return false;
-  if ((p.chk_num && !FnChkStock(kFnChkNum)) || (p.chk_text && !FnChkStock(kFnChkStr))) return false;
   // The runtime stays the same for the whole run: its parts are reached
   // through these references instead of being looked up at every step.
   CoreRuntime& core = Core();
   ScratchArena& arena = core.arena;
   uint16_t& depth = core.exp.depth;
   const uint16_t depth_at_entry = depth;
-  if (depth_at_entry + p.depth > kExpMaxDepth) return false;
+  // A run started this deep stops where the text's nesting first passes the
+  // evaluator's limit.
+  const ExpVmDeep* limit = nullptr;
+  if (depth_at_entry + p.depth > kExpMaxDepth) {
+    for (const ExpVmDeep& d : p.deep) {
+      if (depth_at_entry + d.depth > kExpMaxDepth) {
+        limit = &d;
+        break;
+      }
+    }
+  }
 
-  Slot slots[kMaxStack];
+  Slot local[kMaxStack];
+  std::unique_ptr<Slot[]> heap;
+  Slot* slots = local;
+  if (p.stack > kMaxStack) {
+    heap.reset(new Slot[p.stack]);
+    slots = heap.get();
+  }
   Cell* const st = &slots[0].cell;
   size_t sp = 0;
   auto push = [&]() -> Cell& {
@@ -814,15 +180,34 @@ bool Run(const ExpCode& code, exp_detail::Value* out, Status* status, uint16_t* 
     else c.num = exp_detail::Decode(result);
     c.info = r == 1 ? kOk : r;
   };
+  // A call's result, the newest entry, kept directly above `keep`.
+  auto kept_top = [&](uint16_t keep) {
+    const StrPair top = arena.Top();
+    return arena.current() == keep + 1 ? top : arena.Keep(keep, top);
+  };
+  // A value a step left as the newest entry (a variable read the general
+  // way, an array element), kept directly above `keep`.
+  auto push_top = [&](uint16_t keep, bool is_text) {
+    StrPair top = arena.Top();
+    if (arena.current() > keep + 1) top = arena.Keep(keep, top);
+    Cell& c = push();
+    c.mark = keep;
+    c.text = is_text;
+    if (is_text) StrPairStore(c.str, top.ok() ? top : StrPair{kNoText, 0});
+    else c.num = exp_detail::Decode(top);
+  };
   const uint16_t list_mark = arena.current();
   const char* const text = code.text.data();
   const ExpVmOp* const ops = p.ops.data();
-  const ExpVmOp* const end = ops + p.ops.size();
+  const ExpVmOp* const all_end = ops + p.ops.size();
+  const ExpVmOp* end = limit ? ops + std::min<size_t>(limit->op, p.ops.size()) : all_end;
   std::unique_ptr<std::deque<std::string>> pinned;  // texts held while an unknown handler runs
   const ExpVmOp* step = ops;
   Status s = kOk;
   uint16_t incident = 0;
-  for (; step != end; ++step) {
+  bool too_deep = false;
+resume:
+  for (; step < end; ++step) {
     const ExpVmOp& o = *step;
     switch (o.code) {
       case kVmLit: {
@@ -830,7 +215,7 @@ bool Run(const ExpCode& code, exp_detail::Value* out, Status* status, uint16_t* 
         const int16_t precis = static_cast<int16_t>(exp_detail::Precis());
         if (lit.precis != precis) {
           // A literal outside the number format fails where it stands, as
-          // in the token walk; it is read again at the next run.
+          // in the language; it is read again at the next run.
           exp_detail::Value v;
           s = exp_detail::EvalLiteralOrConstant(std::string_view(text + lit.start, lit.len), v);
           if (s >= kStFirstError) {
@@ -975,6 +360,10 @@ bool Run(const ExpCode& code, exp_detail::Value* out, Status* status, uint16_t* 
         --sp;
         break;
       }
+      case kVmProvSet:
+        if (!HookFilled(kHookFieldProvider)) break;
+        ++step;  // the bound assignment is not made
+        [[fallthrough]];
       case kVmAssign: {
         Cell& v = st[sp - 1];
         const ExpVmVar& var = p.vars[o.a];
@@ -985,7 +374,8 @@ bool Run(const ExpCode& code, exp_detail::Value* out, Status* status, uint16_t* 
         }
         VarRef ref;
         ref.type = var.type;
-        ref.index = Bound(core, var, text);
+        // A "_" name while a field provider is set: assigned the general way.
+        ref.index = o.code == kVmProvSet ? kVarUndeclared : Bound(core, var, text);
         if (ref.declared() && !v.text) {
           // VarAssignAt's store step for a number, without the 8-byte form;
           // the value slot is written in place where VarSetNum or VarSetInt
@@ -1085,10 +475,8 @@ bool Run(const ExpCode& code, exp_detail::Value* out, Status* status, uint16_t* 
         }
         // The result is the newest entry, directly above the call's own mark:
         // above `keep` too when the arguments made no entries.
-        const StrPair top = arena.Top();
-        StrPair result = arena.current() == keep + 1 ? top : arena.Keep(keep, top);
         sp -= argc;
-        push_result(keep, result, is_text, r);
+        push_result(keep, kept_top(keep), is_text, r);
         break;
       }
       case kVmField: {
@@ -1108,7 +496,7 @@ bool Run(const ExpCode& code, exp_detail::Value* out, Status* status, uint16_t* 
         if (v.text) StrPairStore(c.str, v.str);
         break;
       }
-      case kVmFieldSet: {
+      case kVmSetOther: {
         Cell& v = st[sp - 1];
         const ExpVmSpan& name = p.spans[o.a];
         const ExpVmSpan& args = p.spans[o.b];
@@ -1117,11 +505,74 @@ bool Run(const ExpCode& code, exp_detail::Value* out, Status* status, uint16_t* 
         value.num = v.num;
         value.str = v.str;
         incident = o.a;
-        s = exp_detail::AssignTo(StrPair{text + name.start, name.len}, StrPair{text + args.start, args.len}, o.c, o.d,
+        depth = static_cast<uint16_t>(depth_at_entry + o.d);
+        s = exp_detail::AssignTo(StrPair{text + name.start, name.len}, StrPair{text + args.start, args.len}, o.c, o.op,
                                  value);
+        depth = depth_at_entry;
         if (s >= kStFirstError) goto failed;
         s = kOk;
         v.lead = false;
+        break;
+      }
+      case kVmFail:
+        if (o.op) {
+          // An argument list's failure before an argument: not recorded.
+          release(list_mark);
+          *status = o.a;
+          return true;
+        }
+        s = o.a;
+        incident = o.b;
+        goto failed;
+      case kVmProvRead:
+        if (!HookFilled(kHookFieldProvider)) break;
+        ++step;  // the bound read is not made
+        [[fallthrough]];
+      case kVmVarRead:
+      case kVmArray: {
+        const ExpVmSpan& name = p.spans[o.a];
+        const StrPair operand{text + name.start, name.len};
+        const uint16_t keep = arena.current();
+        depth = static_cast<uint16_t>(depth_at_entry + o.d);
+        const Status r = o.code == kVmArray
+                             ? ExpCallArrayOrHook(operand, StrPair{text + p.spans[o.b].start, p.spans[o.b].len})
+                             : VarRead(operand);
+        depth = depth_at_entry;
+        if (r >= kStFirstError) {
+          s = r;
+          incident = o.a;
+          goto failed;
+        }
+        push_top(keep, r == 1);
+        break;
+      }
+      case kVmChkGuard:
+        if (FnChkStock(o.a)) break;
+        [[fallthrough]];
+      case kVmCallText: {
+        const bool guard = o.code == kVmChkGuard;
+        const ExpVmSpan& operand = p.spans[o.b];
+        const ExpVmSpan& args = p.spans[guard ? o.b + 1 : o.c];
+        const StrPair arg_text{text + args.start, args.len};
+        const uint16_t keep = arena.current();
+        bool is_text = false;
+        depth = static_cast<uint16_t>(depth_at_entry + o.d);
+        Status r;
+        if (o.a == kFnSysArray && !FnBuiltinInstalled(kFnSysArray)) {
+          // Until the system-array function is installed, "_#(i)" reads the element.
+          r = DimRead(StrPair{text + operand.start, operand.len}, arg_text);
+          is_text = r == 1;
+        } else {
+          r = FnCall(arg_text, nullptr, o.a, &is_text, nullptr);
+        }
+        depth = depth_at_entry;
+        if (r >= kStFirstError) {
+          s = r;
+          incident = o.b;
+          goto failed;
+        }
+        push_result(keep, kept_top(keep), is_text, r);
+        if (guard) step = ops + (o.c == kNone ? p.ops.size() : o.c) - 1;
         break;
       }
       case kVmChk: {
@@ -1193,8 +644,40 @@ bool Run(const ExpCode& code, exp_detail::Value* out, Status* status, uint16_t* 
         break;
     }
   }
+  if (limit) {
+    if (step == end) {
+      // The nesting passes the limit here.
+      too_deep = true;
+      s = kStSyntax;
+      incident = limit->span;
+      goto failed;
+    }
+    // A jump went past that place: the next one after it, if any.
+    const size_t at = static_cast<size_t>(step - ops);
+    const ExpVmDeep* next = nullptr;
+    for (const ExpVmDeep& d : p.deep) {
+      if (&d > limit && d.op >= at) {
+        next = &d;
+        break;
+      }
+    }
+    limit = next;
+    end = next ? ops + std::min<size_t>(next->op, p.ops.size()) : all_end;
+    goto resume;
+  }
   if (p.args) {
     *status = kOk;
+    return true;
+  }
+  if (p.empty) {
+    out->text = false;
+    out->empty = true;
+    out->lead_empty = false;
+    out->num_field = false;
+    out->num = 0;
+    out->info = kStNullExpression;
+    *status = kOk;
+    release(list_mark);
     return true;
   }
   {
@@ -1226,14 +709,14 @@ failed:
   const size_t pc = static_cast<size_t>(step - ops);
   // Recorded where it happened, then by each operand around it.
   exp_detail::Record(s, StrPair{text + p.spans[incident].start, p.spans[incident].len});
-  for (uint16_t x = p.ops[pc].ctx; x != kNone; x = p.contexts[x].parent) {
+  for (uint16_t x = too_deep ? limit->ctx : p.ops[pc].ctx; x != kNone; x = p.contexts[x].parent) {
     const ExpVmSpan& span = p.spans[p.contexts[x].span];
     exp_detail::Record(s, StrPair{text + span.start, span.len});
   }
   if (!p.args) {
     size_t item = 0;
     while (item + 1 < p.item_ops.size() && p.item_ops[item + 1] <= pc) ++item;
-    *fail_pos = p.item_pos[item];
+    *fail_pos = p.item_pos.empty() ? 0 : p.item_pos[item];
   }
   release(list_mark);
   *status = s;

@@ -1,22 +1,26 @@
-// The postfix form of a compiled expression and the small stack machine
-// that runs it. ExpVmBuild reads the tokens of a compiled expression
-// (core/exp_code.h) once, in the order the evaluator walks them, and writes
-// one operation per step: push a literal, a variable, a field or a text;
-// apply an operator; assign to a variable or a field; call a built-in with
-// the arguments already on the stack; run the branch that a CHK# or CHK$
-// condition chooses (core/fn_check.h); drop an item's value. Variables are
-// bound to their slots with the variable store's generation check
-// (VarBind), so a declaration or a scope change is still seen; literal
-// numbers are read once per _PRECIS.
+// The postfix form of a compiled expression and the one stack machine that
+// runs every expression. ExpVmBuild (core/exp_vm_build.cpp) reads the tokens
+// of a compiled expression (core/exp_code.h) once, in the order of the
+// language's evaluation (left to right by operator precedence, "=" from
+// right to left, items of a list in turn), and writes one operation per
+// step: push a literal, a variable, a field, an array element or a text;
+// apply an operator; assign to a variable or any other operand; call a
+// built-in with the arguments already on the stack, or any function over its
+// own argument text (FnCall, for functions that read their text, application
+// functions and handlers that may change); run the branch that a CHK# or
+// CHK$ condition chooses (core/fn_check.h); fail where a failure stands in
+// the text (a scan or syntax error). Variables are bound to their slots with
+// the variable store's generation check (VarBind), so a declaration or a
+// scope change is still seen; literal numbers are read once per _PRECIS;
+// "_" names go to the field provider whenever one is set.
 //
-// The machine gives what the token walk gives: the same values, statuses,
-// recorded errors with their incident texts (each enclosing operand records
-// again, as the walk does), and the same order of side effects. Texts the
-// build cannot take on in full (arrays, other functions, "_" names while a
-// field provider is set, any scan or syntax error, nesting past the
-// evaluator's limit) keep the token walk, as does CHK# or CHK$ while another
-// handler is installed for it: ExpVmRun then answers false before it has
-// done anything.
+// Statuses, recorded errors with their incident texts (each enclosing
+// operand records again) and the order of side effects are the language's:
+// a failure is recorded where it happened, then by every sub-expression and
+// call around it; nesting past kExpMaxDepth fails with 147 at the first
+// place it passes the limit, counted from the depth the run starts at.
+// ExpVmRun runs the general machine (core/exp_vm.cpp); programs of numbers
+// alone also run on plain numbers (core/exp_vm_number.cpp).
 #pragma once
 
 #include <cstdint>
@@ -74,6 +78,17 @@ struct ExpVmContext {
   uint16_t parent = 0xFFFF;
 };
 
+// The first place where the evaluator's nesting reaches a new depth: a run
+// started `depth` levels or fewer below the limit stops there, before step
+// `op`, with 147 and the text from there on (`span`) as the evaluator's
+// guard gives it, recorded again by the operands around (`ctx`).
+struct ExpVmDeep {
+  uint16_t op = 0;
+  uint16_t depth = 0;
+  uint16_t span = 0;
+  uint16_t ctx = 0xFFFF;
+};
+
 // A numeric program of the shape most statements and conditions have: one
 // value, or two with an operator between them, assigned to a variable or
 // not; a value is a literal, an integer or number variable, or the empty
@@ -106,7 +121,11 @@ struct ExpProgram {
   // The first step of each item of the whole text, with the item's position.
   std::vector<uint16_t> item_ops;
   std::vector<uint16_t> item_pos;
-  uint16_t depth = 0;            // the evaluator nesting the walk would reach
+  std::vector<ExpVmDeep> deep;   // in the order of the steps
+  uint16_t depth = 0;            // the evaluator nesting the text reaches
+  uint16_t item_end = 0;         // a single item (ExpVmBuildItem): where it ends
+  bool built = false;
+  bool empty = false;            // no value: every item is empty
   uint16_t stack = 0;            // the values held at most
   bool provider_names = false;   // names beginning with "_"
   bool args = false;             // an argument list (ExpVmBuildArgs)
@@ -117,27 +136,30 @@ struct ExpProgram {
   // argument list, the pushes of the arguments).
   bool numeric = false;
   ExpVmQuick quick;  // set for a numeric program of its shape
-  bool ok() const { return !ops.empty(); }
+  bool ok() const { return built; }
 };
 
-// Writes code.program from code's tokens; leaves it empty when the text
-// keeps the token walk.
+// Writes code.program from code's tokens; leaves it empty (not ok) only
+// for a text whose steps would not fit the step numbers.
 void ExpVmBuild(ExpCode& code);
 
 // Writes code.program for the text read as an argument list: each argument
 // evaluated and pushed on list 35 before the next is evaluated, as
 // FnEvalArgs does.
 void ExpVmBuildArgs(ExpCode& code);
+// Writes code.program for the first item of the text alone, as an argument
+// is read (ExpEvalArgument): its value, and where the item ends (item_end).
+void ExpVmBuildItem(ExpCode& code);
 // Runs an argument-list program: false when it cannot run now (nothing was
 // done); otherwise *types is what FnEvalArgs answers (the types as a new
-// scratch entry, or the failure: an evaluation's error recorded as the
-// token walk records it).
+// scratch entry, or the failure: an evaluation's error recorded where it
+// happened).
 bool ExpVmPushArgs(const ExpCode& code, StrPair* types);
 
 // Runs the program: false when it cannot run now (nothing was done).
-// Otherwise *status is what the token walk's list gives (an error recorded
-// as the walk records it, *fail_pos the position of the failing item) and
-// *out the value.
+// Otherwise *status is the list's status (an error recorded where it
+// happened, *fail_pos the position of the failing item) and *out the value
+// (empty, with status 123, when every item is empty).
 bool ExpVmRun(const ExpCode& code, exp_detail::Value* out, Status* status, uint16_t* fail_pos);
 
 // Runs a numeric program (ExpProgram::numeric) on plain numbers: false when

@@ -22,6 +22,7 @@
 #include "core/string_lists.h"
 #include "core/sys_vars.h"
 #include "core/var_store.h"
+#include "tests/support/exp_fields.h"
 #include "tests/support/exp_fixture.h"
 
 namespace eng::test {
@@ -188,13 +189,13 @@ TEST_F(ExpCodeTest, UsualStatementsGetThePostfixForm) {
     ASSERT_NE(code, nullptr);
     EXPECT_TRUE(code->program.ok());
   }
-  // What the postfix form does not take on stays with the token walk.
+  // So do arrays, names read the general way, calls over their own text
+  // and texts that fail where they stand: the machine is the only evaluator.
   for (const char* c : {"_#(3)", "ARR(1)+1", ".lf$", "X@", "'open", "5=X", "1+", ";;", "CHK$()"}) {
     SCOPED_TRACE(c);
     auto code = ExpCompile(StrOf(c));
-    if (code) {
-      EXPECT_FALSE(code->program.ok());
-    }
+    ASSERT_NE(code, nullptr);
+    EXPECT_TRUE(code->program.ok());
   }
 }
 
@@ -458,37 +459,14 @@ TEST_F(ExpCodeTest, FieldProviderNamesStillAsked) {
   EXPECT_EQ(ScratchTop().str(), "from provider!");
 }
 
-// Fields for the expressions: N{} a number field, T{} a text field, BAD{}
-// a reference that fails; what is assigned is kept as the field's text.
-std::string g_number_field, g_text_field;
-
-Status FieldType(StrPair ref, char* type) {
-  if (ref.view() == "N{}") *type = 'N';
-  else if (ref.view() == "T{}") *type = 'A';
-  else return kStSyntax;
-  return kOk;
-}
-Status FieldValue(StrPair ref, std::string* value, char* type) {
-  if (Status s = FieldType(ref, type)) return s;
-  *value = ref.view() == "N{}" ? g_number_field : g_text_field;
-  return kOk;
-}
-Status FieldStore(StrPair ref, StrPair value) {
-  char type = 0;
-  if (Status s = FieldType(ref, &type)) return s;
-  (ref.view() == "N{}" ? g_number_field : g_text_field).assign(value.view());
-  return kOk;
-}
-const FieldAccess kTestFields{FieldType, FieldValue, FieldStore};
-
 // Field reads and assignments, alone, inside CHK# and CHK$ and as call
 // arguments: a number field compared with a text reads the text as a
 // number, a failing reference records its text.
 TEST_F(ExpCodeTest, FieldsGiveWhatTheTextGives) {
-  FieldAccessInstall(&kTestFields);
+  FieldAccessInstall(&ExpTestFields::kAccess);
   auto reset = [] {
-    g_number_field = "     12.50";
-    g_text_field = "570 ";
+    ExpTestFields::number = "     12.50";
+    ExpTestFields::text = "570 ";
   };
   const char* const cases[] = {
       "N{}+1", "N{}>'5'", "'5'<N{}", "N{}>'x'", "(N{})>'3'", "N{}*2+(N{}>'12')", "T{}+'x'", "T{}>'0'",
