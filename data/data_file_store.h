@@ -127,6 +127,10 @@ class DataFileStore {
   template <class Change>
   Status Shared(Change change);
 
+  // Changes logged since others were last asked about (see Shared).
+  static constexpr uint32_t kLoggedAskEvery = 256;
+  uint32_t logged_since_ask_ = 0;
+
   DataFileLayout layout_;
   DataRecordFile records_;
   DataFileIndex index_;

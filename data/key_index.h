@@ -167,6 +167,7 @@ class DataFileIndex {
   BlockFile& IndexFile() { return file_; }
   const std::string& Path() const { return path_; }
   void SetLogging(bool logging) { logging_ = logging; }
+  bool Logging() const { return logging_; }
   Status SyncShared();
   // Whether the file's log header is still the one the memory agrees with;
   // read without the change lock (a change under way is not yet a change).
