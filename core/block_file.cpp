@@ -157,10 +157,16 @@ void BlockFile::Close() {
 }
 
 int64_t BlockFile::Size() {
-  struct stat st;
-  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
-  known_size_ = st.st_size;
-  return st.st_size;
+  // Asked by seeking to the end rather than by stat: a stat also reads the
+  // file's change time, which makes the system give the next write a fresh
+  // fine-grained time stamp (and write the file's inode again) where it
+  // would otherwise leave the stamp of the same clock tick. Reads and writes
+  // are positioned, so the file offset this moves serves nothing else.
+  if (fd_ < 0) return -1;
+  const off_t end = ::lseek(fd_, 0, SEEK_END);
+  if (end < 0) return -1;
+  known_size_ = end;
+  return end;
 }
 
 bool BlockFile::ReadAt(int64_t pos, char* dst, size_t n) const {

@@ -86,7 +86,8 @@ Status DataFileIndex::SyncShared() {
   if (!unlogged_ && head.generation != 0 && head.generation == seen_.generation && head.entries > seen_.entries &&
       head.entries - seen_.entries < (uint64_t(1) << 24)) {
     // Only entries were added since: replay those.
-    std::string bytes(size_t((head.entries - seen_.entries) * size), '\0');
+    std::string& bytes = log_bytes_;
+    bytes.resize(size_t((head.entries - seen_.entries) * size));
     if (file_.ReadAt(at + kLogHeadSize + int64_t(seen_.entries * size), bytes.data(), bytes.size())) {
       Status s = Replay(bytes.data(), head.entries - seen_.entries);
       unsaved_ += int64_t(head.entries - seen_.entries);
@@ -163,9 +164,17 @@ Status DataFileIndex::Replay(const char* entries, uint64_t count) {
     } else if (op == kLogDelete) {
       free_.push_back(r);
     }
-    auto [it, fresh] = where.emplace(r, touched.size());
-    if (fresh) touched.push_back(Touch{r, op == kLogAdd ? nullptr : e + 8, i});
-    else touched[it->second].last = i;
+    // A few entries (the usual take-up between two changes) are matched by
+    // a look along the list, many through the map.
+    size_t t = touched.size();
+    if (count <= 16) {
+      for (size_t k = 0; k < touched.size(); ++k)
+        if (touched[k].r == r) t = k;
+    } else {
+      t = where.emplace(r, touched.size()).first->second;
+    }
+    if (t == touched.size()) touched.push_back(Touch{r, op == kLogAdd ? nullptr : e + 8, i});
+    else touched[t].last = i;
   }
   io_error_ = kOk;
   std::vector<std::string> now(touched.size());
@@ -241,7 +250,8 @@ Status DataFileIndex::Logged(LogOp op, int32_t r, const char* old) {
     return WriteBaseShared(true);  // the memory holds this change already
   const uint16_t length = records_->RecordLength();
   const int64_t size = 8 + int64_t(length);
-  std::string e(size_t(size), '\0');
+  std::string& e = log_bytes_;
+  e.assign(size_t(size), '\0');
   PutLe(e.data(), uint32_t(op), 4);
   PutLe(e.data() + 4, uint32_t(r), 4);
   if (old) std::memcpy(e.data() + 8, old, length);

@@ -62,7 +62,14 @@
 // it: bytes after the last array are not read.
 //   SyncShared    brings the memory up to the file: nothing when the log
 //                 header is the one last seen; the new entries replayed when
-//                 only entries were added; else the whole file loaded again
+//                 only entries were added; else the whole file loaded again.
+//                 The header is read where the memory's log stands (one
+//                 read): a header there of the same generation is the file's,
+//                 as every rewrite of the arrays writes a new generation and
+//                 cuts the file after its own header; else the counts at the
+//                 start say where it is. A change appends its entry with a
+//                 write and stores the new count through the file's shared
+//                 mapping (in the system's cache at once, as a write is)
 //   SetLogging    while others have the file open, every change reaches the
 //                 file before the change lock is released (a log entry, or
 //                 the arrays rewritten with a fresh log when the log is long
@@ -230,6 +237,7 @@ class DataFileIndex {
   Status io_error_ = kOk;
   // Room reused by every change, so that a change allocates nothing.
   std::string change_text_, position_text_, own_, old_record_;
+  std::string log_bytes_;  // log entries read or written
   // While a record's entries move, comparisons read this record's key from
   // these bytes instead of the file (its old value, already overwritten).
   int32_t override_r_ = -1;
