@@ -83,6 +83,16 @@ class SharedWritersTest : public DataFileTest {
     }
     return 0;
   }
+  // Every record of `want` (code: name) found by key 1 as written, and by
+  // its name in key 2.
+  static void ExpectEachFound(DataFileStore& f, const std::map<std::string, std::string>& want) {
+    for (const auto& [code, name] : want) {
+      std::string out;
+      ASSERT_EQ(f.Locate(1, Pad(code, 10), &out).position, kNdxFound) << code;
+      ASSERT_EQ(out, Rec(code, name)) << code;
+      ASSERT_EQ(f.Index().Seek(2, Pad(name, 20)).position, kNdxFound) << code;
+    }
+  }
   // The file held alone takes its index as it is, and it matches the records.
   void ExpectWhole(int32_t live) {
     DataFileStore f;
@@ -190,12 +200,7 @@ TEST_F(SharedWritersTest, OneProcessRewritesWhileAnotherAdds) {
   EXPECT_EQ(f.Index().LiveCount(), int32_t(want.size()));
   EXPECT_EQ(f.Index().LiveCount() + f.Index().FreeCount(), f.Records().Count());
   EXPECT_EQ(f.Index().Check(), kOk);
-  for (const auto& [code, name] : want) {
-    std::string out;
-    ASSERT_EQ(f.Locate(1, Pad(code, 10), &out).position, kNdxFound) << code;
-    ASSERT_EQ(out, Rec(code, name)) << code;
-    ASSERT_EQ(f.Index().Seek(2, Pad(name, 20)).position, kNdxFound) << code;
-  }
+  ExpectEachFound(f, want);
   ASSERT_EQ(f.Close(), kOk);
   ::close(go[0]);
   ::close(go[1]);
@@ -333,12 +338,7 @@ TEST_F(SharedWritersTest, AnOpenLeftAloneStillReachesTheNextOne) {
   DataFileStore c;
   ASSERT_EQ(c.Open(Names(), TwoKeyLayout(), 0), kOk);
   add("Z00001", "late");  // logged again: c is there
-  for (const auto& [code, name] : want) {
-    std::string out;
-    ASSERT_EQ(c.Locate(1, Pad(code, 10), &out).position, kNdxFound) << code;
-    ASSERT_EQ(out, Rec(code, name)) << code;
-    ASSERT_EQ(c.Index().Seek(2, Pad(name, 20)).position, kNdxFound) << code;
-  }
+  ExpectEachFound(c, want);
   EXPECT_EQ(c.Index().LiveCount(), int32_t(want.size()));
   EXPECT_EQ(c.Index().Check(), kOk);
   ASSERT_EQ(c.Close(), kOk);
@@ -396,12 +396,7 @@ TEST_F(SharedWritersTest, AWriterKilledWhileAnotherWritesLosesNothingReported) {
     EXPECT_EQ(f.Index().Check(), kOk);
     EXPECT_EQ(int64_t(f.Index().LiveCount()) + f.Index().FreeCount(), f.Records().Count());
     EXPECT_LE(f.Index().LiveCount(), int32_t(want.size()) + 1);
-    for (const auto& [code, name] : want) {
-      std::string out;
-      ASSERT_EQ(f.Locate(1, Pad(code, 10), &out).position, kNdxFound) << code;
-      ASSERT_EQ(out, Rec(code, name)) << code;
-      ASSERT_EQ(f.Index().Seek(2, Pad(name, 20)).position, kNdxFound) << code;
-    }
+    ExpectEachFound(f, want);
     ASSERT_EQ(f.Close(), kOk);
     ::close(go[0]);
     ::close(go[1]);
