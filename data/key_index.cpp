@@ -218,7 +218,7 @@ Status DataFileIndex::Open(bool* rebuilt) {
   if (size < 0 || !file_.ReadAt(0, bytes.data(), bytes.size())) {
     s = ErrRecord(kModDataFile, kStDiskIo);
   } else if ((shared_ ? LoadShared(bytes) : Load(bytes)) != kOk ||
-             (!(sealed_ = !shared_ && IndexSealHolds(file_, bytes, *records_)) && Check() != kOk)) {
+             (!(sealed_ = IndexSealHolds(file_, bytes, *records_)) && Check() != kOk)) {
     if (rebuilt) *rebuilt = true;
     s = Rebuild();
     unlogged_ = shared_;  // the file lacks what the memory now holds

@@ -30,7 +30,8 @@
 //
 // An index saved whole by an open that held the file exclusively, with the
 // records on the disk, is sealed against the record file (index_seal.h); an
-// open that finds the seal holding takes the index without the check below,
+// open (also a shared one, which loads under the change lock) that finds
+// the seal holding takes the index without the check below,
 // and the records' next change takes the seal down first. Otherwise, opening
 // checks the loaded index against the record file: sane counts, a
 // file long enough for them, N + F equal to the record count, every array a
