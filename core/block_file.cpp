@@ -1,6 +1,7 @@
 #include "core/block_file.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <stdlib.h>
 #include <dirent.h>
 #include <sys/mman.h>
@@ -156,10 +157,16 @@ void BlockFile::Close() {
 }
 
 int64_t BlockFile::Size() {
-  struct stat st;
-  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
-  known_size_ = st.st_size;
-  return st.st_size;
+  // Asked by seeking to the end rather than by stat: a stat also reads the
+  // file's change time, which makes the system give the next write a fresh
+  // fine-grained time stamp (and write the file's inode again) where it
+  // would otherwise leave the stamp of the same clock tick. Reads and writes
+  // are positioned, so the file offset this moves serves nothing else.
+  if (fd_ < 0) return -1;
+  const off_t end = ::lseek(fd_, 0, SEEK_END);
+  if (end < 0) return -1;
+  known_size_ = end;
+  return end;
 }
 
 bool BlockFile::ReadAt(int64_t pos, char* dst, size_t n) const {
@@ -438,7 +445,28 @@ std::string BlockFile::Holders() const {
   return out;
 }
 
-Status BlockFile::Hold(BlockLock kind) { return LockByte(fd_, kind, kChangeLockByte, true); }
+// The change lock is held a few microseconds at a time. A request that
+// finds it taken is made again a few times, letting the holder run in
+// between, before the caller sleeps in the system's queue: a sleeper is
+// woken only after the holder has let go and then waits for the scheduler,
+// which costs more than a change, while the holder, going on at once,
+// usually takes the lock again first.
+Status BlockFile::Hold(BlockLock kind) {
+  constexpr int kTries = 50;
+  if (kind != BlockLock::kUnlock && fd_ >= 0) {
+    struct flock fl = {};
+    fl.l_type = kind == BlockLock::kShared ? F_RDLCK : F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kChangeLockByte;
+    fl.l_len = 1;
+    for (int i = 0; i < kTries; ++i) {
+      if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return kOk;
+      if (errno != EAGAIN && errno != EACCES && errno != EINTR) break;  // cannot be had at all: told below
+      ::sched_yield();
+    }
+  }
+  return LockByte(fd_, kind, kChangeLockByte, true);
+}
 
 bool BlockFile::SetTag(const char* name, const std::string& value) {
   return fd_ >= 0 && ::fsetxattr(fd_, name, value.data(), value.size(), 0) == 0;

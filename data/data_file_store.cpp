@@ -120,7 +120,14 @@ Status DataFileStore::Shared(Change change) {
   if (ix.Hold(BlockLock::kExclusive) != kOk) return kStPermission;  // an index that cannot be written
   Status s = index_.SyncShared();
   if (!s) {
-    index_.SetLogging(records_.File().OthersHold());
+    // Whether others hold the file is asked under the change lock: an open
+    // that comes later loads the index after this change. Once others were
+    // seen, the changes are logged and the asking is spread out (logging
+    // while alone costs only the log), until it finds this open alone.
+    if (!index_.Logging() || ++logged_since_ask_ >= kLoggedAskEvery) {
+      index_.SetLogging(records_.File().OthersHold());
+      logged_since_ask_ = 0;
+    }
     s = change();
   }
   ix.Hold(BlockLock::kUnlock);

@@ -39,10 +39,12 @@
 // so it finds what they added; moves go on in the index as last taken up.
 // While one open has the file to itself, the locks are all its changes
 // cost. Whether others hold the file is asked without taking a lock, so
-// the asking never refuses an open; the last to close (the one that finds
-// no other open left) leaves the whole index as a file held alone would,
-// and an open closing while others go on leaves the whole index too (its
-// log folded in).
+// the asking never refuses an open: at each change while this open is
+// alone, every 256 changes while it logs them for others (logged changes
+// reach the file, so a newcomer misses none of them). The last to close
+// (the one that finds no other open left) leaves the whole index as a file
+// held alone would, and an open closing while others go on leaves the
+// whole index too (its log folded in).
 //
 // Add, Rewrite and Delete refuse, changing nothing: a record that is not
 // exactly the record length (168); a record whose first byte is ESC (163),
@@ -126,6 +128,10 @@ class DataFileStore {
   // Runs one change under the change lock of a shared file.
   template <class Change>
   Status Shared(Change change);
+
+  // Changes logged since others were last asked about (see Shared).
+  static constexpr uint32_t kLoggedAskEvery = 256;
+  uint32_t logged_since_ask_ = 0;
 
   DataFileLayout layout_;
   DataRecordFile records_;

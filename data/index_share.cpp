@@ -46,12 +46,23 @@ int64_t DataFileIndex::BaseSize() const {
 bool DataFileIndex::ReadLogHead(LogHead* head, int64_t* at) {
   *head = LogHead{};
   *at = -1;
+  char h[kLogHeadSize];
+  if (seen_.generation != 0 && log_at_ >= 0 && file_.ReadAt(log_at_, h, sizeof h) &&
+      std::memcmp(h, kLogMagic, 8) == 0 && ReadLe(h + 8, 8) == seen_.generation) {
+    // The header of the generation the memory follows, where it was: the
+    // arrays before it are the ones it was written after (every rewrite of
+    // them writes a new generation, and cuts the file after its own header),
+    // so the counts at the start need not be read.
+    head->generation = seen_.generation;
+    head->entries = ReadLe(h + 16, 8);
+    *at = log_at_;
+    return true;
+  }
   char counts[8];
   if (!file_.ReadAt(0, counts, 8)) return true;  // an empty index
   int64_t f = int32_t(ReadLe(counts, 4)), n = int32_t(ReadLe(counts + 4, 4));
   if (f < 0 || n < 0) return false;
   int64_t base = 8 + 4 * f + 4 * n * int64_t(arrays_.size());
-  char h[kLogHeadSize];
   if (!file_.ReadAt(base, h, sizeof h) || std::memcmp(h, kLogMagic, 8) != 0) return true;
   head->generation = ReadLe(h + 8, 8);
   head->entries = ReadLe(h + 16, 8);
@@ -75,7 +86,8 @@ Status DataFileIndex::SyncShared() {
   if (!unlogged_ && head.generation != 0 && head.generation == seen_.generation && head.entries > seen_.entries &&
       head.entries - seen_.entries < (uint64_t(1) << 24)) {
     // Only entries were added since: replay those.
-    std::string bytes(size_t((head.entries - seen_.entries) * size), '\0');
+    std::string& bytes = log_bytes_;
+    bytes.resize(size_t((head.entries - seen_.entries) * size));
     if (file_.ReadAt(at + kLogHeadSize + int64_t(seen_.entries * size), bytes.data(), bytes.size())) {
       Status s = Replay(bytes.data(), head.entries - seen_.entries);
       unsaved_ += int64_t(head.entries - seen_.entries);
@@ -152,16 +164,23 @@ Status DataFileIndex::Replay(const char* entries, uint64_t count) {
     } else if (op == kLogDelete) {
       free_.push_back(r);
     }
-    auto [it, fresh] = where.emplace(r, touched.size());
-    if (fresh) touched.push_back(Touch{r, op == kLogAdd ? nullptr : e + 8, i});
-    else touched[it->second].last = i;
+    // A few entries (the usual take-up between two changes) are matched by
+    // a look along the list, many through the map.
+    size_t t = touched.size();
+    if (count <= 16) {
+      for (size_t k = 0; k < touched.size(); ++k)
+        if (touched[k].r == r) t = k;
+    } else {
+      t = where.emplace(r, touched.size()).first->second;
+    }
+    if (t == touched.size()) touched.push_back(Touch{r, op == kLogAdd ? nullptr : e + 8, i});
+    else touched[t].last = i;
   }
-  const int64_t records = records_->Count();
   io_error_ = kOk;
   std::vector<std::string> now(touched.size());
   for (size_t t = 0; t < touched.size(); ++t) {
     const int32_t r = touched[t].r;
-    const char* rec = r >= 0 && r < records ? records_->View(r, &io_error_) : nullptr;
+    const char* rec = records_->Has(r) ? records_->View(r, &io_error_) : nullptr;
     if (rec && rec[0] != kRecordDeleted) now[t].assign(rec, length);
   }
   // keep[t * K + a]: record t keeps its place in array a (same key value).
@@ -231,16 +250,22 @@ Status DataFileIndex::Logged(LogOp op, int32_t r, const char* old) {
     return WriteBaseShared(true);  // the memory holds this change already
   const uint16_t length = records_->RecordLength();
   const int64_t size = 8 + int64_t(length);
-  std::string e(size_t(size), '\0');
+  std::string& e = log_bytes_;
+  e.assign(size_t(size), '\0');
   PutLe(e.data(), uint32_t(op), 4);
   PutLe(e.data() + 4, uint32_t(r), 4);
   if (old) std::memcpy(e.data() + 8, old, length);
   char count[8];
   PutLe(count, seen_.entries + 1, 8);
-  // The entry first, then the count that makes it part of the log.
-  if (!file_.WriteAt(log_at_ + kLogHeadSize + int64_t(seen_.entries) * size, e.data(), e.size()) ||
-      !file_.WriteAt(log_at_ + 16, count, 8))
+  // The entry first, then the count that makes it part of the log. The
+  // count is stored through the file's shared mapping where it reaches (in
+  // the system's cache at once, as a write is): the header was read at
+  // log_at_ under this change lock, so the file reaches past it and nobody
+  // cuts it before the lock is let go.
+  if (!file_.WriteAt(log_at_ + kLogHeadSize + int64_t(seen_.entries) * size, e.data(), e.size()))
     return ErrRecord(kModDataFile, kStDiskIo);
+  if (char* p = file_.WriteView(log_at_ + 16, 8)) std::memcpy(p, count, 8);
+  else if (!file_.WriteAt(log_at_ + 16, count, 8)) return ErrRecord(kModDataFile, kStDiskIo);
   ++seen_.entries;
   return kOk;
 }

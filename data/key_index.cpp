@@ -218,7 +218,7 @@ Status DataFileIndex::Open(bool* rebuilt) {
   if (size < 0 || !file_.ReadAt(0, bytes.data(), bytes.size())) {
     s = ErrRecord(kModDataFile, kStDiskIo);
   } else if ((shared_ ? LoadShared(bytes) : Load(bytes)) != kOk ||
-             (!(sealed_ = !shared_ && IndexSealHolds(file_, bytes, *records_)) && Check() != kOk)) {
+             (!(sealed_ = IndexSealHolds(file_, bytes, *records_)) && Check() != kOk)) {
     if (rebuilt) *rebuilt = true;
     s = Rebuild();
     unlogged_ = shared_;  // the file lacks what the memory now holds
@@ -630,8 +630,7 @@ Status DataFileIndex::AddRecord(const char* record, uint16_t key, int64_t* recno
 Status DataFileIndex::RewriteRecord(int64_t r, const char* record, uint16_t key) {
   if (record[0] == kRecordDeleted) return kStDataError;
   const uint16_t length = records_->RecordLength();
-  int64_t count = records_->Count();
-  if (r < 0 || r >= count) return kStIndexCmd;
+  if (!records_->Has(r)) return kStIndexCmd;
   std::string& old = old_record_;
   old.resize(length);
   Status s = records_->ReadRecNo(r, old.data());
@@ -674,8 +673,7 @@ Status DataFileIndex::RewriteRecord(int64_t r, const char* record, uint16_t key)
 
 Status DataFileIndex::DeleteRecord(int64_t r, uint16_t key) {
   const uint16_t length = records_->RecordLength();
-  int64_t count = records_->Count();
-  if (r < 0 || r >= count) return kStIndexCmd;
+  if (!records_->Has(r)) return kStIndexCmd;
   Status s = EnsureRoom(1);
   if (s) return s;
   std::string& old = old_record_;

@@ -30,7 +30,8 @@
 //
 // An index saved whole by an open that held the file exclusively, with the
 // records on the disk, is sealed against the record file (index_seal.h); an
-// open that finds the seal holding takes the index without the check below,
+// open (also a shared one, which loads under the change lock) that finds
+// the seal holding takes the index without the check below,
 // and the records' next change takes the seal down first. Otherwise, opening
 // checks the loaded index against the record file: sane counts, a
 // file long enough for them, N + F equal to the record count, every array a
@@ -62,7 +63,14 @@
 // it: bytes after the last array are not read.
 //   SyncShared    brings the memory up to the file: nothing when the log
 //                 header is the one last seen; the new entries replayed when
-//                 only entries were added; else the whole file loaded again
+//                 only entries were added; else the whole file loaded again.
+//                 The header is read where the memory's log stands (one
+//                 read): a header there of the same generation is the file's,
+//                 as every rewrite of the arrays writes a new generation and
+//                 cuts the file after its own header; else the counts at the
+//                 start say where it is. A change appends its entry with a
+//                 write and stores the new count through the file's shared
+//                 mapping (in the system's cache at once, as a write is)
 //   SetLogging    while others have the file open, every change reaches the
 //                 file before the change lock is released (a log entry, or
 //                 the arrays rewritten with a fresh log when the log is long
@@ -167,6 +175,7 @@ class DataFileIndex {
   BlockFile& IndexFile() { return file_; }
   const std::string& Path() const { return path_; }
   void SetLogging(bool logging) { logging_ = logging; }
+  bool Logging() const { return logging_; }
   Status SyncShared();
   // Whether the file's log header is still the one the memory agrees with;
   // read without the change lock (a change under way is not yet a change).
@@ -229,6 +238,7 @@ class DataFileIndex {
   Status io_error_ = kOk;
   // Room reused by every change, so that a change allocates nothing.
   std::string change_text_, position_text_, own_, old_record_;
+  std::string log_bytes_;  // log entries read or written
   // While a record's entries move, comparisons read this record's key from
   // these bytes instead of the file (its old value, already overwritten).
   int32_t override_r_ = -1;

@@ -77,6 +77,13 @@ int64_t DataRecordFile::Count() {
   return size / length_;
 }
 
+bool DataRecordFile::Has(int64_t r) {
+  if (r < 0 || length_ == 0) return false;
+  const int64_t end = (r + 1) * int64_t(length_);
+  if (sole_writer_) return end <= end_;
+  return end <= file_.KnownSize() || end <= file_.Size();
+}
+
 Status DataRecordFile::ReadRecNo(int64_t r, char* out) {
   if (r < 0 || !Holds(r)) return kStRead;
   if (const char* p = file_.View(r * int64_t(length_), length_)) {
@@ -112,8 +119,11 @@ bool DataRecordFile::MakeRoom(int64_t end) {
 }
 
 char* DataRecordFile::Writable(int64_t r) {
-  if (!sole_writer_ || !writable_) return nullptr;
+  if (!writable_) return nullptr;
   const int64_t pos = r * int64_t(length_), end = pos + length_;
+  // Shared: records already in the file (a file opened shared is never cut
+  // while it is open), the others appended with a call.
+  if (!sole_writer_) return end <= RecordsEnd() ? Rewritable(pos) : nullptr;
   if (end <= end_) return Rewritable(pos);
   if (end > file_.KnownSize() && !MakeRoom(end)) return nullptr;
   return file_.WriteView(pos, length_);
@@ -133,7 +143,7 @@ char* DataRecordFile::Rewritable(int64_t pos) {
   // The stretches the record touches, up to the records' end (the room
   // beyond is the appends').
   const int64_t from = int64_t(first) * kStretch;
-  const int64_t to = std::min(int64_t(last + 1) * kStretch, end_);
+  const int64_t to = std::min(int64_t(last + 1) * kStretch, RecordsEnd());
   const uint64_t maps = file_.RewriteMaps();
   if (!file_.RewriteView(from, size_t(to - from), true)) {
     stretch_[first] = kStretchRefused;

@@ -23,7 +23,8 @@
 //
 // The sole writer (an open holding the file exclusively) appends records
 // through a writable mapping instead of one system call each. Records
-// already in the file are changed through a second writable mapping: at the
+// already in the file are changed through a second writable mapping (by
+// every writable open: a file opened shared only grows while it is open): at the
 // first change to a stretch of the file since the last sync, the stretch's
 // pages are entered there writable in one call, and its changes are stores
 // (a shared mapping's stores are in the system's cache at once, so a process
@@ -64,6 +65,9 @@ class DataRecordFile {
   // asked each time, unless this open is the file's sole writer (held
   // exclusively), whose own writes are all that can change the size.
   int64_t Count();
+  // Whether record r is in the file: the system is asked only when r lies
+  // past the size last seen (a file opened shared only grows meanwhile).
+  bool Has(int64_t r);
   void SetSoleWriter(bool sole);
   bool SoleWriter() const { return sole_writer_; }
   // Whether this open has written to the file.
@@ -96,6 +100,9 @@ class DataRecordFile {
   // mapping, its stretch entered writable first (see the .cpp).
   char* Rewritable(int64_t pos);
   bool MakeRoom(int64_t end);
+  // The end of the whole records known to be in the file: the sole writer's
+  // own, else those of the size last seen.
+  int64_t RecordsEnd() const { return sole_writer_ ? end_ : file_.KnownSize() / length_ * length_; }
   // Whether record r lies below the records written (sole writer only: the
   // room beyond holds no record).
   bool Holds(int64_t r) const { return !sole_writer_ || (r + 1) * int64_t(length_) <= end_; }

@@ -4,6 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "tests/support/temp_folder.h"
 
 namespace eng::test {
@@ -68,6 +72,40 @@ TEST_F(BlockFileTest, LocksBetweenTwoOpens) {
   EXPECT_EQ(b.Lock(BlockLock::kShared), kOk);
   a.Close();  // closing drops its lock
   EXPECT_EQ(b.Lock(BlockLock::kExclusive), kOk);
+}
+
+// The change lock: a request that finds it taken waits (trying again, then
+// sleeping) until the holder lets go; shared holds admit each other; a file
+// opened for reading cannot be held exclusively (175 at once). The size is
+// asked anew, another open's writes included.
+TEST_F(BlockFileTest, TheChangeLockWaitsForItsHolder) {
+  Put("f.bin", "x");
+  BlockFile a, b, r;
+  ASSERT_EQ(a.Open("f.bin", true, false), kOk);
+  ASSERT_EQ(b.Open("f.bin", true, false), kOk);
+  ASSERT_EQ(r.Open("f.bin", false, false), kOk);
+  EXPECT_EQ(r.Hold(BlockLock::kExclusive), kStPermission);
+  ASSERT_EQ(a.Hold(BlockLock::kShared), kOk);
+  ASSERT_EQ(r.Hold(BlockLock::kShared), kOk);
+  ASSERT_EQ(r.Hold(BlockLock::kUnlock), kOk);
+  ASSERT_EQ(a.Hold(BlockLock::kUnlock), kOk);
+  ASSERT_EQ(a.Hold(BlockLock::kExclusive), kOk);
+  std::atomic<bool> released{false}, got{false};
+  std::thread waiter([&] {
+    EXPECT_EQ(b.Hold(BlockLock::kExclusive), kOk);
+    EXPECT_TRUE(released.load()) << "granted while the holder still had it";
+    got = true;
+    ASSERT_TRUE(b.WriteAt(1, "yz", 2));
+    EXPECT_EQ(b.Hold(BlockLock::kUnlock), kOk);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(got.load());
+  released = true;
+  ASSERT_EQ(a.Hold(BlockLock::kUnlock), kOk);
+  waiter.join();
+  EXPECT_TRUE(got.load());
+  EXPECT_EQ(a.Size(), 3) << "another open's write counted";
+  EXPECT_EQ(a.KnownSize(), 3);
 }
 
 TEST_F(BlockFileTest, CreateNewAndReplace) {

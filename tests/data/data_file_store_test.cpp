@@ -507,36 +507,39 @@ TEST_F(DataFileStoreTest, ProcessKilledWhileWritingLosesNoCompletedRecord) {
 }
 
 // Records already in the file, rewritten again and again by an open that
-// holds the file exclusively (the stretch they lie in is changed through a
-// writable mapping): every rewrite and deletion is in the file the moment
-// the call returns, as another reader of the file sees it, and the file
-// reopens with all of them.
-TEST_F(DataFileStoreTest, RewritesByTheSoleWriterReachTheFileAtOnce) {
+// holds the file exclusively, and by one that opened it shared (the stretch
+// they lie in is changed through a writable mapping): every rewrite and
+// deletion is in the file the moment the call returns, as another reader of
+// the file sees it, and the file reopens with all of them.
+TEST_F(DataFileStoreTest, RewritesReachTheFileAtOnce) {
   Build(4000);  // 160,000 bytes: a few stretches of rewrites
-  DataFileStore f;
-  ASSERT_EQ(f.Open(Names(), TwoKeyLayout(), kOpenExclusive), kOk);
-  std::string expect = Get("clientes.FD");
-  std::mt19937 rng(20261211);
-  for (int i = 0; i < 600; ++i) {
-    const int64_t r = int64_t(rng() % 4000);
-    std::string rec = expect.substr(size_t(r) * 40, 40);
-    if (rec[0] == kRecordDeleted) continue;
-    if (i % 50 == 49) {
-      ASSERT_EQ(f.Delete(r, 1), kOk) << i;
-      expect[size_t(r) * 40] = kRecordDeleted;
-    } else {
-      rec.replace(10, 20, Pad("rw" + std::to_string(i), 20));
-      ASSERT_EQ(f.Rewrite(r, rec, 1), kOk) << i;
-      expect.replace(size_t(r) * 40, 40, rec);
+  for (uint8_t flags : {uint8_t(kOpenExclusive), uint8_t(0)}) {
+    SCOPED_TRACE(flags ? "exclusive" : "shared");
+    DataFileStore f;
+    ASSERT_EQ(f.Open(Names(), TwoKeyLayout(), flags), kOk);
+    std::string expect = Get("clientes.FD");
+    std::mt19937 rng(20261211 + flags);
+    for (int i = 0; i < 600; ++i) {
+      const int64_t r = int64_t(rng() % 4000);
+      std::string rec = expect.substr(size_t(r) * 40, 40);
+      if (rec[0] == kRecordDeleted) continue;
+      if (i % 50 == 49) {
+        ASSERT_EQ(f.Delete(r, 1), kOk) << i;
+        expect[size_t(r) * 40] = kRecordDeleted;
+      } else {
+        rec.replace(10, 20, Pad("rw" + std::to_string(i), 20));
+        ASSERT_EQ(f.Rewrite(r, rec, 1), kOk) << i;
+        expect.replace(size_t(r) * 40, 40, rec);
+      }
+      if (i % 10 == 0 || i > 580) { ASSERT_EQ(Get("clientes.FD"), expect) << i; }
     }
-    if (i % 10 == 0 || i > 580) { ASSERT_EQ(Get("clientes.FD"), expect) << i; }
+    ExpectAllFound(f);
+    ASSERT_EQ(f.Close(), kOk);
+    EXPECT_EQ(Get("clientes.FD"), expect);
+    ASSERT_EQ(f.Open(Names(), TwoKeyLayout(), kOpenExclusive), kOk);
+    ExpectAllFound(f);
+    ASSERT_EQ(f.Close(), kOk);
   }
-  ExpectAllFound(f);
-  ASSERT_EQ(f.Close(), kOk);
-  EXPECT_EQ(Get("clientes.FD"), expect);
-  ASSERT_EQ(f.Open(Names(), TwoKeyLayout(), kOpenExclusive), kOk);
-  ExpectAllFound(f);
-  ASSERT_EQ(f.Close(), kOk);
 }
 
 // Rewrites by an open that holds the file exclusively, spread over the whole
@@ -582,11 +585,12 @@ TEST_F(DataFileStoreTest, RewritesByTheSoleWriterMoveExactlyTheKeysThatChanged) 
   ASSERT_EQ(f.Close(), kOk);
 }
 
-// A child holding the file exclusively rewrites records already in it (each
-// once, in random order, its name changing so that key 2 moves) and reports
-// each completed rewrite; the parent kills it at a random moment (fixed
-// seed). The file then opens with every reported rewrite present, every
-// other record as it was or as rewritten, and an index that agrees with it.
+// A child holding the file exclusively (odd rounds: opened shared) rewrites
+// records already in it (each once, in random order, its name changing so
+// that key 2 moves) and reports each completed rewrite; the parent kills it
+// at a random moment (fixed seed). The file then opens with every reported
+// rewrite present, every other record as it was or as rewritten, and an
+// index that agrees with it.
 TEST_F(DataFileStoreTest, ProcessKilledWhileRewritingLosesNoCompletedRewrite) {
   constexpr int kCount = 6000;
   Build(kCount);
@@ -608,7 +612,7 @@ TEST_F(DataFileStoreTest, ProcessKilledWhileRewritingLosesNoCompletedRewrite) {
     const int delay_us = int(rng() % 300);
     const int32_t last = RunAndKill(kill_after, delay_us, [&](int report) {
       DataFileStore f;
-      if (f.Open(Names(), TwoKeyLayout(), kOpenExclusive) != kOk) ::_exit(1);
+      if (f.Open(Names(), TwoKeyLayout(), round % 2 ? 0 : kOpenExclusive) != kOk) ::_exit(1);
       for (int32_t i = 0;; ++i) {
         if (size_t(i) == order.size()) {
           ::pause();  // every record rewritten: wait for the kill

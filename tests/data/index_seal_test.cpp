@@ -138,6 +138,33 @@ TEST_F(IndexSealTest, TheFirstChangeTakesTheSealDown) {
   }
 }
 
+// Shared opens take a sealed index as it is too (under the change lock, so
+// no other open changes the records meanwhile): the first change of either
+// takes the seal down, and the other takes the change up.
+TEST_F(IndexSealTest, SharedOpensTakeASealedIndexAndKeepItWhole) {
+  BuildSealed();
+  DataFileStore a, b;
+  ASSERT_EQ(a.Open(Names(), TwoKeyLayout(), 0), kOk);
+  ASSERT_EQ(b.Open(Names(), TwoKeyLayout(), 0), kOk);
+  EXPECT_FALSE(a.IndexRebuilt());
+  EXPECT_TRUE(Sealed());
+  std::string out;
+  NdxResult r = b.Locate(1, CodeOf(7), &out);
+  ASSERT_EQ(r.position, kNdxFound);
+  ASSERT_EQ(b.Rewrite(r.recno, out.substr(0, 10) + Pad("moved", 20) + out.substr(30), 1), kOk);
+  ASSERT_EQ(b.Add(Rec(CodeOf(900), "new"), 1, nullptr), kOk);
+  EXPECT_FALSE(Sealed());
+  EXPECT_EQ(a.Locate(2, Pad("moved", 20), &out).position, kNdxFound);
+  EXPECT_EQ(a.Locate(1, CodeOf(900), &out).position, kNdxFound);
+  ExpectWholeIndex(a);
+  ASSERT_EQ(b.Close(), kOk);
+  ASSERT_EQ(a.Close(), kOk);
+  ASSERT_EQ(a.Open(Names(), TwoKeyLayout(), 0), kOk);
+  EXPECT_EQ(a.Index().LiveCount(), 201);
+  ExpectWholeIndex(a);
+  ASSERT_EQ(a.Close(), kOk);
+}
+
 // A close whose record file changed within the clock's present step leaves
 // no seal (a change later in that step might not move the change time);
 // the next open checks the index, and its close seals once the clock moved.

@@ -2,10 +2,13 @@
 // (or one adding while the other rewrites) at the same time lose nothing,
 // an open sees what another added at its next locate, no open is refused
 // for another's work, and whoever closes leaves the whole index.
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <random>
 #include <map>
 #include <set>
 #include <string>
@@ -79,6 +82,16 @@ class SharedWritersTest : public DataFileTest {
       Send(out, i, name);
     }
     return 0;
+  }
+  // Every record of `want` (code: name) found by key 1 as written, and by
+  // its name in key 2.
+  static void ExpectEachFound(DataFileStore& f, const std::map<std::string, std::string>& want) {
+    for (const auto& [code, name] : want) {
+      std::string out;
+      ASSERT_EQ(f.Locate(1, Pad(code, 10), &out).position, kNdxFound) << code;
+      ASSERT_EQ(out, Rec(code, name)) << code;
+      ASSERT_EQ(f.Index().Seek(2, Pad(name, 20)).position, kNdxFound) << code;
+    }
   }
   // The file held alone takes its index as it is, and it matches the records.
   void ExpectWhole(int32_t live) {
@@ -187,12 +200,7 @@ TEST_F(SharedWritersTest, OneProcessRewritesWhileAnotherAdds) {
   EXPECT_EQ(f.Index().LiveCount(), int32_t(want.size()));
   EXPECT_EQ(f.Index().LiveCount() + f.Index().FreeCount(), f.Records().Count());
   EXPECT_EQ(f.Index().Check(), kOk);
-  for (const auto& [code, name] : want) {
-    std::string out;
-    ASSERT_EQ(f.Locate(1, Pad(code, 10), &out).position, kNdxFound) << code;
-    ASSERT_EQ(out, Rec(code, name)) << code;
-    ASSERT_EQ(f.Index().Seek(2, Pad(name, 20)).position, kNdxFound) << code;
-  }
+  ExpectEachFound(f, want);
   ASSERT_EQ(f.Close(), kOk);
   ::close(go[0]);
   ::close(go[1]);
@@ -244,6 +252,155 @@ TEST_F(SharedWritersTest, ALocateSeesWhatAnotherOpenChanged) {
   EXPECT_EQ(c.Index().LiveCount(), 202);
   EXPECT_EQ(Get("clientes.DIR").size(), 8u + 4 * 202 * 2) << "no change log left behind";
   ASSERT_EQ(c.Close(), kOk);
+}
+
+// The other open's log grows past its limit and the arrays are rewritten
+// (same counts, so the log header comes back at the same place) with a new
+// log exactly as long as the one this open last took up: the next locate
+// still takes up the rewrite, and every change after it.
+TEST_F(SharedWritersTest, ALogStartedAfreshIsTakenUpWhateverItsLength) {
+  DataFileStore a, b;
+  ASSERT_EQ(a.Open(Names(), TwoKeyLayout(), 0), kOk);
+  ASSERT_EQ(b.Open(Names(), TwoKeyLayout(), 0), kOk);
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(b.Add(Rec(CodeOf('C', i), "start"), 1, nullptr), kOk);
+  std::string out;
+  ASSERT_EQ(a.Locate(1, Pad(CodeOf('C', 9), 10), &out).position, kNdxFound);
+  int v = 0;
+  auto rename = [&](int times) {  // each moves record 0 in key 2: logged
+    for (int i = 0; i < times; ++i)
+      ASSERT_EQ(b.Rewrite(0, Rec(CodeOf('C', 0), "v" + std::to_string(++v)), 1), kOk);
+  };
+  // Renamed until the log outgrows its limit and the arrays are rewritten
+  // (the file shrinks); false when that never comes.
+  auto until_rewritten = [&] {
+    const size_t before = Get("clientes.DIR").size();
+    for (int i = 0; i < 200; ++i) {
+      rename(1);
+      if (Get("clientes.DIR").size() < before) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(until_rewritten());  // the arrays now hold all ten records
+  rename(5);
+  const std::string taken = "v" + std::to_string(v);
+  ASSERT_EQ(a.Locate(2, Pad(taken, 20), &out).position, kNdxFound);
+  const size_t seen = Get("clientes.DIR").size();
+  ASSERT_TRUE(until_rewritten());
+  size_t size = Get("clientes.DIR").size();
+  for (int i = 0; i < 200 && size < seen; ++i, size = Get("clientes.DIR").size()) rename(1);
+  ASSERT_EQ(size, seen) << "the new log is as long as the one taken up";
+  EXPECT_EQ(a.Locate(2, Pad("v" + std::to_string(v), 20), &out).position, kNdxFound);
+  EXPECT_EQ(out, Rec(CodeOf('C', 0), "v" + std::to_string(v)));
+  EXPECT_NE(a.Locate(2, Pad(taken, 20), &out).position, kNdxFound);
+  EXPECT_EQ(ArrayOf(a.Index(), 2), ArrayOf(b.Index(), 2));
+  ASSERT_EQ(a.Close(), kOk);
+  ASSERT_EQ(b.Close(), kOk);
+  ExpectWhole(10);
+}
+
+// An open that saw others keeps logging its changes for a while after they
+// left, then finds itself alone and keeps its changes in memory; whoever
+// opens the file at any point of that finds every change, and what the
+// first open changes afterwards (logged again) too.
+TEST_F(SharedWritersTest, AnOpenLeftAloneStillReachesTheNextOne) {
+  DataFileStore a;
+  ASSERT_EQ(a.Open(Names(), TwoKeyLayout(), 0), kOk);
+  std::map<std::string, std::string> want;
+  auto add = [&](const std::string& code, const std::string& name) {
+    ASSERT_EQ(a.Add(Rec(code, name), 1, nullptr), kOk);
+    want[code] = name;
+  };
+  for (int step = 0; step < 3; ++step) {
+    SCOPED_TRACE(step);
+    {
+      DataFileStore b;
+      ASSERT_EQ(b.Open(Names(), TwoKeyLayout(), 0), kOk);
+      add(CodeOf('A', step * 1000), "first");  // logged: b is there
+      for (const auto& [code, name] : want) {
+        std::string out;
+        ASSERT_EQ(b.Locate(1, Pad(code, 10), &out).position, kNdxFound) << code;
+        ASSERT_EQ(out, Rec(code, name));
+      }
+      ASSERT_EQ(b.Close(), kOk);
+    }
+    // Alone now: a few changes, or enough that a finds out (and its last
+    // ones stay in its memory), each rewriting the previous record's name.
+    const int n = step == 0 ? 5 : 700;
+    for (int i = 1; i <= n; ++i) {
+      add(CodeOf('A', step * 1000 + i), "n" + std::to_string(i % 9));
+      std::string rec;
+      ASSERT_EQ(a.Locate(1, Pad(CodeOf('A', step * 1000 + i - 1), 10), &rec).position, kNdxFound);
+      rec.replace(10, 20, Pad("rw" + std::to_string(i), 20));
+      ASSERT_EQ(a.Rewrite(a.Index().Current(1), rec, 1), kOk);
+      want[CodeOf('A', step * 1000 + i - 1)] = "rw" + std::to_string(i);
+    }
+  }
+  DataFileStore c;
+  ASSERT_EQ(c.Open(Names(), TwoKeyLayout(), 0), kOk);
+  add("Z00001", "late");  // logged again: c is there
+  ExpectEachFound(c, want);
+  EXPECT_EQ(c.Index().LiveCount(), int32_t(want.size()));
+  EXPECT_EQ(c.Index().Check(), kOk);
+  ASSERT_EQ(c.Close(), kOk);
+  ASSERT_EQ(a.Close(), kOk);
+  ExpectWhole(int32_t(want.size()));
+}
+
+// Two programs add and rewrite at once; one of them is killed at a random
+// moment (fixed seed) while the other goes on to its end. Every change
+// either one reported is in the file, found by both keys, and the index
+// the survivor leaves (or the next open's check) lists every live record.
+TEST_F(SharedWritersTest, AWriterKilledWhileAnotherWritesLosesNothingReported) {
+  std::mt19937 rng(20261212);
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    std::filesystem::remove("clientes.FD");
+    std::filesystem::remove("clientes.DIR");
+    auto work = [round](char who, int n) {
+      return [round, who, n](DataFileStore& f, int out) {
+        for (int i = 0; i < n; ++i) {
+          std::string code = CodeOf(who, round * 10000 + i), name = "n" + std::to_string(i % 11);
+          int64_t r = -1;
+          if (f.Add(Rec(code, name), 1, &r) != kOk) return 1;
+          if (i % 3 == 2) {  // the record's name rewritten: key 2 moves
+            name = "rw" + std::to_string(i);
+            if (f.Rewrite(r, Rec(code, name), 1) != kOk) return 2;
+          }
+          Send(out, i, name);
+        }
+        return 0;
+      };
+    };
+    const int kill_after = 50 + int(rng() % 1500);
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    Child victim = Start(go[0], work('K', 1000000));
+    Child survivor = Start(go[0], work('S', 2000));
+    ASSERT_EQ(::write(go[1], "gg", 2), 2);
+    std::map<std::string, std::string> want;
+    Report r;
+    for (int got = 0; got < kill_after && ::read(victim.reports, &r, sizeof r) == sizeof r; ++got)
+      want[CodeOf('K', round * 10000 + r.i)] = std::string(r.name, 20);
+    ::usleep(useconds_t(rng() % 300));
+    ::kill(victim.pid, SIGKILL);
+    int rck = -1, rcs = -1;
+    for (const Report& k : Finish(victim, &rck)) want[CodeOf('K', round * 10000 + k.i)] = std::string(k.name, 20);
+    EXPECT_EQ(rck, 100 + SIGKILL);
+    std::vector<Report> done = Finish(survivor, &rcs);
+    EXPECT_EQ(rcs, 0);
+    EXPECT_EQ(done.size(), 2000u);
+    for (const Report& s : done) want[CodeOf('S', round * 10000 + s.i)] = std::string(s.name, 20);
+    // A record the victim wrote but did not report may be there too.
+    DataFileStore f;
+    ASSERT_EQ(f.Open(Names(), TwoKeyLayout(), 0), kOk);
+    EXPECT_EQ(f.Index().Check(), kOk);
+    EXPECT_EQ(int64_t(f.Index().LiveCount()) + f.Index().FreeCount(), f.Records().Count());
+    EXPECT_LE(f.Index().LiveCount(), int32_t(want.size()) + 1);
+    ExpectEachFound(f, want);
+    ASSERT_EQ(f.Close(), kOk);
+    ::close(go[0]);
+    ::close(go[1]);
+  }
 }
 
 
