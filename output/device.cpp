@@ -514,7 +514,7 @@ Status DeviceWriteAt(DeviceRecord& d, int row, int column, std::string_view text
       if (!DeviceNeedsWrap(d, text.size()) && GoesAsItIs(text, d.kind & kDevCodes)) {
         std::string& gathered = out.pending[d.channel];
         if (gathered.capacity() < kGatherBytes) gathered.reserve(kGatherBytes + 1024);
-        for (int i = 0; i < ends; ++i) gathered.append("\r\n");
+        for (int i = 0; i < ends; ++i) gathered.append("\r\n", 2);
         gathered.append(text);
         Status s = gathered.size() >= kGatherBytes ? WritePiece(d.channel, gathered) : kOk;
         if (s == kStFileIo) s = WriteFailureOf(d, out);
