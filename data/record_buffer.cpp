@@ -36,11 +36,15 @@ Buffer OpenChecked(uint16_t n) {
     b.status = kStFileNotInit;
     return b;
   }
-  b.data = b.length ? DynStrData(dl::kBuffers, static_cast<uint16_t>(b.file - 1)) : nullptr;
+  // The buffers are this file's own list: the view of the element is its
+  // storage (what DynStrData would give, without a second lookup).
+  b.data = b.length ? const_cast<char*>(stored.ptr) : nullptr;
   return b;
 }
 
 Buffer Open(uint16_t file, uint16_t field = kDictAnyField) {
+  // A defined file is its own number and passes the check for any field.
+  if (field == kDictAnyField && DictFileDefined(file)) return OpenChecked(file);
   Buffer b;
   b.file = DictFileNumber(file);
   if ((b.status = DictCheckField(b.file, field))) return b;
@@ -89,6 +93,12 @@ Status BufStore(uint16_t file, uint16_t part, StrPair text) {
   uint32_t n = text.len < len ? text.len : len;
   if (n) std::memmove(b.data + start, text.ptr, n);
   return kOk;
+}
+
+char* BufBytes(uint16_t file, uint16_t* length) {
+  Buffer b = Open(file);
+  *length = b.status ? 0 : b.length;
+  return b.status ? nullptr : b.data;
 }
 
 Status BufCopyPart(uint16_t file, uint16_t mode) {

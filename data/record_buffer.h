@@ -37,6 +37,10 @@ Status BufInit(uint16_t file);
 StrPair BufRecord(uint16_t file, uint16_t part);
 // Copies a text over the start of a part, cut to the part's length.
 Status BufStore(uint16_t file, uint16_t part, StrPair text);
+// Both parts' 2L bytes where they lie, writable (valid until the string
+// store changes), with L in *length, for a reader that puts a record
+// straight into them; null when BufRecord would fail or L is 0.
+char* BufBytes(uint16_t file, uint16_t* length);
 // Mode 1: saved copy := current record; mode 2: current record := saved copy.
 Status BufCopyPart(uint16_t file, uint16_t mode);
 // Blanks both halves whatever the part; with part 2 the current record's

@@ -1,5 +1,6 @@
 #include "data/record_layer.h"
 
+#include <cstring>
 #include <string>
 
 #include "core/err_register.h"
@@ -56,14 +57,26 @@ Status Indexed(DataFileSlot& s) {
   return kOk;
 }
 
-// Reads record r into a part of the buffer (3: both halves).
-Status ReadInto(uint16_t f, DataFileSlot& s, int32_t r, uint16_t part) {
+// Reads record r into a part of the buffer (3: both halves). With both
+// halves, `current` (when given) receives the current record as it now lies
+// in the buffer, or stays as it was when the read went the long way.
+Status ReadInto(uint16_t f, DataFileSlot& s, int32_t r, uint16_t part, StrPair* current = nullptr) {
   // Storage kept from read to read: a walk through a file reads one record
   // per step.
   static thread_local std::string rec;
   if (Status st = s.store.Read(r, &rec)) return st;
-  if (part == kBufBoth) rec += rec;
-  if (Status st = BufStore(f, part, StrOf(rec))) return st;
+  uint16_t length = 0;
+  char* bytes = part == kBufBoth ? BufBytes(f, &length) : nullptr;
+  if (bytes && length == rec.size()) {
+    // Both halves take the record where they lie: what BufStore of the
+    // record twice over gives, without making that text.
+    std::memcpy(bytes, rec.data(), length);
+    std::memcpy(bytes + length, rec.data(), length);
+    if (current) *current = StrMake(bytes, length);
+  } else {
+    if (part == kBufBoth) rec += rec;
+    if (Status st = BufStore(f, part, StrOf(rec))) return st;
+  }
   if (part & kBufCurrent) s.ctrl.recno = r;
   return kOk;
 }
@@ -313,7 +326,8 @@ Status DataFileWalk::Step(uint16_t file, uint16_t flags, StrPair bound) {
   NdxResult r = MoveOnKey(s, k_, flags & kNdxMoveMask);
   has_key_ = false;
   Status st = r.error;
-  if (!st && SeekHit(r, flags & 2)) st = ReadInto(f_, s, r.recno, kBufBoth);
+  StrPair record{nullptr, 0};
+  if (!st && SeekHit(r, flags & 2)) st = ReadInto(f_, s, r.recno, kBufBoth, &record);
   else if (!st) Blank(f_, s);
   if (st) {
     // A failure as DataFileMoveInRange gives it.
@@ -325,7 +339,7 @@ Status DataFileWalk::Step(uint16_t file, uint16_t flags, StrPair bound) {
   // does not check).
   key_.clear();
   if (key_checked_) {
-    const StrPair record = BufRecord(f_, kBufCurrent);
+    if (!record.ok()) record = BufRecord(f_, kBufCurrent);
     has_key_ = record.ok();
     if (has_key_) BufKeyValueOf(layout_, record, key_);
   }

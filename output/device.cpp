@@ -6,6 +6,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/app_state.h"
 #include "core/clock.h"
@@ -157,6 +160,16 @@ bool GoesAsItIs(std::string_view text, bool codes) {
   // texts are only that, checked eight bytes at a time.
   constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
   size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: as signed bytes, printable ASCII is above 0x1F
+  // and is not 0x7F (bytes from 0x80 up are negative).
+  const __m128i below = _mm_set1_epi8(0x1F), del = _mm_set1_epi8(0x7F);
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const __m128i plain = _mm_andnot_si128(_mm_cmpeq_epi8(x, del), _mm_cmpgt_epi8(x, below));
+    if (_mm_movemask_epi8(plain) != 0xFFFF) break;
+  }
+#endif
   for (; i + 8 <= text.size(); i += 8) {
     uint64_t x;
     std::memcpy(&x, text.data() + i, 8);
@@ -344,6 +357,17 @@ void DeviceNewLine(DeviceRecord& d) {
   }
 }
 
+namespace {
+
+// DeviceTrackText of n bytes without a line end that need no wrap: the
+// column moves, and a column past the width takes a line end.
+void TrackPlain(DeviceRecord& d, size_t n) {
+  d.column = static_cast<uint16_t>(d.column + n);
+  if (d.width != 0 && d.column > d.width) DeviceWrite(d, "\r\n");
+}
+
+}  // namespace
+
 void DeviceTrackText(DeviceRecord& d, std::string_view text) {
   if (text.empty()) return;
   auto track = [&](std::string_view part) {
@@ -490,13 +514,13 @@ Status DeviceWriteAt(DeviceRecord& d, int row, int column, std::string_view text
       if (!DeviceNeedsWrap(d, text.size()) && GoesAsItIs(text, d.kind & kDevCodes)) {
         std::string& gathered = out.pending[d.channel];
         if (gathered.capacity() < kGatherBytes) gathered.reserve(kGatherBytes + 1024);
-        for (int i = 0; i < ends; ++i) gathered.append("\r\n");
+        for (int i = 0; i < ends; ++i) gathered.append("\r\n", 2);
         gathered.append(text);
         Status s = gathered.size() >= kGatherBytes ? WritePiece(d.channel, gathered) : kOk;
         if (s == kStFileIo) s = WriteFailureOf(d, out);
         d.status = s;
         if (s) return s;
-        DeviceTrackText(d, text);
+        TrackPlain(d, text.size());
         DevicePublishPos(d, false);
         return d.status;
       }

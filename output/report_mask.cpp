@@ -1,6 +1,7 @@
 #include "output/report_mask.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "core/field_format.h"
@@ -61,7 +62,18 @@ bool IsWholeNumber(std::string_view v) {
   if (v == "0") return true;
   if (!v.empty() && v.front() == '-') v.remove_prefix(1);
   if (v.empty() || v.front() == '0') return false;
-  return v.find_first_not_of("0123456789") == std::string_view::npos;
+  return std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether every byte of the value is one a number's text holds (digits,
+// blanks, ".-,D"): a table look-up per byte rather than a search of the set.
+bool NumberBytesOnly(std::string_view v) {
+  static const auto allowed = [] {
+    std::array<bool, 256> t{};
+    for (unsigned char c : std::string_view(".-1234567890,D ")) t[c] = true;
+    return t;
+  }();
+  return std::all_of(v.begin(), v.end(), [](char c) { return allowed[static_cast<unsigned char>(c)]; });
 }
 
 }  // namespace
@@ -72,7 +84,7 @@ Status ApplyPlan(const MaskPlan& p, std::string_view value, std::string& line) {
     return kOk;
   }
   const bool hash_or_zero = p.first == '#' || p.first == '0';
-  if (hash_or_zero && value.find_first_not_of(".-1234567890,D ") == std::string_view::npos) {
+  if (hash_or_zero && NumberBytesOnly(value)) {
     size_t a = value.find_first_not_of(' '), b = value.find_last_not_of(' ');
     std::string_view trimmed = a == std::string_view::npos ? std::string_view() : value.substr(a, b - a + 1);
     if (p.all_hash && trimmed.size() < p.mask.size() && IsWholeNumber(trimmed)) {

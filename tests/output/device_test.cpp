@@ -249,6 +249,13 @@ TEST_F(DeviceTest, MappingAndPrinterCodes) {
        "out.txt"},
       {"a letter in the second word on a port", "LPT1", "12345678A\xF1o", "12345678A\xA4o", "unixprn.txt"},
       {"DEL and tilde are plain bytes", "out.txt", "12345678~\x7F~", "12345678~\x7F~", "out.txt"},
+      // And by sixteen bytes: the last byte of a block, a later block, DEL inside one.
+      {"a control character ending a block of sixteen", "out.txt", "ABCDEFGHIJKLMNO\x0F" "0123456789abcdef",
+       "ABCDEFGHIJKLMNO 0123456789abcdef", "out.txt"},
+      {"a letter in the third block of sixteen on a port", "LPT1", "0123456789abcdef0123456789abcdefA\xF1o",
+       "0123456789abcdef0123456789abcdefA\xA4o", "unixprn.txt"},
+      {"DEL inside a block of sixteen is plain", "out.txt", "0123456~\x7F~89abcdefXYZ", "0123456~\x7F~89abcdefXYZ",
+       "out.txt"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove("unixprn.txt");
