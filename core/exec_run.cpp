@@ -1,3 +1,9 @@
+// Running procedures (core/exec_run.h): the flow statements, the frames of
+// calls and the arguments handed to them, the runs of procedures, functions
+// and menu commands, and local variables.
+// Longer than usual because these jobs share the run's private helpers (the
+// frames, the GOSUB base, the pushing of call arguments); split apart, those
+// would become a header of internals that every part includes.
 #include "core/exec_run.h"
 
 #include <algorithm>
