@@ -134,6 +134,22 @@ std::vector<Finding> CheckFileLengths(const fs::path& root, std::size_t max_line
   return out;
 }
 
+std::vector<Finding> CheckFolderReadmes(const fs::path& root) {
+  std::set<std::string> folders;
+  for (const auto& file : Sources(root, {"platform", "core", "data", "ui", "output"})) {
+    const fs::path folder = fs::path(file).parent_path();
+    if (!Component(folder.generic_string(), 1).empty()) folders.insert(folder.generic_string());
+  }
+  std::vector<Finding> out;
+  std::error_code ec;
+  for (const auto& folder : folders) {
+    if (!fs::is_regular_file(root / folder / "README.md", ec)) {
+      out.push_back({folder, 0, "has no README.md (what it holds and what it may include)"});
+    }
+  }
+  return out;
+}
+
 std::string Describe(const std::vector<Finding>& findings) {
   std::ostringstream s;
   for (const auto& f : findings) s << f.file << ":" << f.line << ": " << f.what << "\n";

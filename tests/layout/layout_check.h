@@ -9,6 +9,8 @@
 //   sub-folders) holds more than max_files source files directly.
 // - CheckFileLengths: no source file is longer than max_lines lines unless a line among its
 //   first 40 says why ("Longer than usual because ...").
+// - CheckFolderReadmes: every sub-folder of a layer split by component (platform, core, data,
+//   ui, output) that holds source files has a README.md of what it holds and what it may include.
 // Each finding names the file (relative to the root), the line (0: the whole file) and the fault.
 #pragma once
 
@@ -32,6 +34,7 @@ bool MayInclude(const std::string& from, const std::string& target);
 std::vector<Finding> CheckIncludes(const std::filesystem::path& root);
 std::vector<Finding> CheckFolderSizes(const std::filesystem::path& root, std::size_t max_files);
 std::vector<Finding> CheckFileLengths(const std::filesystem::path& root, std::size_t max_lines);
+std::vector<Finding> CheckFolderReadmes(const std::filesystem::path& root);
 
 // "file:line: what", one finding a line, for a test's message.
 std::string Describe(const std::vector<Finding>& findings);

@@ -32,6 +32,11 @@ TEST(Layout, NoSourceFileIsLongerThanEightHundredLinesWithoutAReason) {
   EXPECT_TRUE(findings.empty()) << Describe(findings);
 }
 
+TEST(Layout, EverySubFolderOfASplitLayerHasItsReadme) {
+  const auto findings = CheckFolderReadmes(kRepo);
+  EXPECT_TRUE(findings.empty()) << Describe(findings);
+}
+
 TEST(Layout, MayIncludeTable) {
   struct Case {
     const char* from;
@@ -123,6 +128,20 @@ TEST_F(LayoutFixture, AFolderPastTheLimitIsFoundAndItsSubFoldersCountApart) {
   ASSERT_EQ(findings.size(), 1u) << Describe(findings);
   EXPECT_EQ(findings[0].file, "ui");
   EXPECT_NE(findings[0].what.find("41"), std::string::npos);
+}
+
+TEST_F(LayoutFixture, ASubFolderWithoutItsReadmeIsFound) {
+  Put("core/text/status.h", "");
+  Put("core/text/README.md", "# core/text/\n");
+  Put("core/expr/exp_vm.cpp", "");
+  Put("core/expr/notes/x.h", "");                    // any depth below a layer
+  Put("core/expr/notes/README.md", "");
+  Put("core/flat.h", "");                             // the layer's root needs none
+  Put("apps/common/app_head.h", "");                  // apps is not split by component
+  Put("tests/core/text/status_test.cpp", "");         // nor are the tests
+  const auto findings = CheckFolderReadmes(root_);
+  ASSERT_EQ(findings.size(), 1u) << Describe(findings);
+  EXPECT_EQ(findings[0].file, "core/expr");
 }
 
 TEST_F(LayoutFixture, ALongFileNeedsAReasonInItsHeader) {
