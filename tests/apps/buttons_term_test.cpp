@@ -6,6 +6,7 @@
 //   AvPág), [Buscar] (and F6), [Grabar] (and Ctrl+Fin), [Nuevo] (and F9),
 //   [Borrar] (and F8, Esc keeping the record); a field whose text is refused
 //   as [Grabar] is clicked keeps the cursor, so the text is corrected there;
+// - a truvesca delivery note: [Inser.] [A.Lin.] [Grabar] [Cance.] [A.Doc.];
 // - the limits forms of both samples: each field a blank after its label,
 //   [Ok] clicked goes on to the device dialog as Tab past the last field does;
 // - pelmora's "Operación predefinida": a form with an Ok button, its legend a
@@ -204,6 +205,75 @@ TEST_P(ButtonsTermTest, EveryButtonOfClientesWorksByMouseAndByItsKey) {
 
   pane.Keys("Escape");
   ASSERT_TRUE(Gone(pane, "Clientes  |"));
+  EXPECT_TRUE(trterm::Quit(pane, work_));
+}
+
+// A delivery note read again: [Inser.] opens a blank line above the one
+// edited and [A.Lin.] takes it away; a quantity changed is stored by
+// [Grabar]; [Cance.] leaves the note unchanged for the search; [A.Doc.] asks,
+// Esc keeps the note, Sí voids it (its lines gone from the file).
+TEST_P(ButtonsTermTest, TheButtonsOfADeliveryNoteWork) {
+  TmuxPane pane("buttons-doc");
+  if (!Start(pane, "Truvesca", TRUVESCA_EXE, "/RUN:'PrcExec empresa.prx'")) GTEST_SKIP() << "tmux cannot start";
+  ASSERT_TRUE(Shows(pane, trterm::kMenuBar));
+  ASSERT_TRUE(trterm::OpenNotes(pane));
+  const trterm::Note note{"301", "20240226", "21", "01", "21", {{"TORNILLOS", "10", "1.50"}}};
+  ASSERT_TRUE(trterm::TypeNote(pane, note));
+  pane.Keys("C-End");
+  ASSERT_TRUE(Gone(pane, "TORNILLOS"));
+  const fs::path lines = work_ / "lineas_albaran.FD";
+  auto quantity = [&](const std::string& want) {
+    for (int tries = 0; tries < 100; ++tries) {
+      const std::vector<std::string> stored = trsample::Records(lines, trsample::kNoteLines);
+      if (!stored.empty() && trsample::Fields(stored.back(), 9)[3] == want) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  ASSERT_TRUE(quantity("10.00")) << ::testing::PrintToString(trsample::Records(lines, trsample::kNoteLines));
+
+  pane.Literal("301");
+  pane.Keys("Tab");
+  ASSERT_TRUE(Shows(pane, "TORNILLOS"));
+  pane.Keys("Tab Tab Tab Tab");
+  ASSERT_TRUE(Shows(pane, "Edici\xC3\xB3n de l\xC3\xADneas"));
+  int col = 0, row = 0;
+  ASSERT_TRUE(pane.Find("TORNILLOS", false, &col, &row));
+  const std::string line_row = std::to_string(row);
+  ASSERT_TRUE(pane.ClickOn("[Inser."));
+  ASSERT_TRUE(pane.WaitFor("TORNILLOS")) << pane.Pane();
+  for (int tries = 0; tries < 100 && pane.Find("TORNILLOS", false, &col, &row) && row == std::stoi(line_row); ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(row, std::stoi(line_row) + 1) << "a blank line above\n" << pane.Pane();
+  ASSERT_TRUE(pane.ClickOn("[A.Lin."));
+  for (int tries = 0; tries < 100 && pane.Find("TORNILLOS", false, &col, &row) && row != std::stoi(line_row); ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(row, std::stoi(line_row)) << "the blank line gone\n" << pane.Pane();
+  pane.Keys("Tab");
+  pane.Literal("7");
+  pane.Keys("Tab");
+  ASSERT_TRUE(Shows(pane, "7,00"));
+  ASSERT_TRUE(Do(pane, {"[Grabar", nullptr, kSearch, "TORNILLOS"}));
+  EXPECT_TRUE(quantity("7.00")) << ::testing::PrintToString(trsample::Records(lines, trsample::kNoteLines));
+
+  pane.Literal("301");
+  pane.Keys("Tab");
+  ASSERT_TRUE(Shows(pane, "TORNILLOS"));
+  ASSERT_TRUE(Do(pane, {"[Cance.", nullptr, kSearch, "TORNILLOS"}));
+  EXPECT_EQ(pane.Pane().find("Posible p\xC3\xA9rdida"), std::string::npos) << "nothing changed";
+  pane.Literal("301");
+  pane.Keys("Tab");
+  ASSERT_TRUE(Shows(pane, "TORNILLOS"));
+  ASSERT_TRUE(Do(pane, {"[A.Doc.", nullptr, "\xC2\xBF" "Anular Registro(s)?", nullptr}));
+  ASSERT_TRUE(Do(pane, {nullptr, "Escape", "TORNILLOS", "Anular Registro"}));
+  EXPECT_TRUE(quantity("7.00")) << "Esc keeps the note";
+  ASSERT_TRUE(Do(pane, {"[A.Doc.", nullptr, "\xC2\xBF" "Anular Registro(s)?", nullptr}));
+  ASSERT_TRUE(Do(pane, {nullptr, "s", nullptr, "TORNILLOS"}));
+  for (int tries = 0; tries < 100 && !trsample::Records(lines, trsample::kNoteLines).empty(); ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(trsample::Records(lines, trsample::kNoteLines).empty()) << pane.Pane();
+  pane.Keys("Escape");
+  ASSERT_TRUE(Gone(pane, "Albaranes de venta"));
   EXPECT_TRUE(trterm::Quit(pane, work_));
 }
 
