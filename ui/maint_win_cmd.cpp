@@ -249,8 +249,6 @@ uint16_t MantRecordCommand(uint16_t n) {
   if (!(w.state & kMantStateNew) && (position == 2 || position == 3)) flags &= static_cast<uint16_t>(~kWritePart);
   if (ScreenPageRecalc(w.current_field) != kStUndefinedWarning) return kMantStateCompute;
   const Status s = MantCommand(flags);
-  // A delete answered No leaves the window on the record, as it was.
-  if (s == kStCancelled) return w.state;
   if (s == kOk && (flags & kMoveBits)) return kMantEdit;
   return n == kCmdNew ? kMantStateNew : kMantSearch;
 }

@@ -191,7 +191,10 @@ TEST_P(ButtonsTermTest, EveryButtonOfClientesWorksByMouseAndByItsKey) {
   ASSERT_TRUE(Do(pane, {"[Borrar", nullptr, "\xC2\xBF" "Anular Registro(s)?", nullptr}));
   ASSERT_TRUE(Do(pane, {nullptr, "Escape", "Por el rat", "Anular Registro"}));
   EXPECT_TRUE(CustomerStored("77|")) << "Esc keeps it";
-  EXPECT_TRUE(Shows(pane, kEditing)) << "and the window stays on it";
+  // The window is back on the search, the record still shown: Tab reads it.
+  ASSERT_TRUE(Shows(pane, kSearch));
+  pane.Keys("Tab");
+  ASSERT_TRUE(Shows(pane, kEditing));
   ASSERT_TRUE(Do(pane, {"[Borrar", nullptr, "\xC2\xBF" "Anular Registro(s)?", nullptr}));
   ASSERT_TRUE(Do(pane, {nullptr, "s", nullptr, "Por el rat"}));
   EXPECT_TRUE(CustomerStored("77|", false)) << pane.Pane();
