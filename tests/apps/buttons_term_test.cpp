@@ -9,6 +9,7 @@
 // - a truvesca delivery note: [Inser.] [A.Lin.] [Grabar] [Cance.] [A.Doc.];
 // - the limits forms of both samples: each field a blank after its label,
 //   [Ok] clicked goes on to the device dialog as Tab past the last field does;
+// - a question box: [ No ] and [ Sí ] clicked;
 // - pelmora's "Operación predefinida": a form with an Ok button, its legend a
 //   dialog's (no F9 alta, F8 borrar).
 // Skipped when tmux cannot start; every wait has a deadline.
@@ -314,6 +315,14 @@ TEST_P(ButtonsTermTest, LimitsFormsSpaceTheirFieldsAndTheirOkWorks) {
     ASSERT_TRUE(Shows(pane, "Desde la cuenta (F1: lista) 1"));
     pane.Keys("Escape");
     ASSERT_TRUE(Gone(pane, "Desde la cuenta"));
+    // A question's buttons by mouse: [ No ] keeps the program, [ Sí ] ends it.
+    pane.Keys("Escape");
+    ASSERT_TRUE(Shows(pane, "Recuerde sus Copias de Seguridad"));
+    ASSERT_TRUE(Do(pane, {"[ No ]", nullptr, "Informes  Transacciones", "Recuerde sus Copias"}));
+    pane.Keys("Escape");
+    ASSERT_TRUE(Shows(pane, "Recuerde sus Copias de Seguridad"));
+    ASSERT_TRUE(pane.ClickOn("[ S\xC3\xAD ]"));
+    EXPECT_EQ(WaitFirstLine(work_.parent_path() / "exit.txt"), "0") << pane.Pane();
   }
   TmuxPane pane("buttons-tlim");
   if (!Start(pane, "Truvesca", TRUVESCA_EXE, "/RUN:'PrcExec empresa.prx'")) GTEST_SKIP() << "tmux cannot start";
