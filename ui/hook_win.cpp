@@ -25,6 +25,7 @@
 #include "ui/screen_dispatch.h"
 #include "ui/screen_parms.h"
 #include "ui/screen_table.h"
+#include "ui/ui_state.h"
 #include "ui/win_create.h"
 #include "ui/win_loop.h"
 #include "ui/win_stack.h"
@@ -33,6 +34,8 @@
 namespace eng {
 
 namespace {
+
+constexpr int kDialogKind = 5;
 
 // The hook of a slot as a window's third handler (a plain function per
 // slot, since the handler carries no data): the hook's answer, or 24 (the
@@ -80,6 +83,9 @@ Status MantHookWinRun(StrPair line, uint16_t flags, uint16_t selector) {
   }
   ScreenActionSet(&AcceptWinAction, nullptr, kHookHandlers[slot]);
   CtlAddOkButton(window);
+  // A form with an Ok button: the record keys of a maintenance window (alta,
+  // borrar, ficha) do nothing here, so its legend is a dialog's.
+  if (plat::WinSystem* ws = UiWs()) ws->SetLegend(window, WinKindLegend(kDialogKind));
   if (Status s = ScreenFieldsRefreshRange(kStoreShown, 1, -1); s >= kStFirstWarning) return abandon(s);
   WinShowTop(-1);
   return kOk;

@@ -410,6 +410,18 @@ Status ScreenActionDispatch(plat::Hwnd sender, uint16_t code) {
     // A control of a window that no longer shows the current record commits nothing.
     const bool own = ws && ScreenWinCurrent().window == ws->TopLevelOf(sender);
     if (own && !LastKeyNavigates()) r = ScreenFieldCommit(id);
+    // A field whose text is refused as a button of its window is pressed
+    // keeps the focus: the user corrects the text there (told by the box
+    // below) instead of typing into a button that no key leaves.
+    if (own && r >= kStFirstWarning && ws->IsWindow(sender)) {
+      const plat::Hwnd to = ws->Focus();
+      const plat::Window* b = ws->Rec(to);
+      if (b && b->kind == plat::WinKind::kButton && ws->TopLevelOf(to) == ws->TopLevelOf(sender)) {
+        ScreenShowOnce(r);
+        r = kOk;
+        ws->SetFocus(sender);
+      }
+    }
   } else {
     if (LastKeyNavigates()) r = ScreenFieldCommit(id);
     if (r == kOk) {

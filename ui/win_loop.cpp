@@ -8,6 +8,7 @@
 #include "core/str_build.h"
 #include "core/string_lists.h"
 #include "platform/ctl_static.h"
+#include "ui/ctl_dialog.h"
 #include "ui/scanner.h"
 #include "ui/screen_dispatch.h"
 #include "ui/screen_table.h"
@@ -26,10 +27,21 @@ constexpr int kMenuFirstId = 1500;
 // control at all (the one that held it is gone) or on the window's frame:
 // the keys would then reach no field. The window's current field takes it
 // back, or its first field when the current one has no control now.
+// A toolbar button keeps the focus only while it is being clicked: no key
+// reaches it, so once its command has run (or the field it left refused its
+// text and the command did not run) the keys go to the field again.
+bool ToolbarButtonDone(plat::WinSystem& ws, plat::Hwnd focus) {
+  const int id = ws.Id(focus);
+  const plat::Window* b = ws.Rec(focus);
+  return b && b->kind == plat::WinKind::kButton && id >= kIdToolbarBase && id < kIdOk && !b->capture;
+}
+
 void FocusBackOnField(plat::WinSystem& ws) {
   const plat::Hwnd top = WinTop();
   const plat::Hwnd focus = ws.Focus();
-  if (top == plat::kNoWindow || (focus != plat::kNoWindow && focus != top && ws.IsWindow(focus))) return;
+  if (top == plat::kNoWindow ||
+      (focus != plat::kNoWindow && focus != top && ws.IsWindow(focus) && !ToolbarButtonDone(ws, focus)))
+    return;
   const ScreenWin* w = ScreenWinGet(-1);
   if (!w || w->window != top || !ws.AcceptsInput(top)) return;
   ScreenFieldFocus(w->current_field);

@@ -155,13 +155,13 @@ TEST_F(ReportTermTest, AccountLimitsPickedFromTheList) {
   pane.Keys("Escape");
   ASSERT_TRUE(Gone(pane, "Capital social"));
   const std::string typed = RowWith(pane, "Desde la cuenta (F1: lista)");
-  EXPECT_EQ(typed.substr(typed.find(')') + 1), "4") << pane.Pane();
+  EXPECT_EQ(typed.substr(typed.find(')') + 1), " 4") << "a blank between the label and its field\n" << pane.Pane();
   // Each limit picked with the mouse from the list.
   const struct {
     const char* item;
     const char* field;
-  } picks[] = {{"17000000  Deudas a l/p", "Desde la cuenta (F1: lista)17000000"},
-               {"43000002  Bodegas Lomas", "Hasta la cuenta (F1: lista)43000002"}};
+  } picks[] = {{"17000000  Deudas a l/p", "Desde la cuenta (F1: lista) 17000000"},
+               {"43000002  Bodegas Lomas", "Hasta la cuenta (F1: lista) 43000002"}};
   for (const auto& pick : picks) {
     pane.Keys("F1");
     ASSERT_TRUE(Shows(pane, "Plan de cuentas"));
@@ -196,8 +196,8 @@ TEST_F(ReportTermTest, AccountLimitsPickedFromTheList) {
   // Esc closes the viewer; the form comes back with the limits picked.
   pane.Keys("Escape");
   ASSERT_TRUE(Gone(pane, "PLAN DE CUENTAS CON SALDOS"));
-  EXPECT_TRUE(Shows(pane, "Desde la cuenta (F1: lista)17000000"));
-  EXPECT_TRUE(Shows(pane, "Hasta la cuenta (F1: lista)43000002"));
+  EXPECT_TRUE(Shows(pane, "Desde la cuenta (F1: lista) 17000000"));
+  EXPECT_TRUE(Shows(pane, "Hasta la cuenta (F1: lista) 43000002"));
   pane.Keys("Escape");
   ASSERT_TRUE(Gone(pane, "Desde la cuenta"));
   pane.Keys("Escape");
