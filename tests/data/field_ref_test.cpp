@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "core/dyn_strings.h"
 #include "core/err_register.h"
+#include "core/exp_code.h"
 #include "core/exp_eval.h"
 #include "core/field_compat.h"
 #include "core/fn_builtins.h"
@@ -31,12 +34,27 @@ class FieldRefTest : public DataFixtureTest {
     SysVarSet(kVarCurFil, fx::kClientes);
   }
 
-  // A field read through the installed table, or "status N" when it fails.
-  static std::string ReadOrStatus(const char* ref) {
+  // A field read through the installed table, or "status N" when it fails;
+  // the same read through a compiled program kept for the whole test must
+  // give the same, so that the reference it resolved once follows every
+  // change as well.
+  std::string ReadOrStatus(const char* ref) {
     std::string value;
     Status s = FieldRead(StrOf(ref), &value, nullptr);
-    return s == kOk ? value : "status " + std::to_string(s);
+    std::string read = s == kOk ? value : "status " + std::to_string(s);
+    std::shared_ptr<const ExpCode>& code = programs_[ref];
+    if (!code) code = ExpCompile(StrOf(ref));
+    if (!code) {
+      ADD_FAILURE() << ref << " not compiled";
+      return read;
+    }
+    ScratchScope scope;
+    StrPair v = ExpCodeEvalStr(*code);
+    EXPECT_EQ(v.ok() ? v.str() : "status " + std::to_string(StrError(v)), read) << ref;
+    return read;
   }
+
+  std::map<std::string, std::shared_ptr<const ExpCode>> programs_;
 };
 
 TEST_F(FieldRefTest, ReferencesResolveFileAndField) {
@@ -172,7 +190,7 @@ TEST_F(FieldRefTest, ExpressionsReadFieldsInPlaceUnlessTheReadConvertsThem) {
 // current file for "{}" and every change of the dictionary.
 TEST_F(FieldRefTest, ReadsFollowTheCurrentFileAndTheDictionaryAfterTheFirstRead) {
   DataInstallFieldAccess();
-  auto read = ReadOrStatus;
+  auto read = [this](const char* ref) { return ReadOrStatus(ref); };
   // NAME is field 2 of clientes and field 1 of params.
   ASSERT_EQ(FieldAssign(StrOf("NAME{clientes}"), StrOf("Ann")), kOk);
   ASSERT_EQ(FieldAssign(StrOf("NAME{params}"), StrOf("RATE")), kOk);
@@ -213,7 +231,7 @@ TEST_F(FieldRefTest, ReadsFollowTheCurrentFileAndTheDictionaryAfterTheFirstRead)
 // must be seen by the next read as well.
 TEST_F(FieldRefTest, ReadsFollowNameAndDescriptionChangesMadeOutsideDefinitions) {
   DataInstallFieldAccess();
-  auto read = ReadOrStatus;
+  auto read = [this](const char* ref) { return ReadOrStatus(ref); };
   ASSERT_EQ(FieldAssign(StrOf("NAME{clientes}"), StrOf("Ann")), kOk);
   const std::string ann = "Ann" + std::string(27, ' ');
   const std::string unknown_field = "status " + std::to_string(kStSyntax);
