@@ -9,6 +9,7 @@
 #include "core/dyn_strings.h"
 #include "core/err_register.h"
 #include "core/field_compat.h"
+#include "core/field_format.h"
 #include "core/field_access.h"
 #include "core/runtime.h"
 #include "core/scratch_arena.h"
@@ -132,8 +133,19 @@ Status FieldReadViewSlot(StrPair ref, FieldSlot* slot, StrPair* value, char* typ
 Status FieldAssignNumberSlot(StrPair ref, FieldSlot* slot, DecValue value) {
   ScratchScope scope;
   const SlotForm f = SlotRef(ref, slot);
-  if (f.ref.status) return f.ref.status;
-  return BufSetFieldNumber(f.ref.file, f.ref.field, value);
+  const DictFieldRefResult& r = f.ref;
+  if (r.status) return r.status;
+  if (f.viewable) {
+    // BufSetFieldNumber's digits written in place, its checks of the file
+    // and the field made at the slot's resolution; any other case (a buffer
+    // not set up, a number the field cannot hold) goes the whole way.
+    const uint16_t at = static_cast<uint16_t>(r.file - 1);
+    if (DynStrGet(dl::kBuffers, at).len == uint32_t(f.record_length) * 2) {
+      char* data = DynStrData(dl::kBuffers, at);
+      if (data && FmtFieldNumber(r.desc.type, value, DecPrecis(), r.desc.length, data + r.desc.offset)) return kOk;
+    }
+  }
+  return BufSetFieldNumber(r.file, r.field, value);
 }
 
 const FieldAccess kDataFieldAccess{FieldTypeOfRef,   FieldReadRef,      FieldAssignRef, FieldAssignNumberRef,

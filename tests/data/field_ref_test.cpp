@@ -226,6 +226,40 @@ TEST_F(FieldRefTest, ReadsFollowTheCurrentFileAndTheDictionaryAfterTheFirstRead)
   FieldAccessInstall(nullptr);
 }
 
+// A compiled assignment keeps its field resolved: it must still write where
+// the field lies after the file is defined again with another layout, and
+// fail as an assignment without a program does while the buffer is not set up.
+TEST_F(FieldRefTest, CompiledNumberAssignmentsFollowTheDictionary) {
+  DataInstallFieldAccess();
+  ASSERT_EQ(FnInstallValueBuiltins(), kOk);
+  const std::shared_ptr<const ExpCode> code = ExpCompile(StrOf("AMT{extra}=12.5"));
+  ASSERT_NE(code, nullptr);
+  const DictExtent four = DictExtentNow();
+  // The same record length either way: only where AMT lies changes.
+  auto define = [](bool amount_first) {
+    ASSERT_EQ(DictDefineFile(0, StrOf("EXTRA"), StrOf("")), kOk);
+    if (!amount_first) ASSERT_EQ(DictDefineField(StrOf("X"), 2, 'A'), kOk);
+    ASSERT_EQ(DictDefineField(StrOf("AMT"), 6, '2'), kOk);
+    if (amount_first) ASSERT_EQ(DictDefineField(StrOf("X"), 2, 'A'), kOk);
+  };
+  auto record = [] {
+    StrPair r = BufRecord(5, kBufCurrent);
+    return r.ok() ? r.str() : "status " + std::to_string(StrError(r));
+  };
+  define(false);
+  EXPECT_EQ(ExpCodeRun(*code), FieldAssignNumber(StrOf("AMT{extra}"), DecValue{0}));
+  ASSERT_EQ(BufInit(5), kOk);
+  EXPECT_EQ(ExpCodeRun(*code), kOk);
+  EXPECT_EQ(record(), "   12.50");
+  ASSERT_EQ(DictTruncate(four), kOk);
+  define(true);
+  ASSERT_EQ(BufInit(5), kOk);
+  EXPECT_EQ(ExpCodeRun(*code), kOk);
+  EXPECT_EQ(record(), " 12.50  ");
+  ASSERT_EQ(DictTruncate(four), kOk);
+  FieldAccessInstall(nullptr);
+}
+
 // A kept reference is checked by the dictionary's epoch alone: a change of
 // the names or descriptions made other than by defining or cutting files
 // must be seen by the next read as well.
