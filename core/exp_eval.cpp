@@ -112,14 +112,16 @@ Status EvalLiteralOrConstant(std::string_view op, Value& out) {
   return DecParseText(StrOf(op), &out.num);
 }
 
-Status EvalField(StrPair ref, Value& out) {
+Status EvalField(StrPair ref, Value& out) { return EvalField(ref, nullptr, out); }
+
+Status EvalField(StrPair ref, FieldSlot* slot, Value& out) {
   // The field's bytes are read where they lie when they can be: a number is
   // taken from them, a text copied once into the arena.
   StrPair view;
   bool in_place = false;
   char type = 0;
   std::string value;
-  Status s = FieldReadView(ref, &view, &type, &in_place);
+  Status s = slot ? FieldReadView(ref, slot, &view, &type, &in_place) : FieldReadView(ref, &view, &type, &in_place);
   if (s >= kStFirstError) return s;
   if (!in_place) {
     s = FieldRead(ref, &value, &type);
@@ -146,12 +148,15 @@ StrPair ValuePair(const Value& v, char* buf) {
   return StrPair{buf, kDecEntryBytes};
 }
 
-Status AssignTo(StrPair name, StrPair args, uint16_t flags, uint16_t fn, const Value& v) {
+Status AssignTo(StrPair name, StrPair args, uint16_t flags, uint16_t fn, const Value& v, FieldSlot* slot) {
   char buf[kDecEntryBytes];
   bool element = (flags & kExpFnCall) ? fn == kFnSysArray : (flags & kExpArrayCall) != 0;
   if (element) return DimAssign(name, args, ValuePair(v, buf), v.text);
   if (flags & (kExpFnCall | kExpSubExpr)) return kStSyntax;
-  if (flags & kExpField) return v.text ? FieldAssign(name, v.str) : FieldAssignNumber(name, v.num);
+  if (flags & kExpField) {
+    if (v.text) return FieldAssign(name, v.str);
+    return slot ? FieldAssignNumber(name, slot, v.num) : FieldAssignNumber(name, v.num);
+  }
   if (flags & kExpVariable) {
     bool name_text = VarTypeOfName(name) == kVarText;
     if (name_text != v.text) return kStIncompatibleTypes;

@@ -12,6 +12,7 @@
 #include "core/dec_value.h"
 #include "core/exp_eval.h"
 #include "core/exp_scan.h"
+#include "core/field_access.h"
 #include "core/runtime.h"
 #include "core/scratch_arena.h"
 #include "core/str_pair.h"
@@ -72,11 +73,14 @@ Status Record(Status s, StrPair incident);
 Status EvalLiteralOrConstant(std::string_view op, Value& out);
 // A field reference "{...}": a number for a numeric field, else a text.
 Status EvalField(StrPair ref, Value& out);
+// EvalField through a slot kept for ref (core/field_access.h).
+Status EvalField(StrPair ref, FieldSlot* slot, Value& out);
 // The value as a pair: a text's bytes, or a number's 8 bytes in buf.
 StrPair ValuePair(const Value& v, char* buf);
 // Assigns a value to the operand that stands left of "=": an array element,
 // a field or a variable (its kind flags and function number as scanned).
-Status AssignTo(StrPair name, StrPair args, uint16_t flags, uint16_t fn, const Value& v);
+Status AssignTo(StrPair name, StrPair args, uint16_t flags, uint16_t fn, const Value& v,
+                FieldSlot* slot = nullptr);
 // The DecValue of an 8-byte number entry (0 for another length).
 DecValue Decode(StrPair v);
 // "==" on texts: equal bytes, or a "*" pattern on the right (see exp_eval.cpp).

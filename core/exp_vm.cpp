@@ -483,7 +483,7 @@ resume:
         const ExpVmSpan& ref = p.spans[o.a];
         const uint16_t mark = arena.current();
         exp_detail::Value v;
-        if ((s = exp_detail::EvalField(StrPair{text + ref.start, ref.len}, v)) >= kStFirstError) {
+        if ((s = exp_detail::EvalField(StrPair{text + ref.start, ref.len}, p.fields.empty() ? nullptr : &p.fields[o.a], v)) >= kStFirstError) {
           incident = o.a;
           goto failed;
         }
@@ -507,7 +507,7 @@ resume:
         incident = o.a;
         depth = static_cast<uint16_t>(depth_at_entry + o.d);
         s = exp_detail::AssignTo(StrPair{text + name.start, name.len}, StrPair{text + args.start, args.len}, o.c, o.op,
-                                 value);
+                                 value, (o.c & kExpField) && !p.fields.empty() ? &p.fields[o.a] : nullptr);
         depth = depth_at_entry;
         if (s >= kStFirstError) goto failed;
         s = kOk;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core/dec_value.h"
+#include "core/field_access.h"
 #include "core/fn_check.h"
 #include "core/str_pair.h"
 #include "core/var_store.h"
@@ -122,6 +123,9 @@ struct ExpProgram {
   std::vector<uint16_t> item_ops;
   std::vector<uint16_t> item_pos;
   std::vector<ExpVmDeep> deep;   // in the order of the steps
+  // Where the field references read or assigned resolve, by the span of
+  // their text (empty when the text names no field).
+  mutable std::vector<FieldSlot> fields;
   uint16_t depth = 0;            // the evaluator nesting the text reaches
   uint16_t item_end = 0;         // a single item (ExpVmBuildItem): where it ends
   bool built = false;

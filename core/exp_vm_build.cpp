@@ -554,6 +554,12 @@ void BuildWith(ExpCode& code, Make make) {
   code.program.numeric =
       code.program.ok() && !code.program.empty && code.program.stack <= kMaxStack && Numeric(code.program);
   code.program.quick = QuickForm(code.program);
+  for (const ExpVmOp& o : code.program.ops) {
+    if (o.code == kVmField || (o.code == kVmSetOther && (o.c & kExpField))) {
+      code.program.fields.resize(code.program.spans.size());
+      break;
+    }
+  }
 }
 
 }  // namespace

@@ -33,4 +33,15 @@ Status FieldAssignNumber(StrPair ref, DecValue value) {
   return FieldAssign(ref, rendered);
 }
 
+Status FieldReadView(StrPair ref, FieldSlot* slot, StrPair* value, char* type, bool* in_place) {
+  if (!g_access || !g_access->read_view_slot) return FieldReadView(ref, value, type, in_place);
+  *in_place = false;
+  return g_access->read_view_slot(ref, slot, value, type, in_place);
+}
+
+Status FieldAssignNumber(StrPair ref, FieldSlot* slot, DecValue value) {
+  if (!g_access || !g_access->assign_number_slot) return FieldAssignNumber(ref, value);
+  return g_access->assign_number_slot(ref, slot, value);
+}
+
 }  // namespace eng

@@ -5,6 +5,7 @@
 // A table without assign_number has a number stored as its text (DecToText).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/dec_value.h"
@@ -12,6 +13,19 @@
 #include "core/str_pair.h"
 
 namespace eng {
+
+// A reference resolved once, kept by a compiled program beside the
+// reference's text: while the dictionary's epoch (and, for a reference to
+// the current file, that file) is as it was, a read or an assignment goes
+// to the field without looking for the name again. The data layer fills it;
+// a zeroed slot (epoch 0) is resolved at its first use; failures leave it
+// as it was, so that they are met and recorded again.
+struct FieldSlot {
+  uint32_t epoch = 0;
+  int16_t current = 0;      // _CURFIL when resolved
+  bool by_current = false;  // "NAME{}": the file is the current one
+  alignas(8) unsigned char resolved[24] = {};  // the data layer's resolved form
+};
 
 struct FieldAccess {
   // The field's type letter ("A", "N", "D", ...), or a failing status.
@@ -27,6 +41,10 @@ struct FieldAccess {
   // *in_place true; *in_place false (and 0) when the read converts the
   // stored bytes or the reference names no single field: read tells then.
   Status (*read_view)(StrPair ref, StrPair* value, char* type, bool* in_place) = nullptr;
+  // read_view and assign_number through a slot kept for ref (see FieldSlot);
+  // the same results as the calls without one.
+  Status (*read_view_slot)(StrPair ref, FieldSlot* slot, StrPair* value, char* type, bool* in_place) = nullptr;
+  Status (*assign_number_slot)(StrPair ref, FieldSlot* slot, DecValue value) = nullptr;
 };
 
 // Installs the data layer's table (nullptr removes it).
@@ -39,5 +57,8 @@ Status FieldRead(StrPair ref, std::string* value, char* type);
 Status FieldReadView(StrPair ref, StrPair* value, char* type, bool* in_place);
 Status FieldAssign(StrPair ref, StrPair value);
 Status FieldAssignNumber(StrPair ref, DecValue value);
+// FieldReadView and FieldAssignNumber with a slot kept for ref.
+Status FieldReadView(StrPair ref, FieldSlot* slot, StrPair* value, char* type, bool* in_place);
+Status FieldAssignNumber(StrPair ref, FieldSlot* slot, DecValue value);
 
 }  // namespace eng

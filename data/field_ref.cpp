@@ -4,8 +4,12 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
+#include "core/dyn_strings.h"
 #include "core/err_register.h"
+#include "core/field_compat.h"
+#include "core/field_format.h"
 #include "core/field_access.h"
 #include "core/runtime.h"
 #include "core/scratch_arena.h"
@@ -13,6 +17,7 @@
 #include "core/str_search.h"
 #include "core/sys_vars.h"
 #include "data/dict_query.h"
+#include "data/dict_types.h"
 #include "data/record_buffer.h"
 
 namespace eng {
@@ -65,8 +70,86 @@ Status FieldAssignNumberRef(StrPair ref, DecValue value) {
   return BufSetFieldNumber(r.file, r.field, value);
 }
 
-const FieldAccess kDataFieldAccess{FieldTypeOfRef, FieldReadRef, FieldAssignRef, FieldAssignNumberRef,
-                                   FieldReadViewRef};
+// What a slot holds: the reference resolved, and for a field whose bytes a
+// read can view in place (BufFieldView's checks that hold for the whole
+// epoch made once), the file's number and record length.
+struct SlotForm {
+  DictFieldRefResult ref;
+  uint16_t record_length = 0;
+  bool viewable = false;
+};
+static_assert(sizeof(SlotForm) <= sizeof(FieldSlot::resolved));
+static_assert(std::is_trivially_copyable_v<SlotForm>);
+
+// The reference as its slot holds it, or resolved (DictFieldRef) and kept
+// in the slot when it no longer holds.
+SlotForm SlotRef(StrPair ref, FieldSlot* slot) {
+  const uint32_t epoch = Core().dict.epoch;
+  SlotForm f;
+  if (slot->epoch == epoch && epoch != 0 && (!slot->by_current || slot->current == SysVarGet(kVarCurFil))) {
+    std::memcpy(&f, slot->resolved, sizeof f);
+    return f;
+  }
+  f.ref = DictFieldRef(ref);
+  if (f.ref.status == kOk && epoch != 0 && ref.ok()) {
+    const DictFieldDesc& d = f.ref.desc;
+    // A file that is not defined reads through _CURFIL: left to BufFieldView.
+    if (f.ref.field && d.field != kDictAnyField && d.length != 0 && DictFileDefined(f.ref.file)) {
+      const DictFileDesc fd = DictFileDescOf(f.ref.file);
+      f.viewable = d.field >= 1 && d.field <= fd.field_count && fd.record_length != 0 &&
+                   uint32_t(d.offset) + d.length <= fd.record_length;
+      f.record_length = fd.record_length;
+    }
+    // Only a reference ending in "{}" names its file through _CURFIL.
+    slot->by_current = ref.len >= 2 && ref.ptr[ref.len - 2] == '{' && ref.ptr[ref.len - 1] == '}';
+    slot->current = static_cast<int16_t>(SysVarGet(kVarCurFil));
+    std::memcpy(slot->resolved, &f, sizeof f);
+    slot->epoch = epoch;
+  }
+  return f;
+}
+
+Status FieldReadViewSlot(StrPair ref, FieldSlot* slot, StrPair* value, char* type, bool* in_place) {
+  *in_place = false;
+  const SlotForm f = SlotRef(ref, slot);
+  const DictFieldRefResult& r = f.ref;
+  if (r.status) return r.status;
+  if (f.viewable) {
+    // BufFieldView with its checks of the file and the field made at the
+    // slot's resolution: the conversion and the buffer are looked at here.
+    const char t = r.desc.type;
+    if ((t == 'F' || t == 'f' || t == 'N' || t == 'n') && CompatFieldConverts(t)) return kOk;
+    const StrPair stored = DynStrGet(dl::kBuffers, static_cast<uint16_t>(r.file - 1));
+    if (stored.len != uint32_t(f.record_length) * 2) return kOk;
+    *value = StrPair{stored.ptr + r.desc.offset, r.desc.length};
+  } else if (!r.field || !BufFieldView(r.file, r.desc, value)) {
+    return kOk;
+  }
+  *type = r.desc.type;
+  *in_place = true;
+  return kOk;
+}
+
+Status FieldAssignNumberSlot(StrPair ref, FieldSlot* slot, DecValue value) {
+  ScratchScope scope;
+  const SlotForm f = SlotRef(ref, slot);
+  const DictFieldRefResult& r = f.ref;
+  if (r.status) return r.status;
+  if (f.viewable) {
+    // BufSetFieldNumber's digits written in place, its checks of the file
+    // and the field made at the slot's resolution; any other case (a buffer
+    // not set up, a number the field cannot hold) goes the whole way.
+    const uint16_t at = static_cast<uint16_t>(r.file - 1);
+    if (DynStrGet(dl::kBuffers, at).len == uint32_t(f.record_length) * 2) {
+      char* data = DynStrData(dl::kBuffers, at);
+      if (data && FmtFieldNumber(r.desc.type, value, DecPrecis(), r.desc.length, data + r.desc.offset)) return kOk;
+    }
+  }
+  return BufSetFieldNumber(r.file, r.field, value);
+}
+
+const FieldAccess kDataFieldAccess{FieldTypeOfRef,   FieldReadRef,      FieldAssignRef, FieldAssignNumberRef,
+                                   FieldReadViewRef, FieldReadViewSlot, FieldAssignNumberSlot};
 
 DictFieldRefResult ResolveFieldRef(StrPair text) {
   DictFieldRefResult r;

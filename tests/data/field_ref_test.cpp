@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "core/dyn_strings.h"
 #include "core/err_register.h"
+#include "core/exp_code.h"
 #include "core/exp_eval.h"
 #include "core/field_compat.h"
 #include "core/fn_builtins.h"
@@ -31,12 +34,27 @@ class FieldRefTest : public DataFixtureTest {
     SysVarSet(kVarCurFil, fx::kClientes);
   }
 
-  // A field read through the installed table, or "status N" when it fails.
-  static std::string ReadOrStatus(const char* ref) {
+  // A field read through the installed table, or "status N" when it fails;
+  // the same read through a compiled program kept for the whole test must
+  // give the same, so that the reference it resolved once follows every
+  // change as well.
+  std::string ReadOrStatus(const char* ref) {
     std::string value;
     Status s = FieldRead(StrOf(ref), &value, nullptr);
-    return s == kOk ? value : "status " + std::to_string(s);
+    std::string read = s == kOk ? value : "status " + std::to_string(s);
+    std::shared_ptr<const ExpCode>& code = programs_[ref];
+    if (!code) code = ExpCompile(StrOf(ref));
+    if (!code) {
+      ADD_FAILURE() << ref << " not compiled";
+      return read;
+    }
+    ScratchScope scope;
+    StrPair v = ExpCodeEvalStr(*code);
+    EXPECT_EQ(v.ok() ? v.str() : "status " + std::to_string(StrError(v)), read) << ref;
+    return read;
   }
+
+  std::map<std::string, std::shared_ptr<const ExpCode>> programs_;
 };
 
 TEST_F(FieldRefTest, ReferencesResolveFileAndField) {
@@ -172,7 +190,7 @@ TEST_F(FieldRefTest, ExpressionsReadFieldsInPlaceUnlessTheReadConvertsThem) {
 // current file for "{}" and every change of the dictionary.
 TEST_F(FieldRefTest, ReadsFollowTheCurrentFileAndTheDictionaryAfterTheFirstRead) {
   DataInstallFieldAccess();
-  auto read = ReadOrStatus;
+  auto read = [this](const char* ref) { return ReadOrStatus(ref); };
   // NAME is field 2 of clientes and field 1 of params.
   ASSERT_EQ(FieldAssign(StrOf("NAME{clientes}"), StrOf("Ann")), kOk);
   ASSERT_EQ(FieldAssign(StrOf("NAME{params}"), StrOf("RATE")), kOk);
@@ -208,12 +226,46 @@ TEST_F(FieldRefTest, ReadsFollowTheCurrentFileAndTheDictionaryAfterTheFirstRead)
   FieldAccessInstall(nullptr);
 }
 
+// A compiled assignment keeps its field resolved: it must still write where
+// the field lies after the file is defined again with another layout, and
+// fail as an assignment without a program does while the buffer is not set up.
+TEST_F(FieldRefTest, CompiledNumberAssignmentsFollowTheDictionary) {
+  DataInstallFieldAccess();
+  ASSERT_EQ(FnInstallValueBuiltins(), kOk);
+  const std::shared_ptr<const ExpCode> code = ExpCompile(StrOf("AMT{extra}=12.5"));
+  ASSERT_NE(code, nullptr);
+  const DictExtent four = DictExtentNow();
+  // The same record length either way: only where AMT lies changes.
+  auto define = [](bool amount_first) {
+    ASSERT_EQ(DictDefineFile(0, StrOf("EXTRA"), StrOf("")), kOk);
+    if (!amount_first) ASSERT_EQ(DictDefineField(StrOf("X"), 2, 'A'), kOk);
+    ASSERT_EQ(DictDefineField(StrOf("AMT"), 6, '2'), kOk);
+    if (amount_first) ASSERT_EQ(DictDefineField(StrOf("X"), 2, 'A'), kOk);
+  };
+  auto record = [] {
+    StrPair r = BufRecord(5, kBufCurrent);
+    return r.ok() ? r.str() : "status " + std::to_string(StrError(r));
+  };
+  define(false);
+  EXPECT_EQ(ExpCodeRun(*code), FieldAssignNumber(StrOf("AMT{extra}"), DecValue{0}));
+  ASSERT_EQ(BufInit(5), kOk);
+  EXPECT_EQ(ExpCodeRun(*code), kOk);
+  EXPECT_EQ(record(), "   12.50");
+  ASSERT_EQ(DictTruncate(four), kOk);
+  define(true);
+  ASSERT_EQ(BufInit(5), kOk);
+  EXPECT_EQ(ExpCodeRun(*code), kOk);
+  EXPECT_EQ(record(), " 12.50  ");
+  ASSERT_EQ(DictTruncate(four), kOk);
+  FieldAccessInstall(nullptr);
+}
+
 // A kept reference is checked by the dictionary's epoch alone: a change of
 // the names or descriptions made other than by defining or cutting files
 // must be seen by the next read as well.
 TEST_F(FieldRefTest, ReadsFollowNameAndDescriptionChangesMadeOutsideDefinitions) {
   DataInstallFieldAccess();
-  auto read = ReadOrStatus;
+  auto read = [this](const char* ref) { return ReadOrStatus(ref); };
   ASSERT_EQ(FieldAssign(StrOf("NAME{clientes}"), StrOf("Ann")), kOk);
   const std::string ann = "Ann" + std::string(27, ' ');
   const std::string unknown_field = "status " + std::to_string(kStSyntax);
