@@ -223,8 +223,9 @@ TEST_P(ButtonsTermTest, TheButtonsOfADeliveryNoteWork) {
   ASSERT_TRUE(trterm::OpenNotes(pane));
   const trterm::Note note{"301", "20240226", "21", "01", "21", {{"TORNILLOS", "10", "1.50"}}};
   ASSERT_TRUE(trterm::TypeNote(pane, note));
-  pane.Keys("C-End");
-  ASSERT_TRUE(Gone(pane, "TORNILLOS"));
+  // A new note numbered after every stored one: [Grabar] stores it (it was
+  // shown disabled, the file being past its end).
+  ASSERT_TRUE(Do(pane, {"[Grabar", nullptr, kSearch, "TORNILLOS"}));
   const fs::path lines = work_ / "lineas_albaran.FD";
   auto quantity = [&](const std::string& want) {
     for (int tries = 0; tries < 100; ++tries) {
