@@ -125,16 +125,15 @@ TEST_P(ButtonsTermTest, EveryButtonOfClientesWorksByMouseAndByItsKey) {
       {nullptr, "Escape", nullptr, "Selecci\xC3\xB3n de Campos"},
   };
   for (const Press& p : moves) ASSERT_TRUE(Do(pane, p));
-  // Leaving the search by fields says so; the box closes with Enter.
-  if (pane.WaitFor("Cancelado por el usuario", 2000)) {
-    pane.Keys("Enter");
-    ASSERT_TRUE(Gone(pane, "Cancelado por el usuario"));
-  }
+  // Esc on the search by fields closes it quietly (before, a box "Cancelado
+  // por el usuario" to acknowledge), the record still shown.
+  EXPECT_FALSE(pane.WaitFor("Cancelado por el usuario", 1000)) << pane.Pane();
+  ASSERT_TRUE(Shows(pane, "Almacenes Vega"));
+  // F6 opens it as [Buscar] does.
   ASSERT_TRUE(Do(pane, {nullptr, "F6", "Selecci\xC3\xB3n de Campos", nullptr}));
   pane.Keys("Escape");
   ASSERT_TRUE(Gone(pane, "Selecci\xC3\xB3n de Campos"));
-  if (pane.WaitFor("Cancelado por el usuario", 2000)) pane.Keys("Enter");
-  ASSERT_TRUE(Gone(pane, "Cancelado por el usuario"));
+  EXPECT_FALSE(pane.WaitFor("Cancelado por el usuario", 1000)) << pane.Pane();
 
   // [Grabar] with a NIF too long for its field: refused with a box, the
   // cursor back on the NIF; corrected there, [Grabar] stores it.
