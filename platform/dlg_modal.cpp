@@ -20,7 +20,9 @@ DlgFrame::DlgFrame(WinSystem& ws, Hwnd owner, std::string_view class_name, std::
   p.kind = WinKind::kTop;
   p.class_name = class_name;
   p.text = caption;
-  p.style = kWsCaption | kWsPopup | kWsModalMark;
+  // Framed as message boxes are, so the dialog stands apart from the window
+  // below it.
+  p.style = kWsCaption | kWsPopup | kWsModalMark | kWsBorder;
   p.owner = owner_;
   p.x = std::max(0, (mx.cols - cols) / 2) * mx.cell_w;
   p.y = std::max(0, (mx.rows - rows) / 2) * mx.cell_h;
