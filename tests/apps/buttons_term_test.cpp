@@ -339,6 +339,9 @@ TEST_P(ButtonsTermTest, LimitsFormsSpaceTheirFieldsAndTheirOkWorks) {
   ASSERT_TRUE(Shows(pane, "Desde el cliente    21"));
   ASSERT_TRUE(Shows(pane, "Hasta el cliente    25"));
   ASSERT_TRUE(Do(pane, {nullptr, "Tab", kDevices, "Desde el cliente"}));
+  // The device dialog's legend is its own (before, the main window's "F10 menú").
+  EXPECT_NE(LastRow(pane).find("Enter aceptar   Esc cancelar"), std::string::npos) << pane.Pane();
+  EXPECT_EQ(LastRow(pane).find("F10"), std::string::npos) << pane.Pane();
   pane.Keys("Escape");
   ASSERT_TRUE(Gone(pane, kDevices));
   EXPECT_TRUE(trterm::Quit(pane, work_));
