@@ -50,7 +50,9 @@ constexpr std::array<KindMasks, 3> kKinds = {{
     // FND is never disabled: its key (F6) opens the search in every state.
     {1, "NEW,TOP,PRV,NXT,BOT,FND,SVE,DEL", {0, 0, 0, 0, 0, 0, 0x03F4, 0}},
     {2, "NEW,FND,SVE,INS,DEL,IMP,DDE,PRN", {0, 0x0038, 0x0007, 0x002F, 0x002F, 0x002F, 0x0007, 0}},
-    {4, "NEW,NLS,BLS,SVE,INS,DEL,IMP,MDE", {0, 0x002F, 0x002F, 0x00FF, 0x002F, 0x002F, 0x0007, 0}},
+    // SVE as in a document window: on while lines are edited, where its key
+    // (Ctrl+Fin) saves too.
+    {4, "NEW,NLS,BLS,SVE,INS,DEL,IMP,MDE", {0, 0x002F, 0x002F, 0x0007, 0x002F, 0x002F, 0x0007, 0}},
 }};
 
 const KindMasks* KindOf(int kind) {

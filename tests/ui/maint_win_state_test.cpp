@@ -40,7 +40,7 @@ TEST_F(MaintStateTest, ToolbarMasksByKindAndState) {
   EXPECT_EQ(MantToolbarMask(1, 6), 0) << "FND never off: F6 searches in every state";
   EXPECT_EQ(MantToolbarMask(1, 7), 0x03F4) << "SVE on only in 0, 1, 3, 10-14 (a new record being typed)";
   EXPECT_EQ(MantToolbarMask(1, 8), 0) << "DEL never disabled";
-  EXPECT_EQ(MantToolbarMask(4, 4), 0x00FF);
+  EXPECT_EQ(MantToolbarMask(4, 4), 0x0007) << "SVE on while lines are edited, as Ctrl+Fin";
   EXPECT_EQ(MantToolbarMask(4, 8), 0);
   EXPECT_EQ(MantToolbarMask(3, 1), 0) << "no such kind";
   EXPECT_EQ(std::string(MantToolbarSet(81)), "NEW,TOP,PRV,NXT,BOT,FND,SVE,DEL");
