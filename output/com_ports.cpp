@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "core/clock.h"
@@ -90,11 +91,15 @@ uint16_t ComOpen(std::string_view name, int speed, int data_bits, uint16_t parit
   const std::string path = ComPortPath(name);
   errno = 0;
   int fd = plat::SerialOpen(path);
-  if (fd < 0)
+  if (fd < 0) {
+    const int err = errno;
+    if (err == ENOENT) return OutFail(kStDeviceTimeout, std::string(name) + " (" + path + ")", kMsgPortMissing.view());
+    if (err == ENOTTY) return OutFail(kStDeviceTimeout, std::string(name) + " (" + path + ")", kMsgNotSerial.view());
+    // Any other refusal says the system's reason as well (in use, no
+    // permission, ...).
     return OutFail(kStDeviceTimeout, std::string(name) + " (" + path + ")",
-                   errno == ENOENT ? kMsgPortMissing.view()
-                   : errno == ENOTTY ? kMsgNotSerial.view()
-                                     : kMsgPortBusy.view());
+                   std::string(kMsgPortBusy.view()) + ": " + std::strerror(err));
+  }
   plat::SerialSettings s;
   s.speed = speed;
   s.data_bits = data_bits;

@@ -110,6 +110,8 @@ std::string RunWindow(plat::WinSystem& ws, std::string_view text) {
   plat::DlgFrame dlg(ws, owner, "DevSel", Message(82, "Selecci\xF3n de Dispositivo"), cols, rows);
   if (!ws.IsWindow(dlg.window())) return {};
   plat::Hwnd box = dlg.window();
+  // Its own keys on the legend line, not those of the window below.
+  ws.SetLegend(box, "Tab campo   Enter aceptar   Esc cancelar");
   // The dialog is an engine window while it runs: on top of the window
   // stack with a screen record of its own (no definition file: open flag 2),
   // so the window layer's current window and grid are the dialog's. The

@@ -148,9 +148,11 @@ void PaintTop(const WinSystem& ws, Hwnd h, CellGrid& grid) {
     grid.Text(client.col, row, w->lines[i], attr, clip);
   }
   PaintChildren(ws, h, grid, clip);
-  if (w->class_name == kMsgBoxClass && outer.rows > 1) {
-    // A message box is framed in the colour of its caption: the left and
-    // right columns and the bottom row, so it stands apart from what is below.
+  constexpr uint32_t kDialogFrame = kWsBorder | kWsModalMark;
+  if ((w->class_name == kMsgBoxClass || (w->style & kDialogFrame) == kDialogFrame) && outer.rows > 1) {
+    // A message box (and a modal dialog with a border) is framed in the colour of
+    // its caption: the left and right columns and the bottom row, so it
+    // stands apart from what is below.
     grid.Fill({outer.col, outer.row, 1, outer.rows}, ' ', kAttrReverse, screen);
     grid.Fill({outer.col + outer.cols - 1, outer.row, 1, outer.rows}, ' ', kAttrReverse, screen);
     grid.Fill({outer.col, outer.row + outer.rows - 1, outer.cols, 1}, ' ', kAttrReverse, screen);

@@ -14,13 +14,16 @@ DlgFrame::DlgFrame(WinSystem& ws, Hwnd owner, std::string_view class_name, std::
   const Metrics& mx = ws.metrics();
   owner_ = ws.TopLevelOf(ws.IsWindow(owner) ? owner : ws.Active());
   saved_focus_ = ws.Focus();
+  // One more row for the frame's bottom edge, below the dialog's own rows.
   cols = std::min(cols, std::max(10, mx.cols));
-  rows = std::min(rows, std::max(5, mx.rows));
+  rows = std::min(rows + 1, std::max(5, mx.rows));
   CreateParams p;
   p.kind = WinKind::kTop;
   p.class_name = class_name;
   p.text = caption;
-  p.style = kWsCaption | kWsPopup | kWsModalMark;
+  // Framed as message boxes are, so the dialog stands apart from the window
+  // below it.
+  p.style = kWsCaption | kWsPopup | kWsModalMark | kWsBorder;
   p.owner = owner_;
   p.x = std::max(0, (mx.cols - cols) / 2) * mx.cell_w;
   p.y = std::max(0, (mx.rows - rows) / 2) * mx.cell_h;

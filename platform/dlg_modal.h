@@ -21,7 +21,7 @@ namespace plat {
 
 class DlgFrame {
  public:
-  // cols x rows is the size in cells.
+  // cols x rows is the size in cells; the frame adds a row below them.
   DlgFrame(WinSystem& ws, Hwnd owner, std::string_view class_name, std::string_view caption, int cols, int rows);
   ~DlgFrame();
   DlgFrame(const DlgFrame&) = delete;

@@ -63,8 +63,8 @@ enum WinStyle : uint32_t {
   kWsDisabled = 1u << 6,    // created disabled
   kWsVisible = 1u << 7,     // created visible (controls are, unless hidden)
   kWsTabStop = 1u << 8,
-  kWsBorder = 1u << 9,      // client edge (cosmetic)
-  kWsModalMark = 1u << 10,  // the engine's own mark of modal windows; no effect here
+  kWsBorder = 1u << 9,      // client edge (cosmetic); with kWsModalMark a top-level is framed
+  kWsModalMark = 1u << 10,  // the engine's own mark of modal windows; alone, no effect here
 
   kEsReadOnly = 1u << 16,
   kEsPassword = 1u << 17,

@@ -259,8 +259,11 @@ Status MantAction(uint16_t code) {
     }
     case kAcCommand:
       if (sub == kCmdFnd) {
+        // The form cancelled is the user's own choice: the window stays as
+        // it was, without a box saying so.
         result = MantFindByFields();
         if (result == kOk) state = kMantEdit;
+        else if (result == kStCancelled) result = kOk;
       } else if (sub == kCmdIns) {
         // A maintenance window's toolbar has no insert: its key (F9) starts
         // a new record as [Nuevo] does, so that one is added without the

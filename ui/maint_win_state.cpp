@@ -18,6 +18,7 @@
 #include "ui/ctl_dialog.h"
 #include "ui/field_texts.h"
 #include "ui/fonts.h"
+#include "ui/movs_win.h"
 #include "ui/geom.h"
 #include "ui/screen_dispatch.h"
 #include "ui/screen_parms.h"
@@ -46,9 +47,12 @@ struct KindMasks {
 // being typed (10, 11), as Enter there stores it; the button cannot do
 // nothing while the keys save.
 constexpr std::array<KindMasks, 3> kKinds = {{
-    {1, "NEW,TOP,PRV,NXT,BOT,FND,SVE,DEL", {0, 0, 0, 0, 0, 0x0004, 0x03F4, 0}},
+    // FND is never disabled: its key (F6) opens the search in every state.
+    {1, "NEW,TOP,PRV,NXT,BOT,FND,SVE,DEL", {0, 0, 0, 0, 0, 0, 0x03F4, 0}},
     {2, "NEW,FND,SVE,INS,DEL,IMP,DDE,PRN", {0, 0x0038, 0x0007, 0x002F, 0x002F, 0x002F, 0x0007, 0}},
-    {4, "NEW,NLS,BLS,SVE,INS,DEL,IMP,MDE", {0, 0x002F, 0x002F, 0x00FF, 0x002F, 0x002F, 0x0007, 0}},
+    // SVE as in a document window: on while lines are edited, where its key
+    // (Ctrl+Fin) saves too.
+    {4, "NEW,NLS,BLS,SVE,INS,DEL,IMP,MDE", {0, 0x002F, 0x002F, 0x0007, 0x002F, 0x002F, 0x0007, 0}},
 }};
 
 const KindMasks* KindOf(int kind) {
@@ -150,7 +154,13 @@ uint16_t MantToolbarMask(int kind, int i) {
     const ScreenDesc d = ScreenCurrent();
     const bool past_end = d.data_file && DictFileDefined(d.data_file) && DataFileCtrl(d.data_file).last_status == 2;
     if (i == 2 && ParmEmpty(kParmFastFind)) mask = 0x00FF;
-    if ((i == 3 || i == 7) && past_end) mask = 0x00FF;
+    // Past the end of the file there is no stored document to save or void;
+    // a new document being entered (one not loaded from the file) is saved
+    // whatever its number, the one after the last stored included.
+    const ScreenWin* w = ScreenWinGet(-1);
+    const bool entering_new = w && !(w->flags & kMovsExists);
+    if (i == 3 && past_end && !entering_new) mask = 0x00FF;
+    if (i == 7 && past_end) mask = 0x00FF;
     if (i == 6 && ParmEmpty(kParmLoadImport)) mask = 0x00FF;
     if (i == 8 && ParmEmpty(kParmDoc)) mask = 0x00FF;
   }

@@ -125,16 +125,15 @@ TEST_P(ButtonsTermTest, EveryButtonOfClientesWorksByMouseAndByItsKey) {
       {nullptr, "Escape", nullptr, "Selecci\xC3\xB3n de Campos"},
   };
   for (const Press& p : moves) ASSERT_TRUE(Do(pane, p));
-  // Leaving the search by fields says so; the box closes with Enter.
-  if (pane.WaitFor("Cancelado por el usuario", 2000)) {
-    pane.Keys("Enter");
-    ASSERT_TRUE(Gone(pane, "Cancelado por el usuario"));
-  }
+  // Esc on the search by fields closes it quietly (before, a box "Cancelado
+  // por el usuario" to acknowledge), the record still shown.
+  EXPECT_FALSE(pane.WaitFor("Cancelado por el usuario", 1000)) << pane.Pane();
+  ASSERT_TRUE(Shows(pane, "Almacenes Vega"));
+  // F6 opens it as [Buscar] does.
   ASSERT_TRUE(Do(pane, {nullptr, "F6", "Selecci\xC3\xB3n de Campos", nullptr}));
   pane.Keys("Escape");
   ASSERT_TRUE(Gone(pane, "Selecci\xC3\xB3n de Campos"));
-  if (pane.WaitFor("Cancelado por el usuario", 2000)) pane.Keys("Enter");
-  ASSERT_TRUE(Gone(pane, "Cancelado por el usuario"));
+  EXPECT_FALSE(pane.WaitFor("Cancelado por el usuario", 1000)) << pane.Pane();
 
   // [Grabar] with a NIF too long for its field: refused with a box, the
   // cursor back on the NIF; corrected there, [Grabar] stores it.
@@ -223,8 +222,9 @@ TEST_P(ButtonsTermTest, TheButtonsOfADeliveryNoteWork) {
   ASSERT_TRUE(trterm::OpenNotes(pane));
   const trterm::Note note{"301", "20240226", "21", "01", "21", {{"TORNILLOS", "10", "1.50"}}};
   ASSERT_TRUE(trterm::TypeNote(pane, note));
-  pane.Keys("C-End");
-  ASSERT_TRUE(Gone(pane, "TORNILLOS"));
+  // A new note numbered after every stored one: [Grabar] stores it (it was
+  // shown disabled, the file being past its end).
+  ASSERT_TRUE(Do(pane, {"[Grabar", nullptr, kSearch, "TORNILLOS"}));
   const fs::path lines = work_ / "lineas_albaran.FD";
   auto quantity = [&](const std::string& want) {
     for (int tries = 0; tries < 100; ++tries) {
@@ -339,6 +339,9 @@ TEST_P(ButtonsTermTest, LimitsFormsSpaceTheirFieldsAndTheirOkWorks) {
   ASSERT_TRUE(Shows(pane, "Desde el cliente    21"));
   ASSERT_TRUE(Shows(pane, "Hasta el cliente    25"));
   ASSERT_TRUE(Do(pane, {nullptr, "Tab", kDevices, "Desde el cliente"}));
+  // The device dialog's legend is its own (before, the main window's "F10 menú").
+  EXPECT_NE(LastRow(pane).find("Enter aceptar   Esc cancelar"), std::string::npos) << pane.Pane();
+  EXPECT_EQ(LastRow(pane).find("F10"), std::string::npos) << pane.Pane();
   pane.Keys("Escape");
   ASSERT_TRUE(Gone(pane, kDevices));
   EXPECT_TRUE(trterm::Quit(pane, work_));

@@ -165,7 +165,7 @@ TEST_F(PelmoraJournalTermTest, ABalancedEntryTypedOnScreenReachesTheJournalAndTh
 // Ctrl+End ends the day. Pressed on the new line under an entry that does
 // not balance, the entry is refused with its difference, and the cursor
 // stays on the line so that the missing line can be typed; then the day
-// ends.
+// ends by a click on [Grabar].
 TEST_F(PelmoraJournalTermTest, AnEntryThatDoesNotBalanceIsRefusedAtTheEndAndCanBeMended) {
   const std::filesystem::path work = CopySample("Pelmora", dir_);
   // The chart the lines' accounts must belong to.
@@ -189,7 +189,9 @@ TEST_F(PelmoraJournalTermTest, AnEntryThatDoesNotBalanceIsRefusedAtTheEndAndCanB
   for (int i = 0; i < 6; ++i) pane.Keys("BTab");
   TypeLine(pane, {"1", "2", "", "70000000", "Venta", "50"});
   ASSERT_TRUE(ConfirmLine(pane));
-  pane.Keys("C-End");
+  // [Grabar] saves as Ctrl+Fin does (it was shown disabled while the lines
+  // were edited).
+  ASSERT_TRUE(pane.ClickOn("[ Grabar ]")) << pane.Pane();
   ASSERT_TRUE(Shows(pane, "Búsqueda")) << "the balanced day ends";
   EXPECT_EQ(pane.Pane().find("descuadrado"), std::string::npos) << pane.Pane();
   std::vector<std::string> day = JournalOnDisk(work / "diario.FD");

@@ -1,6 +1,9 @@
 // Serial ports on pseudo-terminals: settings, reads, writes, the serial
 // device and the polling timer.
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -92,6 +95,13 @@ TEST_F(ComTest, PortTextsSetTheLine) {
   Out().config.com_paths[2] = "/dev/null";
   EXPECT_EQ(ComOpenSpec("COM2:9600,8,N,1", false), kStDeviceTimeout);
   EXPECT_TRUE(ErrIncidentText().view().ends_with("COM2: (/dev/null): " + std::string(kMsgNotSerial.view())))
+      << ErrIncidentText().str();
+  // Any other refusal: the system's reason after ours (a folder cannot be
+  // opened for writing).
+  Out().config.com_paths[2] = "/tmp";
+  EXPECT_EQ(ComOpenSpec("COM2:9600,8,N,1", false), kStDeviceTimeout);
+  EXPECT_TRUE(ErrIncidentText().view().ends_with("COM2: (/tmp): " + std::string(kMsgPortBusy.view()) +
+                                                ": " + std::strerror(EISDIR)))
       << ErrIncidentText().str();
 }
 

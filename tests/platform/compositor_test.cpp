@@ -1,6 +1,7 @@
 // The pixel-to-cell mapping, checked with the engine's own geometry values,
 // and the drawing of frames, children and clipping.
 #include "platform/compositor.h"
+#include "platform/dlg_modal.h"
 #include "tests/platform/win_fixture.h"
 
 namespace plat::test {
@@ -144,6 +145,21 @@ TEST_F(Mapping, ChildrenAreClippedToTheirParentsClientArea) {
   EXPECT_EQ(g.Row(5), std::string(10, ' ') + "down");
   EXPECT_EQ(g.Row(6), "");
   EXPECT_EQ(g.at(10, 2).attr, kAttrReverse);  // the caption row
+}
+
+TEST_F(Mapping, DialogsAreFramedAsMessageBoxesAre) {
+  // A dialog: its side columns and bottom row in the caption's colour, so the
+  // window below does not run into it.
+  DlgFrame dlg(ws, main, "Dlg", "Dialogo", 20, 6);
+  ws.Show(dlg.window(), ShowCmd::kShow);
+  const CellRect c = WindowCells(ws, dlg.window());
+  CellGrid g = Compose(ws);
+  for (int r = c.row; r < c.row + c.rows; ++r) {
+    EXPECT_EQ(g.at(c.col, r).attr, kAttrReverse) << r;
+    EXPECT_EQ(g.at(c.col + c.cols - 1, r).attr, kAttrReverse) << r;
+  }
+  for (int k = c.col; k < c.col + c.cols; ++k) EXPECT_EQ(g.at(k, c.row + c.rows - 1).attr, kAttrReverse) << k;
+  EXPECT_EQ(g.at(c.col + 2, c.row + 2).attr, kAttrNormal) << "the inside";
 }
 
 }  // namespace

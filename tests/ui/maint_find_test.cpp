@@ -1,7 +1,8 @@
 // Find by fields in a maintenance window: F6 opens the field form (answered
 // here from the INPUT script); the first record from the current one on
 // whose fields equal the filled ones is shown; a search that finds nothing
-// says so and the window stays in search; a cancelled form moves nothing.
+// says so and the window stays in search; a cancelled form moves nothing
+// and shows no box.
 #include "core/dyn_strings.h"
 #include "core/script_io.h"
 #include "core/string_lists.h"
@@ -50,11 +51,13 @@ TEST_F(MaintFindTest, F6FindsTheFirstRecordWithTheFilledFields) {
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"Fin de fichero"}));
   EXPECT_EQ(Text(kIdCode), "C001");
   EXPECT_EQ(Text(kIdName), "ACME");
-  // The script is used up: the form is cancelled, which is said, and
-  // nothing moves.
-  Drive("key F6\nanswer OK\n");
+  // The script is used up: the form is cancelled, quietly (no box to
+  // acknowledge), and nothing moves.
+  const uint8_t before = State();
+  Drive("key F6\n");
   EXPECT_EQ(Text(kIdCode), "C001");
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Fin de fichero", "Cancelado por el usuario"}));
+  EXPECT_EQ(State(), before);
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Fin de fichero"}));
   Drive("close\n");
   EXPECT_FALSE(WindowOpen());
 }

@@ -37,10 +37,10 @@ class MaintStateTest : public MaintWinTest {};
 
 TEST_F(MaintStateTest, ToolbarMasksByKindAndState) {
   // Disabled states per button, as bit masks; 0 = never touched.
-  EXPECT_EQ(MantToolbarMask(1, 6), 0x0004) << "FND off in search";
+  EXPECT_EQ(MantToolbarMask(1, 6), 0) << "FND never off: F6 searches in every state";
   EXPECT_EQ(MantToolbarMask(1, 7), 0x03F4) << "SVE on only in 0, 1, 3, 10-14 (a new record being typed)";
   EXPECT_EQ(MantToolbarMask(1, 8), 0) << "DEL never disabled";
-  EXPECT_EQ(MantToolbarMask(4, 4), 0x00FF);
+  EXPECT_EQ(MantToolbarMask(4, 4), 0x0007) << "SVE on while lines are edited, as Ctrl+Fin";
   EXPECT_EQ(MantToolbarMask(4, 8), 0);
   EXPECT_EQ(MantToolbarMask(3, 1), 0) << "no such kind";
   EXPECT_EQ(std::string(MantToolbarSet(81)), "NEW,TOP,PRV,NXT,BOT,FND,SVE,DEL");
@@ -58,7 +58,7 @@ TEST_F(MaintStateTest, ToolbarMasksByKindAndState) {
     uint8_t state;
     bool fnd, sve;
   };
-  for (Case c : {Case{2, false, false}, {3, true, true}, {8, true, false}, {10, true, true}, {11, true, true}, {0, true, true},
+  for (Case c : {Case{2, true, false}, {3, true, true}, {8, true, false}, {10, true, true}, {11, true, true}, {0, true, true},
                  {12, true, true}}) {
     MantToolbarEnable(c.state, 1);
     EXPECT_EQ(Enabled(kIdFnd), c.fnd) << int(c.state);

@@ -132,6 +132,23 @@ TEST_F(MovsParmsTest, SummaryFieldAfterTheLinesSavesTheLineBeingEdited) {
   EXPECT_EQ(disk[1].substr(41, 5), "    8");
 }
 
+TEST_F(MovsParmsTest, ANewDocumentIsSavedByGrabarWhereverItsNumberSorts) {
+  // A new number past every stored one leaves the file past its end; the
+  // document being entered is still saved by a click on Grabar.
+  Screen(1);
+  Seed({FacRec("000005", 0, "ACME"), FacRec("000005", 1, "ACME", "TORN", 4, 150)});
+  ASSERT_EQ(Open(), kOk);
+  for (const std::string num : {"000009", "000003"}) {
+    SCOPED_TRACE(num);
+    std::string typed = NewOneLine(num);
+    typed.erase(typed.rfind("key Ctrl+End\n"));
+    Drive(typed + "key Tab\n");
+    EXPECT_TRUE(d.ws().IsEnabled(d.ws().FindChild(doc, 3008))) << "Grabar, state " << int(State());
+    Drive("click id=3008\n");
+    EXPECT_EQ(Records(num), (std::pair<int, int>{1, 1}));
+  }
+}
+
 TEST_F(MovsParmsTest, EscOnAChangedDocumentAsksThenStartsANewOne) {
   Seed({FacRec("000001", 0, "ACME"), FacRec("000001", 1, "ACME", "TORN", 4, 150)});
   Screen(1);
