@@ -431,43 +431,58 @@ resume:
       case kVmCall: {
         const uint16_t argc = o.op;
         Cell* args = &st[sp - argc];
-        ArgValues held_values;
-        StrPair* const values = held_values.v;
-        uint16_t arg_types[kFnMaxArgs];
-        char numbers[kFnMaxArgs][kDecEntryBytes];
-        for (uint16_t i = 0; i < argc; ++i) {
-          const Cell& a = args[i];
-          if (a.omitted) {
-            values[i] = StrPair{&kFnOmitted, 1};
-            arg_types[i] = kFnArgNum;
-          } else if (a.text) {
-            values[i] = a.str;
-            arg_types[i] = kFnArgText;
-          } else {
-            DecEncode(a.num, numbers[i]);
-            values[i] = StrPair{numbers[i], kDecEntryBytes};
-            arg_types[i] = kFnArgNum;
-          }
-        }
-        const FnState& fn = core.fn;
-        if (!(o.a >= 1 && o.a <= kFnBuiltinCount && fn.builtins[o.a] && fn.direct[o.a])) {
-          // A handler that may change the store: the texts read in place are
-          // held aside first (their bytes as they were when read).
-          for (size_t k = 0; k < sp; ++k) {
-            if (!st[k].held) continue;
-            if (!pinned) pinned = std::make_unique<std::deque<std::string>>();
-            pinned->emplace_back(st[k].str.view());
-            st[k].str = StrMake(pinned->back().data(), pinned->back().size());
-            st[k].held = false;
-            if (k >= sp - argc) values[k - (sp - argc)] = st[k].str;
-          }
-        }
         const uint16_t keep = argc ? args[0].mark : arena.current();
         bool is_text = false;
-        const ExpVmSpan& arg_text = p.spans[o.c];
-        depth = static_cast<uint16_t>(depth_at_entry + o.d);
-        Status r = FnCallValues(StrPair{text + arg_text.start, arg_text.len}, o.a, values, arg_types, argc, &is_text);
-        depth = depth_at_entry;
+        Status r = kOk;
+        bool called = false;
+        if (o.a >= 1 && o.a <= kFnBuiltinCount && core.fn.fast[o.a]) {
+          // The built-in's machine-value path: numbers and texts as they are.
+          FnValue fast_args[kFnMaxArgs];
+          for (uint16_t i = 0; i < argc; ++i) {
+            fast_args[i].omitted = args[i].omitted;
+            fast_args[i].text = args[i].text && !args[i].omitted;
+            fast_args[i].num = args[i].num;
+            fast_args[i].str = args[i].str;
+          }
+          called = FnCallFast(o.a, fast_args, argc, &r, &is_text);
+        }
+        if (!called) {
+          ArgValues held_values;
+          StrPair* const values = held_values.v;
+          uint16_t arg_types[kFnMaxArgs];
+          char numbers[kFnMaxArgs][kDecEntryBytes];
+          for (uint16_t i = 0; i < argc; ++i) {
+            const Cell& a = args[i];
+            if (a.omitted) {
+              values[i] = StrPair{&kFnOmitted, 1};
+              arg_types[i] = kFnArgNum;
+            } else if (a.text) {
+              values[i] = a.str;
+              arg_types[i] = kFnArgText;
+            } else {
+              DecEncode(a.num, numbers[i]);
+              values[i] = StrPair{numbers[i], kDecEntryBytes};
+              arg_types[i] = kFnArgNum;
+            }
+          }
+          const FnState& fn = core.fn;
+          if (!(o.a >= 1 && o.a <= kFnBuiltinCount && fn.builtins[o.a] && fn.direct[o.a])) {
+            // A handler that may change the store: the texts read in place are
+            // held aside first (their bytes as they were when read).
+            for (size_t k = 0; k < sp; ++k) {
+              if (!st[k].held) continue;
+              if (!pinned) pinned = std::make_unique<std::deque<std::string>>();
+              pinned->emplace_back(st[k].str.view());
+              st[k].str = StrMake(pinned->back().data(), pinned->back().size());
+              st[k].held = false;
+              if (k >= sp - argc) values[k - (sp - argc)] = st[k].str;
+            }
+          }
+          const ExpVmSpan& arg_text = p.spans[o.c];
+          depth = static_cast<uint16_t>(depth_at_entry + o.d);
+          r = FnCallValues(StrPair{text + arg_text.start, arg_text.len}, o.a, values, arg_types, argc, &is_text);
+          depth = depth_at_entry;
+        }
         if (r >= kStFirstError) {
           s = r;
           incident = o.b;

@@ -174,6 +174,13 @@ Status FnInstallBuiltin(uint16_t number, FnHandler handler) {
   if (number < 1 || number > kFnBuiltinCount) return kStDataOutBound;
   F().builtins[number] = handler;
   F().direct[number] = false;
+  F().fast[number] = nullptr;
+  return kOk;
+}
+
+Status FnInstallFastPath(uint16_t number, FnFastHandler fast) {
+  if (!FnBuiltinDirect(number)) return kStDataOutBound;
+  F().fast[number] = fast;
   return kOk;
 }
 
@@ -300,12 +307,16 @@ class ValueSource final : public FnArgSource {
 
 // Whether pushing the values on list 35 could not fail for want of room: a
 // store that near its limits takes the list path, which fails as it did.
-bool StoreHolds(const StrPair* values, uint16_t count) {
+bool StoreHoldsBytes(uint32_t bytes, uint16_t count) {
   const DynStrings& d = Core().strings;
-  uint32_t bytes = 0;
-  for (uint16_t i = 0; i < count; ++i) bytes += values[i].len;
   return d.elements_in_use + d.lists[sl::kProcArgs].size() + 2u * count + 1 < kDynElementRoom &&
          d.text_in_use + bytes + 1 < kDynTextRoom;
+}
+
+bool StoreHolds(const StrPair* values, uint16_t count) {
+  uint32_t bytes = 0;
+  for (uint16_t i = 0; i < count; ++i) bytes += values[i].len;
+  return StoreHoldsBytes(bytes, count);
 }
 
 }  // namespace
@@ -339,6 +350,20 @@ Status FnCallValues(StrPair args, uint16_t n, const StrPair* values, const uint1
   KeepResult(status, mark);
   if (result_text) *result_text = a.result_text;
   return status;
+}
+
+bool FnCallFast(uint16_t n, const FnValue* args, uint16_t count, Status* status, bool* result_text) {
+  if (n < 1 || n > kFnBuiltinCount) return false;
+  FnFastHandler fast = F().fast[n];
+  if (!fast) return false;
+  // The bytes the values would take on list 35 (FnCallValues' StoreHolds).
+  uint32_t bytes = 0;
+  for (uint16_t i = 0; i < count; ++i) bytes += args[i].omitted ? 1u : args[i].text ? args[i].str.len : kDecEntryBytes;
+  if (!StoreHoldsBytes(bytes, count)) return false;
+  const uint16_t mark = Core().arena.current();
+  if (!fast(args, count, status, result_text)) return false;
+  KeepResult(*status, mark);
+  return true;
 }
 
 Status FnArgCount(const FnArgs& args, uint16_t min, uint16_t max) {

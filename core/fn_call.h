@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/dec_value.h"
 #include "core/exp_eval.h"
 #include "core/str_pair.h"
 
@@ -62,9 +63,25 @@ struct FnArgs {
 
 using FnHandler = Status (*)(FnArgs& args);
 
+// An argument as the expression machine holds it: a number as its value, a
+// text as a view of its bytes.
+struct FnValue {
+  StrPair str;       // a text's bytes
+  DecValue num = 0;  // a number's value
+  bool text = false;
+  bool omitted = false;  // an empty argument
+};
+// A built-in's path for machine values. It handles the common shapes of a
+// call and leaves its result as the newest scratch entry, exactly as its
+// handler would (status in *status, result kind in *result_text). For any
+// other shape it answers false having touched nothing, and the call goes the
+// general way.
+using FnFastHandler = bool (*)(const FnValue* args, uint16_t count, Status* status, bool* result_text);
+
 struct FnState {
   FnHandler builtins[kFnBuiltinCount + 1] = {};
   bool direct[kFnBuiltinCount + 1] = {};  // the handler reads its arguments only (FnInstallDirectBuiltin)
+  FnFastHandler fast[kFnBuiltinCount + 1] = {};  // machine-value paths (FnInstallFastPath)
   FnHandler app[kFnAppSlots] = {};
   uint16_t registered = 0;
 };
@@ -81,6 +98,9 @@ bool FnBuiltinInstalled(uint16_t number);
 Status FnInstallDirectBuiltin(uint16_t number, FnHandler handler);
 // Whether built-in n now has a handler installed with FnInstallDirectBuiltin.
 bool FnBuiltinDirect(uint16_t number);
+// Adds a machine-value path to direct built-in n (installed first); any
+// later FnInstallBuiltin of n takes it away.
+Status FnInstallFastPath(uint16_t number, FnFastHandler fast);
 // Registers an application function under the next number 34 + k; 168 when
 // the 16 slots are used (the name list is then unchanged).
 Status FnRegister(StrPair name, FnHandler handler);
@@ -116,6 +136,13 @@ Status FnCall(StrPair args, ExpCursor* cursor, uint16_t n, bool* result_text, Fn
 // through list 35 as FnCall does. The same result, statuses and records.
 Status FnCallValues(StrPair args, uint16_t n, const StrPair* values, const uint16_t* types, uint16_t count,
                     bool* result_text);
+
+// FnCallValues for arguments as machine values, through built-in n's
+// machine-value path: false, with nothing done, when n has none, when the
+// path leaves this call to the general way, or when the general way would
+// have met a store too full to take the arguments. True: *status and
+// *result_text as FnCallValues would give them, the result above the mark.
+bool FnCallFast(uint16_t n, const FnValue* args, uint16_t count, Status* status, bool* result_text);
 
 // Evaluates how_many arguments (kFnAllArgs: all, at most 16) from the cursor
 // and pushes them on list 35; the types as a text of 16-bit entries, or a

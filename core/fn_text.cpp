@@ -3,6 +3,7 @@
 
 #include "core/field_format.h"
 #include "core/fn_builtins_detail.h"
+#include "core/scratch_arena.h"
 #include "core/str_build.h"
 #include "core/str_case.h"
 
@@ -56,6 +57,39 @@ Status Mids(FnArgs& a) {
   return ResultText(a, text.substr(size_t(from), count));
 }
 
+// A text argument as the general path reads it in place: a lone ESC byte
+// would read as the empty text, so such a text is left to that path.
+bool PlainText(const FnValue& v) { return v.text && !(v.str.len == 1 && v.str.ptr[0] == kFnOmitted); }
+// A present number argument, as FnArgInt gives it.
+bool PlainInt(const FnValue& v, int16_t* out) {
+  if (v.text || v.omitted) return false;
+  *out = static_cast<int16_t>(DecDivPow10(v.num, DecPrecis()));
+  return true;
+}
+
+// A text result as ResultText leaves it.
+bool FastText(StrPair text, Status* status, bool* result_text) {
+  *result_text = true;
+  StrPair r = ScratchPair(text);
+  *status = r.ok() ? kOk : StrError(r);
+  return true;
+}
+
+// Mids with a text and present whole numbers.
+bool MidsFast(const FnValue* v, uint16_t n, Status* status, bool* result_text) {
+  int16_t start = 1, len = -1;
+  if (n < 2 || n > 3 || !PlainText(v[0]) || !PlainInt(v[1], &start) || (n == 3 && !PlainInt(v[2], &len))) {
+    return false;
+  }
+  const StrPair t = v[0].str;
+  int64_t from = start > 0 ? start - 1 : start < 0 ? int64_t(t.len) + start : 0;
+  if (from < 0) from = 0;
+  if (from >= int64_t(t.len) || len == 0) return FastText(StrPair{t.ptr, 0}, status, result_text);
+  const uint16_t rest = static_cast<uint16_t>(t.len - from);
+  const uint16_t count = len < 0 || len > rest ? rest : static_cast<uint16_t>(len);
+  return FastText(StrPair{t.ptr + from, count}, status, result_text);
+}
+
 Status Trim(FnArgs& a) {
   StrPair mode = FnArgStr(a, 2, StrOf("BOTHTRIM"));
   if (!mode.ok()) return StrError(mode);
@@ -69,6 +103,25 @@ Status Trim(FnArgs& a) {
   if (m == "BOTHTRIM") return ResultText(a, StrTrim(t, 3));
   if (m == "FIT") return ResultText(a, StrNormValue(t));
   return kStSyntax;
+}
+
+// Trim of a text, both ends or in a named mode.
+bool TrimFast(const FnValue* v, uint16_t n, Status* status, bool* result_text) {
+  if (n < 1 || n > 2 || !PlainText(v[0]) || (n == 2 && !PlainText(v[1]))) return false;
+  int flags = 3;
+  if (n == 2) {
+    std::string_view m = v[1].str.view();
+    auto is = [m](std::string_view name) {
+      if (m.size() != name.size()) return false;
+      for (size_t i = 0; i < m.size(); ++i)
+        if (AsciiUpper(m[i]) != name[i]) return false;
+      return true;
+    };
+    if (is("LEFTTRIM")) flags = 1;
+    else if (is("RIGHTRIM")) flags = 2;
+    else if (!is("BOTHTRIM")) return false;
+  }
+  return FastText(StrTrim(v[0].str, flags), status, result_text);
 }
 
 Status Envelop(FnArgs& a) {
@@ -134,6 +187,9 @@ void InstallText() {
   FnInstallDirectBuiltin(kFnEnvelop, Envelop);
   FnInstallDirectBuiltin(kFnChng, Chng);
   FnInstallDirectBuiltin(kFnMask, Mask);
+  // The calls the journal rules make on every line, with machine values.
+  FnInstallFastPath(kFnMids, MidsFast);
+  FnInstallFastPath(kFnTrim, TrimFast);
 }
 
 }  // namespace eng::fn

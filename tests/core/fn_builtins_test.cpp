@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/cmd_line.h"
 #include "core/dyn_strings.h"
 #include "core/err_register.h"
 #include "core/fn_call.h"
+#include "core/scratch_arena.h"
 #include "core/string_lists.h"
 #include "core/sys_vars.h"
 #include "tests/support/exp_fixture.h"
@@ -90,6 +92,39 @@ TEST_F(FnBuiltinTest, Substrings) {
       {"FN$MIDS(5;1)", kStIncompatibleTypes, ""},
       {"FN$MIDS('abc';'1')", kStIncompatibleTypes, ""},
   });
+}
+
+// FN$MIDS and FN$TRIM take the machine's numbers and texts directly when the
+// call has their common shape; every call gives what the general path gives.
+TEST_F(FnBuiltinTest, MachineValuePathsGiveWhatTheGeneralPathGives) {
+  const char* const exprs[] = {
+      "FN$MIDS('abcdef';2;3)", "FN$MIDS('abcdef';-2)", "FN$MIDS('abcdef';0;2)", "FN$MIDS('abcdef';-10;2)",
+      "FN$MIDS('abc';5)", "FN$MIDS('abc';3;100)", "FN$MIDS('abc';1;0)", "FN$MIDS('abc';1;-5)", "FN$MIDS('';1)",
+      "FN$MIDS('abcdef';1.5;2.49)", "FN$MIDS('abcdef';2.5;1.5)", "FN$MIDS('abcdef';-1.5)",
+      "FN$MIDS('abcdef';65537;2)",  // kept to 16 bits as the general path keeps it
+      "FN$MIDS('abcdef';1;65538)", "FN$MIDS('abcdef';32769)", "FN$MIDS(FN$CHRS(27);1)", "FN$MIDS('abc';;2)",
+      "FN$MIDS('abc';1;)", "FN$MIDS('x')", "FN$MIDS('abc';1;2;3)", "FN$MIDS(5;1)", "FN$MIDS('abc';'1')",
+      "FN$TRIM(' \ta ')", "FN$TRIM(' a ';'LEFTTRIM')", "FN$TRIM(' a ';'rightrim')", "FN$TRIM(' a ';'BothTrim')",
+      "FN$TRIM('  ab ';'FIT')", "FN$TRIM(' a ';'NOPE')", "FN$TRIM(' a ';'LEFTTRIMX')", "FN$TRIM(12.5)",
+      "FN$TRIM()", "FN$TRIM(' a ';2)", "FN$TRIM(FN$CHRS(27))", "FN$TRIM(' a ';'LEFTTRIM';3)", "FN$TRIM('   ')",
+      "FN$MIDS(FN$TRIM(' abc ');2;1)+FN$TRIM(FN$MIDS(' xyz ';1;3))+FN$MIDS('q';1)",
+  };
+  std::vector<EvalResult> fast;
+  for (const char* e : exprs) {
+    fast.push_back(Eval(e));
+    EXPECT_EQ(DynStrCount(sl::kProcArgs), 0) << e;
+  }
+  const uint16_t mark = ScratchMark(-1);
+  ASSERT_EQ(FnInstallFastPath(kFnMids, nullptr), kOk);
+  ASSERT_EQ(FnInstallFastPath(kFnTrim, nullptr), kOk);
+  for (size_t i = 0; i < std::size(exprs); ++i) {
+    EvalResult general = Eval(exprs[i]);
+    EXPECT_EQ(fast[i].status, general.status) << exprs[i];
+    EXPECT_EQ(fast[i].text, general.text) << exprs[i];
+    EXPECT_EQ(ScratchMark(-1), mark) << exprs[i];
+  }
+  // A path goes only beside a direct handler.
+  EXPECT_EQ(FnInstallFastPath(kFnFileFind, nullptr), kStDataOutBound);
 }
 
 TEST_F(FnBuiltinTest, TrimEncloseAndMask) {
