@@ -313,6 +313,7 @@ bool DataFileWalk::Resolve(uint16_t file) {
 }
 
 Status DataFileWalk::Step(uint16_t file, uint16_t flags, StrPair bound) {
+  record_ = StrPair{nullptr, 0};
   if ((!ready_ || file_ != file) && !Resolve(file)) {
     has_key_ = false;
     return DataFileMoveInRange(file, flags, bound);
@@ -335,6 +336,7 @@ Status DataFileWalk::Step(uint16_t file, uint16_t flags, StrPair bound) {
     return DataFileKeyBeyond(file, flags, bound);
   }
   s.ctrl.last_status = r.position;
+  record_ = record;
   // The record's key, as DataFileKeyBeyond builds it (empty when the key
   // does not check).
   key_.clear();

@@ -70,6 +70,10 @@ class DataFileWalk {
   uint16_t KeyNumber() const { return k_; }
   bool HasKey() const { return ready_ && has_key_; }
   std::string_view Key() const { return key_; }
+  // The current record as the last step read it into the file's buffer (not
+  // ok when that step did not read it so). It stays the buffer's record only
+  // while nothing else reads, changes or reopens that buffer.
+  StrPair Record() const { return ready_ ? record_ : StrPair{nullptr, 0}; }
 
  private:
   bool Resolve(uint16_t file);
@@ -78,6 +82,7 @@ class DataFileWalk {
   DataFileSlot* slot_ = nullptr;
   DictKeyLayout layout_;
   std::string key_;
+  StrPair record_{nullptr, 0};
 };
 
 // 2 when the current record's key, cut to the bound's length, has passed the

@@ -264,7 +264,8 @@ LineFile LineFileOf(const ReportState& st) {
   return lf;
 }
 
-Status PrintLineOf(ReportState& st, LineInfo& info, int progress_field, const LineFile* known) {
+Status PrintLineOf(ReportState& st, LineInfo& info, int progress_field, const LineFile* known,
+                   const StrPair* walked) {
   // The parts are read through the entry while nothing can change it, and
   // held (LineHold) before anything runs that could.
   LineHold hold;
@@ -318,6 +319,10 @@ Status PrintLineOf(ReportState& st, LineInfo& info, int progress_field, const Li
   line.clear();
   StrPair record;
   bool have_record = false;
+  if (walked && walked->ok() && file) {
+    record = *walked;
+    have_record = true;
+  }
   static const FieldSource kNoSource;
   for (size_t i = 0; i < pieces.size() && s == kOk; ++i) {
     const FieldSource* at = &kNoSource;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/status.h"
+#include "core/str_pair.h"
 #include "output/report_line_info.h"
 #include "output/report_template.h"
 
@@ -26,8 +27,11 @@ LineFile LineFileOf(const ReportState& st);
 
 // Prints the line `info` (the current line of st); progress_field 1 tells
 // the progress service of each record after the first field. `known`: the
-// line's record file when the caller has it.
-Status PrintLineOf(ReportState& st, LineInfo& info, int progress_field, const LineFile* known = nullptr);
+// line's record file when the caller has it. `walked`: that file's current
+// record as it lies in its buffer, when the caller's walk just read it and
+// nothing ran since (saves viewing it again).
+Status PrintLineOf(ReportState& st, LineInfo& info, int progress_field, const LineFile* known = nullptr,
+                   const StrPair* walked = nullptr);
 // Prints the current line.
 Status PrintLine(ReportState& st, int progress_field);
 

@@ -205,6 +205,7 @@ Status NextRecord(ReportState& st, const std::string& cond, std::string atend, b
     *moved = s == kOk;
   } else {
     ++g_ran;
+    *moved = false;  // the walk's key and record are not this search's
     const DataFileProgressFn progress =
         ReportShowsProgress(st) ? DataFileProgressFn([&](StrPair) { return ReportProgress(st); }) : nullptr;
     s = DataFileSearch(file, 0x90, StrOf(cond), StrOf(st.bound), progress);
@@ -353,7 +354,12 @@ void PrintBody(ReportState& st) {
       } else {
         st.row = row;
         LineInfo& line_info = body_info();
-        if (Status s = PrintLineOf(st, line_info, 1, &line_file)) {
+        // The record the walk just read, while nothing ran since.
+        const StrPair walked = moved && moved_ran == g_ran && moved_file == line_file.file &&
+                                       walk.File() == line_file.file
+                                   ? walk.Record()
+                                   : StrPair{nullptr, 0};
+        if (Status s = PrintLineOf(st, line_info, 1, &line_file, &walked)) {
           st.status = s;
           break;
         }
