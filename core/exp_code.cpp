@@ -159,32 +159,73 @@ Status EvalTyped(const ExpCode& code, bool* is_text, Value* number = nullptr) {
 
 namespace {
 
-std::shared_ptr<ExpCode> CompileTokens(StrPair text, bool prepare, int limit) {
-  if (!text.ok()) return nullptr;
+// Reads the text into code's tokens and segments (code is empty or was
+// emptied by Clear); false when it does not prepare or nests past limit.
+bool CompileInto(ExpCode& code, StrPair text, bool prepare, int limit) {
+  if (!text.ok()) return false;
   ScratchScope scope;
   StrPair prepared = prepare ? ExpPrepare(text, false) : text;
-  if (!prepared.ok()) return nullptr;
-  auto code = std::make_shared<ExpCode>();
-  code->source.assign(text.view());
-  code->text.assign(prepared.view());
-  code->registered = Core().fn.registered;
-  code->tokens.reserve(code->text.size() / 2 + 2);
-  Compiler compiler(*code, limit);
+  if (!prepared.ok()) return false;
+  code.source.assign(text.view());
+  code.text.assign(prepared.view());
+  code.registered = Core().fn.registered;
+  code.tokens.reserve(code.text.size() / 2 + 2);
+  Compiler compiler(code, limit);
   uint16_t root = 0;
-  if (!compiler.Segment(0, static_cast<uint16_t>(code->text.size()), 0, &root)) return nullptr;
+  return compiler.Segment(0, static_cast<uint16_t>(code.text.size()), 0, &root);
+}
+
+std::shared_ptr<ExpCode> CompileTokens(StrPair text, bool prepare, int limit) {
+  auto code = std::make_shared<ExpCode>();
+  if (!CompileInto(*code, text, prepare, limit)) return nullptr;
   return code;
+}
+
+// Empties a compiled form for another text; its vectors keep their room.
+void Clear(ExpCode& code) {
+  code.source.clear();
+  code.text.clear();
+  code.tokens.clear();
+  code.segments.clear();
+  code.registered = 0;
+  ExpVmClear(code.program);
+}
+
+// Whether the text was met lately (ExpOnce); it is noted as met.
+bool SeenBefore(ExpOnce& once, std::string_view text) {
+  const size_t h = ExpTextHash{}(text);
+  size_t& slot = once.seen[h % once.seen.size()];
+  if (slot == h) return true;
+  slot = h;
+  return false;
 }
 
 // The compiled forms of texts made at run time, by text; a form compiled
 // before an application function was registered is made again. The cache
 // lives in the runtime, so a fresh start (other functions in the same
 // places) begins without it; it is emptied when it grows past its room.
+// A text met for the first time is compiled into the reused form of `once`
+// and not kept (most texts made at run time are met once: a value put into
+// a text); met again, it is kept.
 constexpr size_t kCacheRoom = 4096;
 
 template <class Build>
-std::shared_ptr<const ExpCode> Cached(ExpCodeCache& cache, StrPair text, bool prepare, Build build) {
+std::shared_ptr<const ExpCode> Cached(ExpCodeCache& cache, ExpOnce& once, StrPair text, bool prepare, Build build) {
   auto it = cache.find(text.view());
   if (it != cache.end() && it->second && Current(*it->second)) return it->second;
+  if (it == cache.end() && text.ok() && !SeenBefore(once, text.view())) {
+    // Reused only while nobody holds it: a text evaluated inside the
+    // evaluation of another gets a form of its own.
+    if (!once.code || once.code.use_count() != 1) {
+      once.code = std::make_shared<ExpCode>();
+    } else {
+      Clear(*once.code);
+    }
+    if (!CompileInto(*once.code, text, prepare, kCompileDepth + 1)) return nullptr;
+    build(*once.code);
+    if (!once.code->program.ok()) return nullptr;
+    return once.code;
+  }
   std::shared_ptr<ExpCode> code = CompileTokens(text, prepare, kCompileDepth + 1);
   if (code) build(*code);
   if (code && !code->program.ok()) code = nullptr;
@@ -260,11 +301,11 @@ StrPair ExpCodePushArgs(const ExpCode& code) {
 }
 
 std::shared_ptr<const ExpCode> ExpCodeOfText(StrPair text) {
-  return Cached(Core().exp.texts, text, true, [](ExpCode& c) { ExpVmBuild(c); });
+  return Cached(Core().exp.texts, Core().exp.texts_once, text, true, [](ExpCode& c) { ExpVmBuild(c); });
 }
 
 std::shared_ptr<const ExpCode> ExpCodeOfItem(StrPair text) {
-  return Cached(Core().exp.items, text, false, [](ExpCode& c) { ExpVmBuildItem(c); });
+  return Cached(Core().exp.items, Core().exp.items_once, text, false, [](ExpCode& c) { ExpVmBuildItem(c); });
 }
 
 Status ExpCodeEvalTyped(const ExpCode& code, bool* is_text) { return EvalTyped(code, is_text); }

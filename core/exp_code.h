@@ -117,7 +117,10 @@ int ExpCodeNumberArgs(const ExpCode& code, DecValue* out);
 // (ExpState): a whole text (null when it does not prepare: its evaluation
 // then records why), and one argument item from the start of an already
 // prepared text. A form is made again once an application function was
-// registered after it.
+// registered after it. A text met for the first time is compiled into a
+// form the runtime reuses for the next such text (ExpOnce): it is kept in
+// the cache only when met again, so a text run once allocates (nearly)
+// nothing.
 std::shared_ptr<const ExpCode> ExpCodeOfText(StrPair text);
 std::shared_ptr<const ExpCode> ExpCodeOfItem(StrPair text);
 // The whole evaluation of a compiled text, as ExpEvalText gives it, with

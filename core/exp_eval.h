@@ -13,6 +13,7 @@
 // text as incident text).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,10 +41,20 @@ struct ExpTextHash {
 };
 using ExpCodeCache =
     std::unordered_map<std::string, std::shared_ptr<const ExpCode>, ExpTextHash, std::equal_to<>>;
+// A text met for the first time is not kept: it is compiled into `code`,
+// one form reused (with the room of its vectors) while nobody else holds
+// it. `seen` holds the hashes of texts met lately, by their low bits; a
+// text met again is compiled into a form of its own and kept in the cache.
+struct ExpOnce {
+  std::shared_ptr<ExpCode> code;
+  std::array<size_t, 1024> seen{};
+};
 struct ExpState {
   uint16_t depth = 0;
   ExpCodeCache texts;  // whole texts (ExpEvalText and the others)
   ExpCodeCache items;  // argument items from a cursor (ExpEvalArgument)
+  ExpOnce texts_once;
+  ExpOnce items_once;
   // The pieces of texts whose evaluation failed, as they were added to the
   // incident text, newest last (at most kExpPiecesKept): they tell a
   // failure's own words from the failing text (core/exp_diagnose.h).

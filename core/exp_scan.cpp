@@ -132,7 +132,11 @@ StrPair ExpPrepare(StrPair text, bool record) {
     }
   }
   if (open != close) return StrFail(record ? ExpRecordPiece(kStLoopFailure, text) : Status{kStLoopFailure});
-  std::string out;
+  // The prepared text is built in a buffer kept for the next text's room,
+  // then copied to the scratch arena.
+  static thread_local std::string buffer;
+  std::string& out = buffer;
+  out.clear();
   out.reserve(t.size());
   for (size_t i = 0; i < t.size(); ++i) {
     char c = t[i];

@@ -143,6 +143,9 @@ struct ExpProgram {
   bool ok() const { return built; }
 };
 
+// Empties a program as a fresh one is, keeping the room of its vectors.
+void ExpVmClear(ExpProgram& p);
+
 // Writes code.program from code's tokens; leaves it empty (not ok) only
 // for a text whose steps would not fit the step numbers.
 void ExpVmBuild(ExpCode& code);

@@ -49,9 +49,28 @@ struct SegCur {
 // The kind of a value, where it is the same on every run.
 enum : uint8_t { kAnyValue, kNumberValue, kTextValue };
 
+// A value the program holds at a point of the build.
+struct BuildHeld {
+  int32_t producer = -1;  // the step that read it in place, or -1
+  uint8_t kind = kAnyValue;
+};
+
+// The working stacks of the last build, kept for the next one's room.
+thread_local std::vector<BuildHeld> spare_stack;
+thread_local std::vector<uint16_t> spare_breaks;
+
 class Builder {
  public:
-  explicit Builder(ExpCode& code) : code_(code), p_(code.program) {}
+  explicit Builder(ExpCode& code) : code_(code), p_(code.program) {
+    stack_.swap(spare_stack);
+    breaks_.swap(spare_breaks);
+  }
+  ~Builder() {
+    stack_.clear();
+    breaks_.clear();
+    spare_stack.swap(stack_);
+    spare_breaks.swap(breaks_);
+  }
 
   // The whole text: the list of its items.
   bool Build() {
@@ -467,10 +486,7 @@ class Builder {
   ExpCode& code_;
   ExpProgram& p_;
   // What is known of a value held at run time.
-  struct Held {
-    int32_t producer = -1;  // the step that read it in place, or -1
-    uint8_t kind = kAnyValue;
-  };
+  using Held = BuildHeld;
   std::vector<Held> stack_;
   std::vector<uint16_t> breaks_;
   uint16_t ctx_ = kNone;
@@ -544,7 +560,7 @@ namespace {
 
 template <class Make>
 void BuildWith(ExpCode& code, Make make) {
-  code.program = ExpProgram{};
+  ExpVmClear(code.program);
   const size_t tokens = code.tokens.size();
   code.program.ops.reserve(2 * tokens + 1);
   code.program.spans.reserve(2 * tokens + 1);
@@ -563,6 +579,25 @@ void BuildWith(ExpCode& code, Make make) {
 }
 
 }  // namespace
+
+void ExpVmClear(ExpProgram& p) {
+  ExpProgram fresh;
+  auto keep = [](auto& to, auto& from) {
+    from.clear();
+    to.swap(from);
+  };
+  keep(fresh.ops, p.ops);
+  keep(fresh.vars, p.vars);
+  keep(fresh.literals, p.literals);
+  keep(fresh.spans, p.spans);
+  keep(fresh.contexts, p.contexts);
+  keep(fresh.branches, p.branches);
+  keep(fresh.item_ops, p.item_ops);
+  keep(fresh.item_pos, p.item_pos);
+  keep(fresh.deep, p.deep);
+  keep(fresh.fields, p.fields);
+  p = std::move(fresh);
+}
 
 void ExpVmBuild(ExpCode& code) {
   BuildWith(code, [](Builder& b) { return b.Build(); });
