@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "bench/keyed_workload.h"
-#include "data/data_file_store.h"
+#include "data/files/data_file_store.h"
 
 namespace {
 

@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "core/dec_value.h"
-#include "core/dyn_strings.h"
-#include "core/exp_code.h"
-#include "core/exp_eval.h"
-#include "core/fn_call.h"
-#include "core/obj_table.h"
-#include "core/runtime.h"
-#include "core/scratch_arena.h"
-#include "core/str_case.h"
-#include "core/var_store.h"
+#include "core/builtins/fn_call.h"
+#include "core/expr/exp_code.h"
+#include "core/expr/exp_eval.h"
+#include "core/numbers/dec_value.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/obj_table.h"
+#include "core/store/runtime.h"
+#include "core/store/var_store.h"
+#include "core/text/scratch_arena.h"
+#include "core/text/str_case.h"
 
 namespace eng {
 namespace {

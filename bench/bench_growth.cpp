@@ -31,7 +31,7 @@
 #include "bench/books_fixture.h"
 #include "bench/keyed_workload.h"
 #include "bench/report_fixture.h"
-#include "data/data_file_store.h"
+#include "data/files/data_file_store.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "core/dyn_strings.h"
-#include "core/obj_table.h"
-#include "core/runtime.h"
-#include "core/var_store.h"
-#include "output/device.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/obj_table.h"
+#include "core/store/runtime.h"
+#include "core/store/var_store.h"
+#include "output/devices/device.h"
 
 namespace {
 

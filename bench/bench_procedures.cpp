@@ -22,15 +22,15 @@ extern "C" {
 #include <lualib.h>
 }
 
-#include "core/dyn_strings.h"
-#include "core/exec_compile.h"
-#include "core/exec_run.h"
-#include "core/exp_eval.h"
-#include "core/fn_builtins.h"
-#include "core/obj_table.h"
-#include "core/runtime.h"
-#include "core/scratch_arena.h"
-#include "core/var_store.h"
+#include "core/builtins/fn_builtins.h"
+#include "core/expr/exp_eval.h"
+#include "core/proc/exec_compile.h"
+#include "core/proc/exec_run.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/obj_table.h"
+#include "core/store/runtime.h"
+#include "core/store/var_store.h"
+#include "core/text/scratch_arena.h"
 
 namespace eng {
 namespace {

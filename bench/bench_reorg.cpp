@@ -19,12 +19,12 @@
 #include <string>
 
 #include "bench/time_reporter.h"
-#include "core/dyn_strings.h"
-#include "core/obj_table.h"
-#include "core/runtime.h"
-#include "core/scratch_arena.h"
-#include "data/data_file_rebuild.h"
-#include "data/data_file_store.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/obj_table.h"
+#include "core/store/runtime.h"
+#include "core/text/scratch_arena.h"
+#include "data/files/data_file_store.h"
+#include "data/scans/data_file_rebuild.h"
 
 namespace {
 

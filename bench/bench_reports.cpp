@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "bench/report_fixture.h"
-#include "core/runtime.h"
+#include "core/store/runtime.h"
 
 namespace {
 

@@ -22,17 +22,17 @@
 #include <string>
 
 #include "bench/time_reporter.h"
-#include "core/dyn_strings.h"
-#include "core/obj_table.h"
-#include "core/runtime.h"
-#include "core/scratch_arena.h"
-#include "core/var_store.h"
-#include "data/dict_file_path.h"
-#include "data/dictionary.h"
-#include "data/field_ref.h"
-#include "data/record_layer.h"
-#include "data/trans_parms.h"
-#include "data/trans_run.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/obj_table.h"
+#include "core/store/runtime.h"
+#include "core/store/var_store.h"
+#include "core/text/scratch_arena.h"
+#include "data/dict/dict_file_path.h"
+#include "data/dict/dictionary.h"
+#include "data/dict/field_ref.h"
+#include "data/records/record_layer.h"
+#include "data/trans/trans_parms.h"
+#include "data/trans/trans_run.h"
 
 namespace {
 

@@ -22,14 +22,14 @@
 #include "apps/pelmora/ac_process.h"
 #include "apps/pelmora/ac_regen.h"
 #include "apps/pelmora/pelmora_head.h"
-#include "core/module_parms.h"
-#include "core/msg_box.h"
-#include "core/runtime.h"
-#include "core/scratch_arena.h"
-#include "data/app_start.h"
-#include "data/record_layer.h"
-#include "data/session_state.h"
-#include "platform/msgbox_headless.h"
+#include "core/messages/msg_box.h"
+#include "core/store/module_parms.h"
+#include "core/store/runtime.h"
+#include "core/text/scratch_arena.h"
+#include "data/records/app_start.h"
+#include "data/records/record_layer.h"
+#include "data/records/session_state.h"
+#include "platform/controls/msgbox_headless.h"
 
 namespace eng::bench {
 

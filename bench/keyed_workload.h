@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "data/key_layout.h"
+#include "data/files/key_layout.h"
 
 namespace eng::bench {
 

@@ -14,20 +14,20 @@
 #include <string>
 #include <vector>
 
-#include "core/dyn_strings.h"
-#include "core/exec_handlers.h"
-#include "core/fn_builtins.h"
-#include "core/obj_table.h"
-#include "core/runtime.h"
-#include "core/str_pair.h"
-#include "core/var_store.h"
-#include "data/dictionary.h"
-#include "data/field_ref.h"
-#include "data/fn_records.h"
-#include "data/record_buffer.h"
-#include "data/record_layer.h"
-#include "output/device_statements.h"
-#include "output/report_runner.h"
+#include "core/builtins/fn_builtins.h"
+#include "core/proc/exec_handlers.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/obj_table.h"
+#include "core/store/runtime.h"
+#include "core/store/var_store.h"
+#include "core/text/str_pair.h"
+#include "data/dict/dictionary.h"
+#include "data/dict/field_ref.h"
+#include "data/dict/record_buffer.h"
+#include "data/records/fn_records.h"
+#include "data/records/record_layer.h"
+#include "output/devices/device_statements.h"
+#include "output/reports/report_runner.h"
 
 namespace eng::bench {
 

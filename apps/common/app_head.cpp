@@ -1,15 +1,15 @@
 #include "apps/common/app_head.h"
 
-#include "core/dyn_strings.h"
-#include "core/err_names.h"
-#include "core/err_register.h"
-#include "core/exp_eval.h"
-#include "core/folders.h"
-#include "core/scratch_arena.h"
-#include "core/str_items.h"
-#include "core/string_lists.h"
-#include "data/app_start.h"
-#include "data/session_state.h"
+#include "core/expr/exp_eval.h"
+#include "core/files/folders.h"
+#include "core/messages/err_names.h"
+#include "core/messages/err_register.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/text/scratch_arena.h"
+#include "core/text/str_items.h"
+#include "data/records/app_start.h"
+#include "data/records/session_state.h"
 
 namespace eng::apphead {
 

@@ -1,6 +1,6 @@
 // What the heads of the two programs have in common: the entry sequence, the
 // loading half of phase 2, the session check before every command, and the
-// six application functions the engine calls by name (core/hooks.h).
+// six application functions the engine calls by name (core/start/hooks.h).
 //
 // A program describes itself once (AppHeadDesc: identity, title, start menu,
 // callbacks, application functions); AppHeadMain then runs, in order (after
@@ -34,11 +34,11 @@
 #include <span>
 #include <string_view>
 
-#include "core/app_state.h"
-#include "core/engine_messages.h"
-#include "core/hooks.h"
-#include "core/status.h"
-#include "core/str_pair.h"
+#include "core/messages/engine_messages.h"
+#include "core/start/app_state.h"
+#include "core/start/hooks.h"
+#include "core/text/status.h"
+#include "core/text/str_pair.h"
 
 namespace eng::apphead {
 

@@ -9,7 +9,7 @@
 // confirmed forms, so that the journal replays the whole run.
 #pragma once
 
-#include "platform/win_core.h"
+#include "platform/winsys/win_core.h"
 
 namespace eng {
 

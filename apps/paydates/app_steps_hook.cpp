@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "core/exp_eval.h"
-#include "core/module_parms.h"
-#include "core/scratch_arena.h"
-#include "data/stat_steps.h"
-#include "ui/action_codes.h"
-#include "ui/screen_actions.h"
-#include "ui/screen_parms.h"
+#include "core/expr/exp_eval.h"
+#include "core/store/module_parms.h"
+#include "core/text/scratch_arena.h"
+#include "data/scans/stat_steps.h"
+#include "ui/screens/screen_actions.h"
+#include "ui/screens/screen_parms.h"
+#include "ui/windows/action_codes.h"
 
 namespace eng::paydates {
 

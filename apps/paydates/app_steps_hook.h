@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "core/status.h"
+#include "core/text/status.h"
 
 namespace eng::paydates {
 

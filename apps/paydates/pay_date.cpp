@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/dates.h"
-#include "core/scratch_arena.h"
-#include "core/str_case.h"
-#include "core/str_items.h"
+#include "core/numbers/dates.h"
+#include "core/text/scratch_arena.h"
+#include "core/text/str_case.h"
+#include "core/text/str_items.h"
 
 namespace eng::paydates {
 

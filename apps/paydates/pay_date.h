@@ -25,7 +25,7 @@
 
 #include <cstdint>
 
-#include "core/str_pair.h"
+#include "core/text/str_pair.h"
 
 namespace eng::paydates {
 

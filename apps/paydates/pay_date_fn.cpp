@@ -1,7 +1,7 @@
 #include "apps/paydates/pay_date_fn.h"
 
 #include "apps/paydates/pay_date.h"
-#include "core/scratch_arena.h"
+#include "core/text/scratch_arena.h"
 
 namespace eng::paydates {
 

@@ -9,8 +9,8 @@
 // (FnRegister: 168 when the slots are full).
 #pragma once
 
-#include "core/fn_call.h"
-#include "core/status.h"
+#include "core/builtins/fn_call.h"
+#include "core/text/status.h"
 
 namespace eng::paydates {
 

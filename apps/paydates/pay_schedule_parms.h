@@ -1,6 +1,6 @@
 // The built-in texts that stand in for the payment-schedule window's
 // parameters when its window definition leaves them empty (read through
-// core/module_parms.h: ACBOUND$, ALARM$, SET$, EOT_EXP$, WR_EXP$, MAXLIN%).
+// core/store/module_parms.h: ACBOUND$, ALARM$, SET$, EOT_EXP$, WR_EXP$, MAXLIN%).
 // Only these have a default; the write loop that stores a schedule uses SET$,
 // RD_COND$, WR_EXP$ and EOT_EXP$ as they are.
 //
@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "core/cp1252.h"
+#include "core/text/cp1252.h"
 
 namespace eng::paydates {
 

@@ -2,8 +2,8 @@
 
 #include "apps/pelmora/ac_dates.h"
 #include "apps/pelmora/ac_text.h"
-#include "core/exp_eval.h"
-#include "core/scratch_arena.h"
+#include "core/expr/exp_eval.h"
+#include "core/text/scratch_arena.h"
 
 namespace eng::pelmora {
 

@@ -35,9 +35,9 @@
 #include <string_view>
 
 #include "apps/pelmora/ac_books.h"
-#include "core/dates.h"
-#include "core/dec_value.h"
-#include "core/status.h"
+#include "core/numbers/dates.h"
+#include "core/numbers/dec_value.h"
+#include "core/text/status.h"
 
 namespace eng::pelmora {
 

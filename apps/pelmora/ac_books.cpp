@@ -2,14 +2,14 @@
 
 #include "apps/pelmora/ac_text.h"
 #include "apps/pelmora/pelmora_head.h"
-#include "core/err_register.h"
-#include "core/num_text.h"
-#include "core/runtime.h"
-#include "core/scratch_arena.h"
-#include "data/dict_query.h"
-#include "data/file_ctrl.h"
-#include "data/record_buffer.h"
-#include "data/record_layer.h"
+#include "core/messages/err_register.h"
+#include "core/numbers/num_text.h"
+#include "core/store/runtime.h"
+#include "core/text/scratch_arena.h"
+#include "data/dict/dict_query.h"
+#include "data/dict/record_buffer.h"
+#include "data/records/file_ctrl.h"
+#include "data/records/record_layer.h"
 
 namespace eng::pelmora {
 

@@ -53,7 +53,7 @@
 
 #include "apps/pelmora/ac_books.h"
 #include "apps/pelmora/ac_process.h"
-#include "core/status.h"
+#include "core/text/status.h"
 
 namespace eng::pelmora {
 

@@ -26,9 +26,9 @@
 
 #include <cstdint>
 
-#include "core/dates.h"
-#include "core/dec_value.h"
-#include "core/status.h"
+#include "core/numbers/dates.h"
+#include "core/numbers/dec_value.h"
+#include "core/text/status.h"
 
 namespace eng::pelmora {
 

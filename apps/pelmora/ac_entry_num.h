@@ -25,8 +25,8 @@
 // arguments or a date that is not a text.
 #pragma once
 
-#include "core/fn_call.h"
-#include "core/status.h"
+#include "core/builtins/fn_call.h"
+#include "core/text/status.h"
 
 namespace eng::pelmora {
 

@@ -45,8 +45,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/status.h"
-#include "core/str_pair.h"
+#include "core/text/status.h"
+#include "core/text/str_pair.h"
 
 namespace eng::pelmora {
 

@@ -37,8 +37,8 @@
 //   is shown in a message box and returned.
 #pragma once
 
-#include "core/fn_call.h"
-#include "core/status.h"
+#include "core/builtins/fn_call.h"
+#include "core/text/status.h"
 
 namespace eng::pelmora {
 

@@ -20,7 +20,7 @@
 
 #include <cstdint>
 
-#include "core/status.h"
+#include "core/text/status.h"
 
 namespace eng::pelmora {
 

@@ -50,8 +50,8 @@
 #include <string_view>
 
 #include "apps/pelmora/ac_books.h"
-#include "core/dates.h"
-#include "core/fn_call.h"
+#include "core/builtins/fn_call.h"
+#include "core/numbers/dates.h"
 
 namespace eng::pelmora {
 

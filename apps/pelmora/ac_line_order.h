@@ -63,9 +63,9 @@
 #include <cstdint>
 #include <string>
 
-#include "core/fn_call.h"
-#include "core/status.h"
-#include "core/str_pair.h"
+#include "core/builtins/fn_call.h"
+#include "core/text/status.h"
+#include "core/text/str_pair.h"
 
 namespace eng::pelmora {
 

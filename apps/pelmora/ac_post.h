@@ -29,7 +29,7 @@
 #include <string_view>
 
 #include "apps/pelmora/ac_books.h"
-#include "core/dates.h"
+#include "core/numbers/dates.h"
 
 namespace eng::pelmora {
 

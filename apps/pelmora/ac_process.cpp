@@ -3,11 +3,11 @@
 #include "apps/pelmora/ac_balance.h"
 #include "apps/pelmora/ac_dates.h"
 #include "apps/pelmora/ac_text.h"
-#include "core/exp_parm_file.h"
-#include "core/module_parms.h"
-#include "core/scratch_arena.h"
-#include "ui/screen_parms.h"
-#include "ui/screen_table.h"
+#include "core/expr/exp_parm_file.h"
+#include "core/store/module_parms.h"
+#include "core/text/scratch_arena.h"
+#include "ui/screens/screen_parms.h"
+#include "ui/screens/screen_table.h"
 
 namespace eng::pelmora {
 

@@ -22,8 +22,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/dates.h"
-#include "core/status.h"
+#include "core/numbers/dates.h"
+#include "core/text/status.h"
 
 namespace eng::pelmora {
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "apps/pelmora/pelmora_head.h"
-#include "core/exp_parm_file.h"
-#include "core/folders.h"
-#include "core/scratch_arena.h"
-#include "core/streams.h"
-#include "data/file_ctrl.h"
-#include "data/maint_copy.h"
-#include "data/record_layer.h"
+#include "core/expr/exp_parm_file.h"
+#include "core/files/folders.h"
+#include "core/files/streams.h"
+#include "core/text/scratch_arena.h"
+#include "data/records/file_ctrl.h"
+#include "data/records/record_layer.h"
+#include "data/scans/maint_copy.h"
 
 namespace eng::pelmora {
 

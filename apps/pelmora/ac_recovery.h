@@ -37,8 +37,8 @@
 #include <string_view>
 
 #include "apps/pelmora/ac_books.h"
-#include "core/dates.h"
-#include "core/status.h"
+#include "core/numbers/dates.h"
+#include "core/text/status.h"
 
 namespace eng::pelmora {
 

@@ -28,8 +28,8 @@
 
 #include "apps/pelmora/ac_books.h"
 #include "apps/pelmora/ac_process.h"
-#include "core/dates.h"
-#include "core/status.h"
+#include "core/numbers/dates.h"
+#include "core/text/status.h"
 
 namespace eng::pelmora {
 

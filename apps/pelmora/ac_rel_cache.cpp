@@ -8,18 +8,18 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/exp_code.h"
-#include "core/exp_eval.h"
-#include "core/scratch_arena.h"
-#include "core/str_search.h"
-#include "core/sys_vars.h"
-#include "data/dict_query.h"
-#include "data/file_ctrl.h"
-#include "data/record_buffer.h"
-#include "data/record_layer.h"
-#include "data/related_records.h"
-#include "data/relup_rules.h"
-#include "data/stat_scan.h"
+#include "core/expr/exp_code.h"
+#include "core/expr/exp_eval.h"
+#include "core/store/sys_vars.h"
+#include "core/text/scratch_arena.h"
+#include "core/text/str_search.h"
+#include "data/dict/dict_query.h"
+#include "data/dict/record_buffer.h"
+#include "data/records/file_ctrl.h"
+#include "data/records/record_layer.h"
+#include "data/rules/related_records.h"
+#include "data/rules/relup_rules.h"
+#include "data/scans/stat_scan.h"
 
 namespace eng::pelmora {
 

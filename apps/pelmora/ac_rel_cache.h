@@ -38,8 +38,8 @@
 #include <string>
 #include <vector>
 
-#include "core/hooks.h"
-#include "core/status.h"
+#include "core/start/hooks.h"
+#include "core/text/status.h"
 
 namespace eng {
 struct ExpCode;

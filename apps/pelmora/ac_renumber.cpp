@@ -7,13 +7,13 @@
 
 #include "apps/pelmora/ac_balance.h"
 #include "apps/pelmora/ac_text.h"
-#include "core/module_parms.h"
-#include "core/scratch_arena.h"
-#include "core/sys_vars.h"
-#include "data/dict_query.h"
-#include "data/file_ctrl.h"
-#include "data/record_layer.h"
-#include "data/relup_rules.h"
+#include "core/store/module_parms.h"
+#include "core/store/sys_vars.h"
+#include "core/text/scratch_arena.h"
+#include "data/dict/dict_query.h"
+#include "data/records/file_ctrl.h"
+#include "data/records/record_layer.h"
+#include "data/rules/relup_rules.h"
 
 namespace eng::pelmora {
 

@@ -1,7 +1,7 @@
 #include "apps/pelmora/ac_text.h"
 
-#include "core/exp_eval.h"
-#include "core/scratch_arena.h"
+#include "core/expr/exp_eval.h"
+#include "core/text/scratch_arena.h"
 
 namespace eng::pelmora {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/dec_value.h"
-#include "core/fn_call.h"
+#include "core/builtins/fn_call.h"
+#include "core/numbers/dec_value.h"
 
 namespace eng::pelmora {
 

@@ -32,7 +32,7 @@
 #include <cstdint>
 
 #include "apps/common/app_head.h"
-#include "core/str_pair.h"
+#include "core/text/str_pair.h"
 
 namespace eng::pelmora {
 

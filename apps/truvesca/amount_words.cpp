@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "core/cp1252.h"
-#include "core/dec_value.h"
-#include "core/fn_builtins_detail.h"
-#include "core/fn_call.h"
-#include "core/scratch_arena.h"
-#include "core/str_items.h"
-#include "core/sys_vars.h"
+#include "core/builtins/fn_builtins_detail.h"
+#include "core/builtins/fn_call.h"
+#include "core/numbers/dec_value.h"
+#include "core/store/sys_vars.h"
+#include "core/text/cp1252.h"
+#include "core/text/scratch_arena.h"
+#include "core/text/str_items.h"
 
 namespace eng::truvesca {
 

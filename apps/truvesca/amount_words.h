@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/status.h"
+#include "core/text/status.h"
 
 namespace eng::truvesca {
 

@@ -4,18 +4,18 @@
 #include <unordered_map>
 
 #include "apps/truvesca/inv_args.h"
-#include "core/clock.h"
-#include "core/dec_value.h"
-#include "core/fn_builtins_detail.h"
-#include "core/fn_call.h"
-#include "core/folders.h"
-#include "core/os_services.h"
-#include "core/scratch_arena.h"
-#include "core/str_case.h"
-#include "core/streams.h"
-#include "core/sys_vars.h"
-#include "core/var_store.h"
-#include "data/dict_query.h"
+#include "core/builtins/fn_builtins_detail.h"
+#include "core/builtins/fn_call.h"
+#include "core/files/folders.h"
+#include "core/files/os_services.h"
+#include "core/files/streams.h"
+#include "core/numbers/clock.h"
+#include "core/numbers/dec_value.h"
+#include "core/store/sys_vars.h"
+#include "core/store/var_store.h"
+#include "core/text/scratch_arena.h"
+#include "core/text/str_case.h"
+#include "data/dict/dict_query.h"
 
 namespace eng::truvesca {
 

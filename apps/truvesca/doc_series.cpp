@@ -1,11 +1,11 @@
 #include "apps/truvesca/doc_series.h"
 
 #include "apps/truvesca/inv_args.h"
-#include "core/dates.h"
-#include "core/fn_builtins_detail.h"
-#include "core/fn_call.h"
-#include "core/scratch_arena.h"
-#include "core/sys_vars.h"
+#include "core/builtins/fn_builtins_detail.h"
+#include "core/builtins/fn_call.h"
+#include "core/numbers/dates.h"
+#include "core/store/sys_vars.h"
+#include "core/text/scratch_arena.h"
 
 namespace eng::truvesca {
 

@@ -2,13 +2,13 @@
 
 #include <array>
 
-#include "core/dyn_strings.h"
-#include "core/err_names.h"
-#include "core/err_register.h"
-#include "core/fn_builtins_detail.h"
-#include "core/fn_call.h"
-#include "core/str_case.h"
-#include "core/string_lists.h"
+#include "core/builtins/fn_builtins_detail.h"
+#include "core/builtins/fn_call.h"
+#include "core/messages/err_names.h"
+#include "core/messages/err_register.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/text/str_case.h"
 
 namespace eng::truvesca {
 

@@ -1,6 +1,6 @@
 #include "apps/truvesca/inv_args.h"
 
-#include "core/fn_builtins_detail.h"
+#include "core/builtins/fn_builtins_detail.h"
 
 namespace eng::truvesca {
 

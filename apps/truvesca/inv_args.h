@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "core/dec_value.h"
-#include "core/fn_call.h"
-#include "core/status.h"
+#include "core/builtins/fn_call.h"
+#include "core/numbers/dec_value.h"
+#include "core/text/status.h"
 
 namespace eng::truvesca {
 

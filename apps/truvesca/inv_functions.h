@@ -3,7 +3,7 @@
 // registered (the application slots may be full: 168).
 #pragma once
 
-#include "core/status.h"
+#include "core/text/status.h"
 
 namespace eng::truvesca {
 

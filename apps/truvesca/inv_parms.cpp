@@ -1,11 +1,11 @@
 #include "apps/truvesca/inv_parms.h"
 
-#include "core/exp_eval.h"
-#include "core/macros.h"
-#include "core/module_parms.h"
-#include "core/scratch_arena.h"
-#include "ui/screen_parms.h"
-#include "ui/screen_table.h"
+#include "core/expr/exp_eval.h"
+#include "core/expr/macros.h"
+#include "core/store/module_parms.h"
+#include "core/text/scratch_arena.h"
+#include "ui/screens/screen_parms.h"
+#include "ui/screens/screen_table.h"
 
 namespace eng::truvesca {
 

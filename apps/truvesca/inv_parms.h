@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/status.h"
+#include "core/text/status.h"
 
 namespace eng::truvesca {
 

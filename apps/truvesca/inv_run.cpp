@@ -7,19 +7,19 @@
 #include <sstream>
 #include <vector>
 
-#include "core/block_file.h"
-#include "core/cp1252.h"
-#include "core/err_register.h"
-#include "core/module_parms.h"
-#include "core/scratch_arena.h"
-#include "core/str_case.h"
-#include "core/sys_vars.h"
-#include "data/dict_query.h"
-#include "data/doc_journal.h"
-#include "data/file_ctrl.h"
-#include "data/hooked_write.h"
-#include "data/record_buffer.h"
-#include "data/record_layer.h"
+#include "core/files/block_file.h"
+#include "core/messages/err_register.h"
+#include "core/store/module_parms.h"
+#include "core/store/sys_vars.h"
+#include "core/text/cp1252.h"
+#include "core/text/scratch_arena.h"
+#include "core/text/str_case.h"
+#include "data/dict/dict_query.h"
+#include "data/dict/record_buffer.h"
+#include "data/records/doc_journal.h"
+#include "data/records/file_ctrl.h"
+#include "data/records/hooked_write.h"
+#include "data/records/record_layer.h"
 
 namespace eng::truvesca {
 

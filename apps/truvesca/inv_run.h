@@ -48,8 +48,8 @@
 #include <functional>
 #include <string>
 
-#include "core/status.h"
-#include "core/str_pair.h"
+#include "core/text/status.h"
+#include "core/text/str_pair.h"
 
 namespace eng::truvesca {
 

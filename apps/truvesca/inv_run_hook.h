@@ -46,7 +46,7 @@
 #include <cstdint>
 
 #include "apps/truvesca/inv_run.h"
-#include "core/status.h"
+#include "core/text/status.h"
 
 namespace eng::truvesca {
 

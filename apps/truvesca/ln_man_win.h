@@ -30,8 +30,8 @@
 
 #include <cstdint>
 
-#include "core/status.h"
-#include "core/str_pair.h"
+#include "core/text/status.h"
+#include "core/text/str_pair.h"
 
 namespace eng::truvesca {
 

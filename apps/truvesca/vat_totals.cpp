@@ -1,11 +1,11 @@
 #include "apps/truvesca/vat_totals.h"
 
 #include "apps/truvesca/inv_args.h"
-#include "core/fn_builtins_detail.h"
-#include "core/fn_call.h"
-#include "core/num_text.h"
-#include "core/scratch_arena.h"
-#include "core/str_items.h"
+#include "core/builtins/fn_builtins_detail.h"
+#include "core/builtins/fn_call.h"
+#include "core/numbers/num_text.h"
+#include "core/text/scratch_arena.h"
+#include "core/text/str_items.h"
 
 namespace eng::truvesca {
 

@@ -19,8 +19,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/dec_value.h"
-#include "core/status.h"
+#include "core/numbers/dec_value.h"
+#include "core/text/status.h"
 
 namespace eng::truvesca {
 

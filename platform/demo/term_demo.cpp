@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/ctl_button.h"
-#include "platform/ctl_combo.h"
-#include "platform/ctl_edit.h"
-#include "platform/ctl_list.h"
-#include "platform/ctl_listview.h"
-#include "platform/ctl_progress.h"
-#include "platform/ctl_msgbox.h"
-#include "platform/ctl_static.h"
-#include "platform/term_frontend.h"
-#include "platform/win_core.h"
-#include "platform/win_keys.h"
+#include "platform/controls/ctl_button.h"
+#include "platform/controls/ctl_combo.h"
+#include "platform/controls/ctl_edit.h"
+#include "platform/controls/ctl_list.h"
+#include "platform/controls/ctl_listview.h"
+#include "platform/controls/ctl_msgbox.h"
+#include "platform/controls/ctl_progress.h"
+#include "platform/controls/ctl_static.h"
+#include "platform/frontends/term_frontend.h"
+#include "platform/winsys/win_core.h"
+#include "platform/winsys/win_keys.h"
 
 using namespace plat;
 

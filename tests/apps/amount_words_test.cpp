@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/cp1252.h"
+#include "core/text/cp1252.h"
 #include "tests/apps/inv_fixture.h"
 
 namespace eng::test {

@@ -5,17 +5,17 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "core/sys_vars.h"
-#include "output/device.h"
-#include "output/device_dialog.h"
-#include "output/report_viewer.h"
-#include "platform/headless_driver.h"
+#include "core/store/sys_vars.h"
+#include "output/devices/device.h"
+#include "output/devices/device_dialog.h"
+#include "output/reports/report_viewer.h"
+#include "platform/frontends/headless_driver.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/geom.h"
-#include "ui/screen_open.h"
-#include "ui/screen_table.h"
-#include "ui/win_create.h"
-#include "ui/win_stack.h"
+#include "ui/screens/screen_open.h"
+#include "ui/screens/screen_table.h"
+#include "ui/windows/geom.h"
+#include "ui/windows/win_create.h"
+#include "ui/windows/win_stack.h"
 
 namespace eng::test {
 namespace {

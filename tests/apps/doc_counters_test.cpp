@@ -10,8 +10,8 @@
 #include <set>
 #include <string>
 
-#include "core/clock.h"
-#include "data/dict_query.h"
+#include "core/numbers/clock.h"
+#include "data/dict/dict_query.h"
 #include "tests/apps/inv_fixture.h"
 #include "tests/support/data_fixture.h"
 

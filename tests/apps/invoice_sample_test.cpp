@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/cp1252.h"
+#include "core/text/cp1252.h"
 #include "tests/apps/program_run.h"
 #include "tests/apps/sample_copy.h"
 #include "tests/support/temp_folder.h"

@@ -11,9 +11,9 @@
 #include "apps/paydates/pay_schedule_parms.h"
 #include "apps/pelmora/pelmora_head.h"
 #include "apps/truvesca/truvesca_head.h"
-#include "core/fn_builtins.h"
-#include "core/runtime.h"
-#include "core/str_items.h"
+#include "core/builtins/fn_builtins.h"
+#include "core/store/runtime.h"
+#include "core/text/str_items.h"
 #include "tests/support/exp_fixture.h"
 #include "tests/support/temp_folder.h"
 

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "apps/pelmora/ac_dates.h"
 #include "apps/pelmora/ac_close.h"
+#include "apps/pelmora/ac_dates.h"
+#include "apps/pelmora/ac_recovery.h"
 #include "apps/pelmora/ac_regen.h"
 #include "apps/pelmora/ac_renumber.h"
-#include "apps/pelmora/ac_recovery.h"
-#include "core/err_register.h"
-#include "core/hooks.h"
-#include "core/dyn_strings.h"
-#include "core/string_lists.h"
-#include "data/dict_query.h"
+#include "core/messages/err_register.h"
+#include "core/start/hooks.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "data/dict/dict_query.h"
 #include "tests/apps/pelmora_books_fixture.h"
 
 namespace eng::test {

@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "apps/pelmora/ac_text.h"
-#include "platform/headless_driver.h"
+#include "platform/frontends/headless_driver.h"
 #include "tests/apps/pelmora_books_fixture.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/font_cfg.h"
-#include "ui/fonts.h"
-#include "ui/nav_win.h"
-#include "ui/screen_dispatch.h"
-#include "ui/ui_state.h"
-#include "ui/win_create.h"
-#include "ui/win_stack.h"
-#include "ui/window_procs.h"
+#include "ui/documents/nav_win.h"
+#include "ui/screens/screen_dispatch.h"
+#include "ui/screens/window_procs.h"
+#include "ui/windows/font_cfg.h"
+#include "ui/windows/fonts.h"
+#include "ui/windows/ui_state.h"
+#include "ui/windows/win_create.h"
+#include "ui/windows/win_stack.h"
 
 namespace eng::test {
 

@@ -16,11 +16,11 @@
 #include <tuple>
 
 #include "apps/pelmora/ac_close.h"
+#include "apps/pelmora/ac_recovery.h"
 #include "apps/pelmora/ac_regen.h"
 #include "apps/pelmora/ac_renumber.h"
-#include "apps/pelmora/ac_recovery.h"
-#include "core/dyn_strings.h"
-#include "core/string_lists.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
 #include "tests/apps/pelmora_books_fixture.h"
 
 namespace eng::test {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "apps/pelmora/ac_layout.h"
-#include "core/module_parms.h"
+#include "core/store/module_parms.h"
 #include "tests/apps/pelmora_books_fixture.h"
 
 namespace eng::test {

@@ -8,16 +8,16 @@
 
 #include "apps/pelmora/ac_line_order.h"
 #include "apps/pelmora/ac_text.h"
-#include "core/err_register.h"
-#include "core/sys_vars.h"
-#include "platform/headless_driver.h"
+#include "core/messages/err_register.h"
+#include "core/store/sys_vars.h"
+#include "platform/frontends/headless_driver.h"
 #include "tests/apps/pelmora_books_fixture.h"
-#include "ui/font_cfg.h"
-#include "ui/fonts.h"
-#include "ui/list_level.h"
-#include "ui/ui_state.h"
-#include "ui/win_create.h"
-#include "ui/win_stack.h"
+#include "ui/documents/list_level.h"
+#include "ui/windows/font_cfg.h"
+#include "ui/windows/fonts.h"
+#include "ui/windows/ui_state.h"
+#include "ui/windows/win_create.h"
+#include "ui/windows/win_stack.h"
 
 namespace eng::test {
 namespace {

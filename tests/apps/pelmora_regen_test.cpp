@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "apps/pelmora/ac_regen.h"
-#include "core/exp_eval.h"
+#include "core/expr/exp_eval.h"
 #include "tests/apps/pelmora_books_fixture.h"
 
 namespace eng::test {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/child_process.h"
+#include "platform/system/child_process.h"
 
 namespace eng::test {
 

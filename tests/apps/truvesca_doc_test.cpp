@@ -10,19 +10,19 @@
 
 #include "apps/truvesca/inv_doc.h"
 #include "apps/truvesca/ln_man_win.h"
-#include "core/module_parms.h"
-#include "core/cp1252.h"
-#include "core/dyn_strings.h"
-#include "core/string_lists.h"
-#include "ui/accept_win.h"
-#include "core/msg_box.h"
-#include "data/doc_store.h"
-#include "data/open_state.h"
-#include "output/report_runner.h"
+#include "core/messages/msg_box.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/module_parms.h"
+#include "core/store/string_lists.h"
+#include "core/text/cp1252.h"
+#include "data/records/doc_store.h"
+#include "data/records/open_state.h"
+#include "output/reports/report_runner.h"
+#include "ui/accept/accept_win.h"
 #include <fstream>
 #include <iterator>
-#include "data/hooked_write.h"
-#include "platform/msgbox_headless.h"
+#include "data/records/hooked_write.h"
+#include "platform/controls/msgbox_headless.h"
 #include "tests/apps/truvesca_sample_fixture.h"
 
 namespace eng::test {

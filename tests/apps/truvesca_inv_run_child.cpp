@@ -6,15 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/dyn_strings.h"
-#include "core/obj_table.h"
-#include "core/runtime.h"
-#include "core/scratch_arena.h"
-#include "core/string_lists.h"
-#include "core/sys_vars.h"
-#include "core/var_store.h"
-#include "data/dict_load.h"
-#include "data/session_state.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/obj_table.h"
+#include "core/store/runtime.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
+#include "core/store/var_store.h"
+#include "core/text/scratch_arena.h"
+#include "data/dict/dict_load.h"
+#include "data/records/session_state.h"
 #include "tests/apps/truvesca_inv_run_fixture.h"
 
 namespace {

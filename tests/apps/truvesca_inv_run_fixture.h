@@ -27,11 +27,11 @@
 #include "apps/truvesca/amount_words.h"
 #include "apps/truvesca/inv_run.h"
 #include "apps/truvesca/vat_totals.h"
-#include "core/scratch_arena.h"
-#include "core/sys_vars.h"
-#include "data/hooked_write.h"
-#include "data/record_buffer.h"
-#include "data/record_layer.h"
+#include "core/store/sys_vars.h"
+#include "core/text/scratch_arena.h"
+#include "data/dict/record_buffer.h"
+#include "data/records/hooked_write.h"
+#include "data/records/record_layer.h"
 #include "tests/data/doc_fixture.h"
 
 namespace eng::test::invrun {

@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "core/block_file.h"
-#include "core/dyn_strings.h"
-#include "core/err_register.h"
-#include "core/field_access.h"
-#include "core/module_parms.h"
-#include "core/string_lists.h"
-#include "core/sys_vars.h"
-#include "core/var_store.h"
-#include "data/data_file_store.h"
-#include "data/dict_load.h"
-#include "data/field_ref.h"
+#include "core/expr/field_access.h"
+#include "core/files/block_file.h"
+#include "core/messages/err_register.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/module_parms.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
+#include "core/store/var_store.h"
+#include "data/dict/dict_load.h"
+#include "data/dict/field_ref.h"
+#include "data/files/data_file_store.h"
 #include "tests/apps/truvesca_inv_run_fixture.h"
 #include "tests/support/temp_folder.h"
 

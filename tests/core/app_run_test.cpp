@@ -1,25 +1,25 @@
 // The run after start-up: INPUT lines, the RUN command, the main window
 // through the window layer's services, its action handler and the close check.
-#include "core/app_run.h"
+#include "core/start/app_run.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/app_verbs.h"
-#include "core/cmd_line.h"
-#include "core/dyn_strings.h"
-#include "core/err_register.h"
-#include "core/exec_handlers.h"
-#include "core/hooks.h"
-#include "core/msg_box.h"
-#include "core/obj_table.h"
-#include "core/streams.h"
-#include "core/string_lists.h"
-#include "core/sys_vars.h"
-#include "core/var_store.h"
-#include "platform/msgbox_headless.h"
+#include "core/files/streams.h"
+#include "core/messages/err_register.h"
+#include "core/messages/msg_box.h"
+#include "core/proc/exec_handlers.h"
+#include "core/start/app_verbs.h"
+#include "core/start/cmd_line.h"
+#include "core/start/hooks.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/obj_table.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
+#include "core/store/var_store.h"
+#include "platform/controls/msgbox_headless.h"
 #include "tests/support/exp_fixture.h"
 #include "tests/support/temp_folder.h"
 

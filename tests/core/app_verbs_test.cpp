@@ -1,9 +1,9 @@
 // Commands: parsing verbs, the action callback, the default dispatcher and
 // its per-verb services, PrcExec patterns with the chooser, command lists and
 // the STEPS$ window hook.
-#include "core/app_verbs.h"
+#include "core/start/app_verbs.h"
 
-#include "core/cp1252.h"
+#include "core/text/cp1252.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "core/dyn_strings.h"
-#include "core/err_register.h"
-#include "core/help.h"
-#include "core/module_parms.h"
-#include "core/msg_box.h"
-#include "core/string_lists.h"
-#include "core/var_store.h"
-#include "platform/msgbox_headless.h"
+#include "core/messages/err_register.h"
+#include "core/messages/msg_box.h"
+#include "core/start/help.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/module_parms.h"
+#include "core/store/string_lists.h"
+#include "core/store/var_store.h"
+#include "platform/controls/msgbox_headless.h"
 #include "tests/support/exp_fixture.h"
 #include "tests/support/temp_folder.h"
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "core/arrays.h"
-#include "core/fn_call.h"
-#include "core/obj_table.h"
-#include "core/var_store.h"
+#include "core/builtins/fn_call.h"
+#include "core/store/arrays.h"
+#include "core/store/obj_table.h"
+#include "core/store/var_store.h"
 #include "tests/support/exp_fixture.h"
 
 namespace eng::test {

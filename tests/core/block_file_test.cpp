@@ -1,6 +1,6 @@
 // Positioned file access: exact reads and writes, the mapping's reach, record
 // locks between two opens, exclusive creation and whole-file replacement.
-#include "core/block_file.h"
+#include "core/files/block_file.h"
 
 #include <sys/stat.h>
 

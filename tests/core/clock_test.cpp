@@ -1,6 +1,6 @@
-#include "core/clock.h"
+#include "core/numbers/clock.h"
 
-#include "core/sys_vars.h"
+#include "core/store/sys_vars.h"
 #include "tests/support/core_fixture.h"
 
 namespace eng::test {

@@ -1,12 +1,12 @@
-#include "core/cmd_line.h"
+#include "core/start/cmd_line.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/dyn_strings.h"
-#include "core/string_lists.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
 #include "tests/support/core_fixture.h"
 
 namespace eng::test {

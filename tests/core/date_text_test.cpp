@@ -1,13 +1,13 @@
-#include "core/date_text.h"
+#include "core/numbers/date_text.h"
 
 #include <string>
 
-#include "core/clock.h"
-#include "core/dyn_strings.h"
-#include "core/log.h"
-#include "core/msg_catalog.h"
-#include "core/string_lists.h"
-#include "core/sys_vars.h"
+#include "core/messages/log.h"
+#include "core/messages/msg_catalog.h"
+#include "core/numbers/clock.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
 #include "tests/support/temp_folder.h"
 
 namespace eng::test {

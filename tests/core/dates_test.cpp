@@ -1,6 +1,6 @@
-#include "core/dates.h"
+#include "core/numbers/dates.h"
 
-#include "core/clock.h"
+#include "core/numbers/clock.h"
 #include "tests/support/core_fixture.h"
 
 namespace eng::test {

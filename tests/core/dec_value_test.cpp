@@ -1,10 +1,10 @@
-#include "core/dec_value.h"
+#include "core/numbers/dec_value.h"
 
 #include <climits>
 #include <string>
 
-#include "core/num_text.h"
-#include "core/sys_vars.h"
+#include "core/numbers/num_text.h"
+#include "core/store/sys_vars.h"
 #include "tests/support/core_fixture.h"
 
 namespace eng::test {

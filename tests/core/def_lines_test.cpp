@@ -1,12 +1,12 @@
-#include "core/def_lines.h"
+#include "core/files/def_lines.h"
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "core/dyn_strings.h"
-#include "core/err_register.h"
-#include "core/string_lists.h"
+#include "core/messages/err_register.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
 #include "tests/support/temp_folder.h"
 
 namespace eng::test {

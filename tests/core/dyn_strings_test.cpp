@@ -1,9 +1,9 @@
-#include "core/dyn_strings.h"
+#include "core/store/dyn_strings.h"
 
 #include <string>
 
-#include "core/err_register.h"
-#include "core/runtime.h"
+#include "core/messages/err_register.h"
+#include "core/store/runtime.h"
 #include "tests/support/core_fixture.h"
 
 namespace eng::test {

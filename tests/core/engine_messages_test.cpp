@@ -1,4 +1,4 @@
-#include "core/engine_messages.h"
+#include "core/messages/engine_messages.h"
 
 #include <set>
 #include <string>

@@ -1,10 +1,10 @@
-#include "core/err_names.h"
+#include "core/messages/err_names.h"
 
 #include <string>
 
-#include "core/cp1252.h"
-#include "core/err_register.h"
-#include "core/hooks.h"
+#include "core/messages/err_register.h"
+#include "core/start/hooks.h"
+#include "core/text/cp1252.h"
 #include "tests/support/core_fixture.h"
 
 namespace eng::test {

@@ -1,4 +1,4 @@
-#include "core/err_register.h"
+#include "core/messages/err_register.h"
 
 #include <string>
 

@@ -7,16 +7,16 @@
 #include <utility>
 #include <vector>
 
-#include "core/dyn_strings.h"
-#include "core/err_register.h"
-#include "core/exec_handlers.h"
-#include "core/exec_compile.h"
-#include "core/exec_run.h"
-#include "core/fn_builtins.h"
-#include "core/fn_call.h"
-#include "core/runtime.h"
-#include "core/string_lists.h"
-#include "core/var_store.h"
+#include "core/builtins/fn_builtins.h"
+#include "core/builtins/fn_call.h"
+#include "core/messages/err_register.h"
+#include "core/proc/exec_compile.h"
+#include "core/proc/exec_handlers.h"
+#include "core/proc/exec_run.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/runtime.h"
+#include "core/store/string_lists.h"
+#include "core/store/var_store.h"
 #include "tests/support/exp_fixture.h"
 #include "tests/support/temp_folder.h"
 

@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "core/dyn_strings.h"
-#include "core/err_register.h"
-#include "core/exec_compile.h"
-#include "core/exec_handlers.h"
-#include "core/exec_keywords.h"
-#include "core/exec_run.h"
-#include "core/hooks.h"
-#include "core/runtime.h"
-#include "core/string_lists.h"
-#include "core/sys_vars.h"
-#include "core/var_store.h"
+#include "core/messages/err_register.h"
+#include "core/proc/exec_compile.h"
+#include "core/proc/exec_handlers.h"
+#include "core/proc/exec_keywords.h"
+#include "core/proc/exec_run.h"
+#include "core/start/hooks.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/runtime.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
+#include "core/store/var_store.h"
 #include "tests/support/exp_fixture.h"
 #include "tests/support/temp_folder.h"
 

@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "core/dyn_strings.h"
-#include "core/err_register.h"
-#include "core/exp_eval.h"
-#include "core/exp_scan.h"
-#include "core/macros.h"
-#include "core/field_access.h"
-#include "core/hooks.h"
-#include "core/fn_builtins.h"
-#include "core/fn_call.h"
-#include "core/string_lists.h"
-#include "core/sys_vars.h"
+#include "core/builtins/fn_builtins.h"
+#include "core/builtins/fn_call.h"
+#include "core/expr/exp_eval.h"
+#include "core/expr/exp_scan.h"
+#include "core/expr/field_access.h"
+#include "core/expr/macros.h"
+#include "core/messages/err_register.h"
+#include "core/start/hooks.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
 #include "tests/support/exp_fixture.h"
 
 namespace eng::test {

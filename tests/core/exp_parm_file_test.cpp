@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <string>
 
-#include "core/dyn_strings.h"
-#include "core/err_register.h"
-#include "core/exp_parm_file.h"
-#include "core/fn_call.h"
-#include "core/string_lists.h"
+#include "core/builtins/fn_call.h"
+#include "core/expr/exp_parm_file.h"
+#include "core/messages/err_register.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
 #include "tests/support/exp_fixture.h"
 #include "tests/support/temp_folder.h"
 

@@ -1,10 +1,10 @@
-#include "core/field_entry.h"
+#include "core/numbers/field_entry.h"
 
 #include <string>
 
-#include "core/dyn_strings.h"
-#include "core/fmt_locale.h"
-#include "core/string_lists.h"
+#include "core/numbers/fmt_locale.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
 #include "tests/support/core_fixture.h"
 
 namespace eng::test {

@@ -1,15 +1,15 @@
-#include "core/field_format.h"
+#include "core/numbers/field_format.h"
 
 #include <climits>
 #include <cstring>
 #include <string>
 
-#include "core/clock.h"
-#include "core/dec_value.h"
-#include "core/dyn_strings.h"
-#include "core/scratch_arena.h"
-#include "core/string_lists.h"
-#include "core/sys_vars.h"
+#include "core/numbers/clock.h"
+#include "core/numbers/dec_value.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
+#include "core/text/scratch_arena.h"
 #include "tests/support/core_fixture.h"
 
 namespace eng::test {

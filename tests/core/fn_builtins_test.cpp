@@ -1,4 +1,4 @@
-#include "core/fn_builtins.h"
+#include "core/builtins/fn_builtins.h"
 
 #include <gtest/gtest.h>
 #include <utime.h>
@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "core/clock.h"
-#include "core/cmd_line.h"
-#include "core/dyn_strings.h"
-#include "core/err_register.h"
-#include "core/fn_call.h"
-#include "core/scratch_arena.h"
-#include "core/string_lists.h"
-#include "core/sys_vars.h"
+#include "core/builtins/fn_call.h"
+#include "core/messages/err_register.h"
+#include "core/numbers/clock.h"
+#include "core/start/cmd_line.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
+#include "core/text/scratch_arena.h"
 #include "tests/support/exp_fixture.h"
 
 namespace eng::test {

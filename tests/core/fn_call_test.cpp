@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "core/dyn_strings.h"
-#include "core/err_register.h"
-#include "core/fn_call.h"
-#include "core/string_lists.h"
-#include "core/sys_vars.h"
+#include "core/builtins/fn_call.h"
+#include "core/messages/err_register.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
 #include "tests/support/exp_fixture.h"
 
 namespace eng::test {

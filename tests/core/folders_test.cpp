@@ -1,4 +1,4 @@
-#include "core/folders.h"
+#include "core/files/folders.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "core/cmd_line.h"
-#include "core/dyn_strings.h"
-#include "core/err_register.h"
-#include "core/string_lists.h"
+#include "core/messages/err_register.h"
+#include "core/start/cmd_line.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
 #include "tests/support/temp_folder.h"
 
 namespace eng::test {

@@ -1,4 +1,4 @@
-#include "core/help.h"
+#include "core/start/help.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "core/cmd_line.h"
-#include "core/cp1252.h"
-#include "core/dyn_strings.h"
-#include "core/menu_pmt.h"
-#include "core/msg_box.h"
-#include "core/string_lists.h"
-#include "core/sys_vars.h"
-#include "platform/msgbox_headless.h"
+#include "core/files/menu_pmt.h"
+#include "core/messages/msg_box.h"
+#include "core/start/cmd_line.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
+#include "core/text/cp1252.h"
+#include "platform/controls/msgbox_headless.h"
 #include "tests/support/temp_folder.h"
 
 namespace eng::test {

@@ -1,12 +1,12 @@
-#include "core/hooks.h"
+#include "core/start/hooks.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/err_register.h"
-#include "core/scratch_arena.h"
+#include "core/messages/err_register.h"
+#include "core/text/scratch_arena.h"
 #include "tests/support/core_fixture.h"
 
 namespace eng::test {

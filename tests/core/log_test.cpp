@@ -1,14 +1,14 @@
-#include "core/log.h"
+#include "core/messages/log.h"
 
 #include <string>
 
-#include "core/clock.h"
-#include "core/dyn_strings.h"
-#include "core/err_assert.h"
-#include "core/err_register.h"
-#include "core/streams.h"
-#include "core/string_lists.h"
-#include "core/sys_vars.h"
+#include "core/files/streams.h"
+#include "core/messages/err_assert.h"
+#include "core/messages/err_register.h"
+#include "core/numbers/clock.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
 #include "tests/support/temp_folder.h"
 
 namespace eng::test {

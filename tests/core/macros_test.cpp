@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <string>
 
-#include "core/cmd_line.h"
-#include "core/err_register.h"
-#include "core/macros.h"
-#include "core/sys_vars.h"
+#include "core/expr/macros.h"
+#include "core/messages/err_register.h"
+#include "core/start/cmd_line.h"
+#include "core/store/sys_vars.h"
 #include "tests/support/exp_fixture.h"
 
 namespace eng::test {

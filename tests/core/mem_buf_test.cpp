@@ -1,4 +1,4 @@
-#include "core/mem_buf.h"
+#include "core/text/mem_buf.h"
 
 #include <gtest/gtest.h>
 

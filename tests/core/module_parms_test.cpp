@@ -1,11 +1,11 @@
-#include "core/module_parms.h"
+#include "core/store/module_parms.h"
 
 #include <string>
 
-#include "core/def_lines.h"
-#include "core/dyn_strings.h"
-#include "core/string_lists.h"
-#include "core/sys_vars.h"
+#include "core/files/def_lines.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
 #include "tests/support/temp_folder.h"
 
 namespace eng::test {

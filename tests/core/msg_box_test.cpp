@@ -1,15 +1,15 @@
-#include "core/msg_box.h"
+#include "core/messages/msg_box.h"
 
 #include <string>
 
-#include "core/cp1252.h"
-#include "core/dyn_strings.h"
-#include "core/err_assert.h"
-#include "core/err_register.h"
-#include "core/log.h"
-#include "core/msg_catalog.h"
-#include "core/string_lists.h"
-#include "platform/msgbox_headless.h"
+#include "core/messages/err_assert.h"
+#include "core/messages/err_register.h"
+#include "core/messages/log.h"
+#include "core/messages/msg_catalog.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/text/cp1252.h"
+#include "platform/controls/msgbox_headless.h"
 #include "tests/support/temp_folder.h"
 
 namespace eng::test {

@@ -1,13 +1,13 @@
-#include "core/msg_catalog.h"
+#include "core/messages/msg_catalog.h"
 
 #include <string>
 
-#include "core/cp1252.h"
-#include "core/dyn_strings.h"
-#include "core/err_register.h"
-#include "core/hooks.h"
-#include "core/str_format.h"
-#include "core/string_lists.h"
+#include "core/messages/err_register.h"
+#include "core/start/hooks.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/text/cp1252.h"
+#include "core/text/str_format.h"
 #include "tests/support/temp_folder.h"
 
 namespace eng::test {

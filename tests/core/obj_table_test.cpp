@@ -1,4 +1,4 @@
-#include "core/obj_table.h"
+#include "core/store/obj_table.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "core/os_services.h"
+#include "core/files/os_services.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/clock.h"
+#include "core/numbers/clock.h"
 #include "tests/support/temp_folder.h"
 
 namespace eng::test {

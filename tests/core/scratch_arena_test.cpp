@@ -1,4 +1,4 @@
-#include "core/scratch_arena.h"
+#include "core/text/scratch_arena.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "core/sort_set.h"
+#include "core/store/sort_set.h"
 
 #include <string>
 #include <vector>

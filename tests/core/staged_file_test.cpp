@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "core/err_register.h"
-#include "core/staged_file.h"
+#include "core/files/staged_file.h"
+#include "core/messages/err_register.h"
 #include "tests/support/temp_folder.h"
 
 namespace eng::test {

@@ -1,11 +1,11 @@
-#include "core/str_build.h"
+#include "core/text/str_build.h"
 
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include "core/err_register.h"
-#include "core/str_case.h"
+#include "core/messages/err_register.h"
+#include "core/text/str_case.h"
 #include "tests/support/core_fixture.h"
 
 namespace eng::test {

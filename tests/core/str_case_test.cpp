@@ -1,4 +1,4 @@
-#include "core/str_case.h"
+#include "core/text/str_case.h"
 
 #include <string_view>
 

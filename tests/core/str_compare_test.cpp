@@ -1,9 +1,9 @@
-#include "core/str_compare.h"
+#include "core/text/str_compare.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "core/scratch_arena.h"
+#include "core/text/scratch_arena.h"
 #include "tests/support/core_fixture.h"
 
 namespace eng::test {

@@ -1,10 +1,10 @@
-#include "core/str_format.h"
+#include "core/text/str_format.h"
 
 #include <string>
 #include <string_view>
 
-#include "core/err_register.h"
-#include "core/scratch_arena.h"
+#include "core/messages/err_register.h"
+#include "core/text/scratch_arena.h"
 #include "tests/support/core_fixture.h"
 
 namespace eng::test {

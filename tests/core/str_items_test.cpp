@@ -1,10 +1,10 @@
-#include "core/str_items.h"
+#include "core/text/str_items.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/err_register.h"
+#include "core/messages/err_register.h"
 #include "tests/support/core_fixture.h"
 
 namespace eng::test {

@@ -1,4 +1,4 @@
-#include "core/str_keys.h"
+#include "core/text/str_keys.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "core/str_search.h"
+#include "core/text/str_search.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "core/streams.h"
+#include "core/files/streams.h"
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/err_register.h"
-#include "core/path_resolve.h"
+#include "core/files/path_resolve.h"
+#include "core/messages/err_register.h"
 #include "tests/support/temp_folder.h"
 
 namespace eng::test {

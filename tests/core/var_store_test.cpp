@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "core/dyn_strings.h"
-#include "core/err_register.h"
-#include "core/exp_code.h"
-#include "core/hooks.h"
-#include "core/obj_table.h"
-#include "core/scratch_arena.h"
-#include "core/string_lists.h"
-#include "core/sys_vars.h"
-#include "core/var_store.h"
+#include "core/expr/exp_code.h"
+#include "core/messages/err_register.h"
+#include "core/start/hooks.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/obj_table.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
+#include "core/store/var_store.h"
+#include "core/text/scratch_arena.h"
 #include "tests/support/exp_fixture.h"
 
 namespace eng::test {

@@ -15,18 +15,18 @@
 #include <string>
 #include <vector>
 
-#include "core/dyn_strings.h"
-#include "core/exp_eval.h"
-#include "core/msg_box.h"
-#include "core/msg_catalog.h"
-#include "core/string_lists.h"
-#include "data/app_start.h"
-#include "data/data_file_store.h"
-#include "data/dict_file_path.h"
-#include "data/dictionary.h"
-#include "data/lock_marker.h"
-#include "data/session_state.h"
-#include "platform/msgbox_headless.h"
+#include "core/expr/exp_eval.h"
+#include "core/messages/msg_box.h"
+#include "core/messages/msg_catalog.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "data/dict/dict_file_path.h"
+#include "data/dict/dictionary.h"
+#include "data/files/data_file_store.h"
+#include "data/files/lock_marker.h"
+#include "data/records/app_start.h"
+#include "data/records/session_state.h"
+#include "platform/controls/msgbox_headless.h"
 #include "tests/support/data_fixture.h"
 
 namespace eng::test {

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "core/err_register.h"
-#include "core/exp_eval.h"
-#include "core/field_access.h"
-#include "core/scratch_arena.h"
-#include "core/sys_vars.h"
-#include "core/var_store.h"
-#include "data/condition_text.h"
-#include "data/field_ref.h"
-#include "data/record_buffer.h"
+#include "core/expr/exp_eval.h"
+#include "core/expr/field_access.h"
+#include "core/messages/err_register.h"
+#include "core/store/sys_vars.h"
+#include "core/store/var_store.h"
+#include "core/text/scratch_arena.h"
+#include "data/dict/field_ref.h"
+#include "data/dict/record_buffer.h"
+#include "data/rules/condition_text.h"
 #include "tests/support/data_fixture.h"
 #include "tests/support/exp_fixture.h"
 

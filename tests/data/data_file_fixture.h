@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "data/data_file_store.h"
+#include "data/files/data_file_store.h"
 #include "tests/support/temp_folder.h"
 
 namespace eng::test::datafile {

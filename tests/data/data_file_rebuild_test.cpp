@@ -1,4 +1,4 @@
-#include "data/data_file_rebuild.h"
+#include "data/scans/data_file_rebuild.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <random>
 
-#include "core/err_register.h"
-#include "data/lock_marker.h"
+#include "core/messages/err_register.h"
+#include "data/files/lock_marker.h"
 #include "tests/data/maint_fixture.h"
 
 namespace eng::test {

@@ -12,11 +12,11 @@
 #include <random>
 #include <set>
 
-#include "core/err_register.h"
-#include "core/sys_vars.h"
-#include "data/data_file_path.h"
-#include "data/lock_marker.h"
-#include "data/record_tail.h"
+#include "core/messages/err_register.h"
+#include "core/store/sys_vars.h"
+#include "data/files/data_file_path.h"
+#include "data/files/lock_marker.h"
+#include "data/files/record_tail.h"
 #include "tests/data/data_file_fixture.h"
 
 namespace eng::test::datafile {

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "core/dyn_strings.h"
-#include "core/err_register.h"
-#include "core/sys_vars.h"
+#include "core/messages/err_register.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/sys_vars.h"
 #include "tests/support/data_fixture.h"
 
 namespace eng::test {

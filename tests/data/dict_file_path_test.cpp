@@ -1,8 +1,8 @@
 // A dictionary file on disk: its names from the dictionary, and records
 // added and found through the keys the dictionary gives it.
-#include "data/dict_file_path.h"
+#include "data/dict/dict_file_path.h"
 
-#include "core/sys_vars.h"
+#include "core/store/sys_vars.h"
 #include "tests/support/data_fixture.h"
 
 namespace eng::test {

@@ -5,9 +5,9 @@
 #include <initializer_list>
 #include <string>
 
-#include "core/err_register.h"
-#include "core/sys_vars.h"
-#include "data/dictionary.h"
+#include "core/messages/err_register.h"
+#include "core/store/sys_vars.h"
+#include "data/dict/dictionary.h"
 #include "tests/support/temp_folder.h"
 
 namespace eng::test {

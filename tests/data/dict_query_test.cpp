@@ -1,9 +1,9 @@
 // Questions to the dictionary, asked of the shared fixture.
 #include <gtest/gtest.h>
 
-#include "core/err_register.h"
-#include "core/sys_vars.h"
-#include "data/dict_layout.h"
+#include "core/messages/err_register.h"
+#include "core/store/sys_vars.h"
+#include "data/dict/dict_layout.h"
 #include "tests/support/data_fixture.h"
 
 namespace eng::test {

@@ -16,17 +16,17 @@
 #include <string>
 #include <vector>
 
-#include "core/dyn_strings.h"
-#include "core/msg_box.h"
-#include "core/scratch_arena.h"
-#include "core/string_lists.h"
-#include "core/var_store.h"
-#include "data/dict_load.h"
-#include "data/doc_store.h"
-#include "data/record_buffer.h"
-#include "data/record_layer.h"
-#include "data/session_state.h"
-#include "platform/msgbox_headless.h"
+#include "core/messages/msg_box.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/store/var_store.h"
+#include "core/text/scratch_arena.h"
+#include "data/dict/dict_load.h"
+#include "data/dict/record_buffer.h"
+#include "data/records/doc_store.h"
+#include "data/records/record_layer.h"
+#include "data/records/session_state.h"
+#include "platform/controls/msgbox_headless.h"
 #include "tests/data/doc_fixture.h"
 #include "tests/support/temp_folder.h"
 

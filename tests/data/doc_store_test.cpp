@@ -3,7 +3,7 @@
 // deleted, with the record files checked after each step; the refusals that
 // write nothing; a failing save that leaves the stored document as it was;
 // and a save journal settled at the next start.
-#include "data/doc_store.h"
+#include "data/records/doc_store.h"
 
 #include <gtest/gtest.h>
 
@@ -12,23 +12,23 @@
 #include <utility>
 #include <vector>
 
-#include "core/dyn_strings.h"
-#include "core/exp_eval.h"
-#include "core/field_access.h"
-#include "core/msg_box.h"
-#include "core/scratch_arena.h"
-#include "core/string_lists.h"
-#include "core/var_store.h"
-#include "data/data_file_store.h"
-#include "data/dict_layout.h"
-#include "data/dict_load.h"
-#include "data/doc_journal.h"
-#include "data/field_ref.h"
-#include "data/record_buffer.h"
-#include "data/record_layer.h"
-#include "data/relup_rules.h"
-#include "data/session_state.h"
-#include "platform/msgbox_headless.h"
+#include "core/expr/exp_eval.h"
+#include "core/expr/field_access.h"
+#include "core/messages/msg_box.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/store/var_store.h"
+#include "core/text/scratch_arena.h"
+#include "data/dict/dict_layout.h"
+#include "data/dict/dict_load.h"
+#include "data/dict/field_ref.h"
+#include "data/dict/record_buffer.h"
+#include "data/files/data_file_store.h"
+#include "data/records/doc_journal.h"
+#include "data/records/record_layer.h"
+#include "data/records/session_state.h"
+#include "data/rules/relup_rules.h"
+#include "platform/controls/msgbox_headless.h"
 #include "tests/data/doc_fixture.h"
 #include "tests/support/temp_folder.h"
 

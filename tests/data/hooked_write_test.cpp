@@ -4,18 +4,18 @@
 
 #include <string>
 
-#include "core/dyn_strings.h"
-#include "core/exp_eval.h"
-#include "core/field_access.h"
-#include "core/scratch_arena.h"
-#include "core/string_lists.h"
-#include "core/sys_vars.h"
-#include "core/var_store.h"
-#include "data/field_ref.h"
-#include "data/hooked_write.h"
-#include "data/record_buffer.h"
-#include "data/record_layer.h"
-#include "data/relup_rules.h"
+#include "core/expr/exp_eval.h"
+#include "core/expr/field_access.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
+#include "core/store/var_store.h"
+#include "core/text/scratch_arena.h"
+#include "data/dict/field_ref.h"
+#include "data/dict/record_buffer.h"
+#include "data/records/hooked_write.h"
+#include "data/records/record_layer.h"
+#include "data/rules/relup_rules.h"
 #include "tests/support/data_fixture.h"
 
 namespace eng::test {

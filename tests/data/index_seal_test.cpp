@@ -14,7 +14,7 @@
 #include <map>
 #include <vector>
 
-#include "data/index_seal.h"
+#include "data/files/index_seal.h"
 #include "tests/data/data_file_fixture.h"
 
 namespace eng::test::datafile {

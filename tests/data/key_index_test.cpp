@@ -7,7 +7,7 @@
 #include <map>
 #include <random>
 
-#include "data/key_index.h"
+#include "data/files/key_index.h"
 #include "tests/data/data_file_fixture.h"
 
 namespace eng::test::datafile {

@@ -1,4 +1,4 @@
-#include "data/maint_copy.h"
+#include "data/scans/maint_copy.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "core/err_register.h"
-#include "core/sys_vars.h"
+#include "core/messages/err_register.h"
+#include "core/store/sys_vars.h"
 #include "tests/data/maint_fixture.h"
 
 namespace eng::test {

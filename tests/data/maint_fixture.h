@@ -14,12 +14,12 @@
 #include <set>
 #include <string>
 
-#include "data/data_file_store.h"
-#include "data/dict_file_path.h"
-#include "data/dict_layout.h"
-#include "data/key_index.h"
-#include "data/lock_marker.h"
-#include "data/record_file.h"
+#include "data/dict/dict_file_path.h"
+#include "data/dict/dict_layout.h"
+#include "data/files/data_file_store.h"
+#include "data/files/key_index.h"
+#include "data/files/lock_marker.h"
+#include "data/files/record_file.h"
 #include "tests/data/record_set_fixture.h"
 
 namespace eng::test {

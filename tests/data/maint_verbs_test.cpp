@@ -1,4 +1,4 @@
-#include "data/maint_verbs.h"
+#include "data/scans/maint_verbs.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -7,17 +7,17 @@
 #include <filesystem>
 #include <random>
 
-#include "core/app_verbs.h"
-#include "core/dyn_strings.h"
-#include "core/err_register.h"
-#include "core/folders.h"
-#include "core/hooks.h"
-#include "core/string_lists.h"
-#include "core/sys_vars.h"
-#include "data/data_file_rebuild.h"
-#include "data/maint_copy.h"
-#include "data/lock_marker.h"
-#include "data/maint_services.h"
+#include "core/files/folders.h"
+#include "core/messages/err_register.h"
+#include "core/start/app_verbs.h"
+#include "core/start/hooks.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
+#include "data/files/lock_marker.h"
+#include "data/scans/data_file_rebuild.h"
+#include "data/scans/maint_copy.h"
+#include "data/scans/maint_services.h"
 #include "tests/data/maint_fixture.h"
 
 namespace eng::test {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "data/recno_seq.h"
+#include "data/files/recno_seq.h"
 
 namespace eng {
 namespace {

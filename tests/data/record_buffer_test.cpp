@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "core/dyn_strings.h"
-#include "core/err_register.h"
-#include "core/sys_vars.h"
-#include "data/record_buffer.h"
+#include "core/messages/err_register.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/sys_vars.h"
+#include "data/dict/record_buffer.h"
 #include "tests/support/data_fixture.h"
 
 namespace eng::test {

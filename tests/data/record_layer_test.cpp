@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "core/clock.h"
-#include "core/dyn_strings.h"
-#include "core/err_register.h"
-#include "core/scratch_arena.h"
-#include "core/string_lists.h"
-#include "core/sys_vars.h"
-#include "data/dict_query.h"
-#include "data/file_command.h"
-#include "data/open_state.h"
-#include "data/record_buffer.h"
-#include "data/record_layer.h"
+#include "core/messages/err_register.h"
+#include "core/numbers/clock.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
+#include "core/text/scratch_arena.h"
+#include "data/dict/dict_query.h"
+#include "data/dict/record_buffer.h"
+#include "data/records/file_command.h"
+#include "data/records/open_state.h"
+#include "data/records/record_layer.h"
 #include "tests/support/data_fixture.h"
 
 namespace eng::test {

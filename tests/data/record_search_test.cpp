@@ -1,7 +1,7 @@
 // Searches on the shared fixture: key-order searches with bound, callback and
 // the remembered condition, forward reading of a file opened without index,
 // and the key helpers.
-#include "data/record_search.h"
+#include "data/rules/record_search.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/date_text.h"
-#include "core/dyn_strings.h"
-#include "core/string_lists.h"
+#include "core/numbers/date_text.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
 #include "tests/data/record_set_fixture.h"
 
 namespace eng::test {

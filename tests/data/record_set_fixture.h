@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "core/exp_eval.h"
-#include "core/field_access.h"
-#include "core/scratch_arena.h"
-#include "core/sys_vars.h"
-#include "core/var_store.h"
-#include "data/field_ref.h"
-#include "data/file_ctrl.h"
-#include "data/record_buffer.h"
-#include "data/record_layer.h"
+#include "core/expr/exp_eval.h"
+#include "core/expr/field_access.h"
+#include "core/store/sys_vars.h"
+#include "core/store/var_store.h"
+#include "core/text/scratch_arena.h"
+#include "data/dict/field_ref.h"
+#include "data/dict/record_buffer.h"
+#include "data/records/file_ctrl.h"
+#include "data/records/record_layer.h"
 #include "tests/support/core_fixture.h"
 #include "tests/support/data_fixture.h"
 

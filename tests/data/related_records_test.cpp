@@ -1,10 +1,10 @@
 // Related records on the shared fixture: movs relates to its total (3R1K1)
 // and its customer (1R1K1); clientes relates to its movements (2R1K1).
-#include "data/related_records.h"
+#include "data/rules/related_records.h"
 
 #include <gtest/gtest.h>
 
-#include "core/sys_vars.h"
+#include "core/store/sys_vars.h"
 #include "tests/data/record_set_fixture.h"
 
 namespace eng::test {

@@ -14,9 +14,9 @@
 #include <set>
 #include <string>
 
-#include "data/maint_verbs.h"
-#include "data/trans_parms.h"
-#include "data/trans_run.h"
+#include "data/scans/maint_verbs.h"
+#include "data/trans/trans_parms.h"
+#include "data/trans/trans_run.h"
 #include "tests/data/maint_fixture.h"
 
 namespace eng::test {

@@ -1,7 +1,7 @@
 // Selections on the shared fixture: eight slots shared by the files, a
 // three-deep stack per file, lists that grow past 32, the buffer after an
 // empty range, deletion by condition and reading by key text.
-#include "data/selection_set.h"
+#include "data/rules/selection_set.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/dyn_strings.h"
-#include "core/string_lists.h"
-#include "data/relup_rules.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "data/rules/relup_rules.h"
 #include "tests/data/record_set_fixture.h"
 
 namespace eng::test {

@@ -2,7 +2,7 @@
 // no data files to rebuild, the check before a command when the file has
 // gone, the lock that keeps one session per folder, and when its marks are
 // synced.
-#include "data/session_state.h"
+#include "data/records/session_state.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +11,18 @@
 #include <set>
 #include <string>
 
-#include "core/app_state.h"
-#include "core/block_file.h"
-#include "core/dyn_strings.h"
-#include "core/err_register.h"
-#include "core/msg_box.h"
-#include "core/msg_catalog.h"
-#include "core/runtime.h"
-#include "core/string_lists.h"
-#include "core/var_store.h"
-#include "data/data_file_store.h"
-#include "data/dict_query.h"
-#include "platform/msgbox_headless.h"
+#include "core/files/block_file.h"
+#include "core/messages/err_register.h"
+#include "core/messages/msg_box.h"
+#include "core/messages/msg_catalog.h"
+#include "core/start/app_state.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/runtime.h"
+#include "core/store/string_lists.h"
+#include "core/store/var_store.h"
+#include "data/dict/dict_query.h"
+#include "data/files/data_file_store.h"
+#include "platform/controls/msgbox_headless.h"
 #include "tests/support/temp_folder.h"
 
 namespace eng::test {

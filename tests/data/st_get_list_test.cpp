@@ -1,8 +1,8 @@
-#include "data/st_get_list.h"
+#include "data/scans/st_get_list.h"
 
-#include "core/fn_builtins.h"
-#include "data/fn_records.h"
-#include "data/maint_services.h"
+#include "core/builtins/fn_builtins.h"
+#include "data/records/fn_records.h"
+#include "data/scans/maint_services.h"
 #include "tests/data/record_set_fixture.h"
 
 namespace eng::test {

@@ -1,19 +1,19 @@
-#include "data/stat_scan.h"
+#include "data/scans/stat_scan.h"
 
 #include <filesystem>
 
-#include "core/dyn_strings.h"
-#include "core/err_register.h"
-#include "core/exec_handlers.h"
-#include "core/exec_run.h"
-#include "core/fn_builtins.h"
-#include "core/module_parms.h"
-#include "core/string_lists.h"
-#include "data/fn_records.h"
-#include "data/record_statements.h"
-#include "data/stat_move.h"
-#include "data/stat_steps.h"
-#include "data/struct_scope.h"
+#include "core/builtins/fn_builtins.h"
+#include "core/messages/err_register.h"
+#include "core/proc/exec_handlers.h"
+#include "core/proc/exec_run.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/module_parms.h"
+#include "core/store/string_lists.h"
+#include "data/records/fn_records.h"
+#include "data/records/record_statements.h"
+#include "data/records/struct_scope.h"
+#include "data/scans/stat_move.h"
+#include "data/scans/stat_steps.h"
 #include "tests/data/record_set_fixture.h"
 
 namespace eng::test {

@@ -5,15 +5,15 @@
 
 #include <string>
 
-#include "core/err_register.h"
-#include "core/exec_compile.h"
-#include "core/exec_handlers.h"
-#include "core/exec_run.h"
-#include "core/scratch_arena.h"
-#include "core/sys_vars.h"
-#include "core/var_store.h"
-#include "data/record_statements.h"
-#include "data/struct_scope.h"
+#include "core/messages/err_register.h"
+#include "core/proc/exec_compile.h"
+#include "core/proc/exec_handlers.h"
+#include "core/proc/exec_run.h"
+#include "core/store/sys_vars.h"
+#include "core/store/var_store.h"
+#include "core/text/scratch_arena.h"
+#include "data/records/record_statements.h"
+#include "data/records/struct_scope.h"
 #include "tests/support/data_fixture.h"
 
 namespace eng::test {

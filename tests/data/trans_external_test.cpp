@@ -1,12 +1,12 @@
 // The external file asked of the user: the file dialog, then the form that
 // shows the path with the "append" switch.
-#include "data/trans_external.h"
+#include "data/trans/trans_external.h"
 
 #include <string>
 #include <utility>
 
-#include "data/maint_services.h"
-#include "data/trans_services.h"
+#include "data/scans/maint_services.h"
+#include "data/trans/trans_services.h"
 #include "tests/data/trans_fixture.h"
 
 namespace eng::test {

@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "core/dyn_strings.h"
-#include "core/fn_builtins.h"
-#include "core/scratch_arena.h"
-#include "core/string_lists.h"
-#include "core/log.h"
-#include "data/fn_records.h"
-#include "core/sys_vars.h"
-#include "data/dict_file_path.h"
-#include "data/record_layer.h"
-#include "data/trans_parms.h"
-#include "data/trans_run.h"
+#include "core/builtins/fn_builtins.h"
+#include "core/messages/log.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
+#include "core/text/scratch_arena.h"
+#include "data/dict/dict_file_path.h"
+#include "data/records/fn_records.h"
+#include "data/records/record_layer.h"
+#include "data/trans/trans_parms.h"
+#include "data/trans/trans_run.h"
 #include "tests/data/record_set_fixture.h"
 
 namespace eng::test {

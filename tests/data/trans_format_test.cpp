@@ -1,12 +1,12 @@
-#include "data/trans_format.h"
+#include "data/trans/trans_format.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/dyn_strings.h"
-#include "core/err_register.h"
-#include "core/string_lists.h"
-#include "data/dict_query.h"
+#include "core/messages/err_register.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "data/dict/dict_query.h"
 #include "tests/data/trans_fixture.h"
 
 namespace eng::test {

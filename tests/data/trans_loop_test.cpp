@@ -1,18 +1,18 @@
-#include "data/trans_loop.h"
+#include "data/trans/trans_loop.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 
-#include "core/dyn_strings.h"
-#include "core/err_register.h"
-#include "core/exec_handlers.h"
-#include "core/exec_run.h"
-#include "core/hooks.h"
-#include "core/string_lists.h"
-#include "core/var_store.h"
-#include "data/record_statements.h"
+#include "core/messages/err_register.h"
+#include "core/proc/exec_handlers.h"
+#include "core/proc/exec_run.h"
+#include "core/start/hooks.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/store/var_store.h"
+#include "data/records/record_statements.h"
 #include "tests/data/trans_fixture.h"
 
 namespace eng::test {

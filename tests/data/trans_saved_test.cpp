@@ -1,9 +1,9 @@
-#include "data/trans_saved.h"
+#include "data/trans/trans_saved.h"
 
-#include "core/dyn_strings.h"
-#include "core/string_lists.h"
-#include "data/maint_services.h"
-#include "data/trans_services.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "data/scans/maint_services.h"
+#include "data/trans/trans_services.h"
 #include "tests/data/trans_fixture.h"
 
 namespace eng::test {

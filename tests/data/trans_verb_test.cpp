@@ -1,9 +1,9 @@
-#include "data/trans_verb.h"
+#include "data/trans/trans_verb.h"
 
-#include "core/app_verbs.h"
-#include "core/exec_keywords.h"
-#include "data/maint_services.h"
-#include "data/trans_services.h"
+#include "core/proc/exec_keywords.h"
+#include "core/start/app_verbs.h"
+#include "data/scans/maint_services.h"
+#include "data/trans/trans_services.h"
 #include "tests/data/trans_fixture.h"
 
 namespace eng::test {

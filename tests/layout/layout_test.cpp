@@ -50,10 +50,10 @@ TEST(Layout, MayIncludeTable) {
       {"platform/winsys", "core/text/status.h", false},   // platform depends on nothing of ours
       {"data/records", "platform/winsys/win_core.h", true},
       {"data/records", "ui/windows/win_stack.h", false},
-      {"ui/menus", "output/device.h", false},             // ui and output are side by side
+      {"ui/menus", "output/devices/device.h", false},             // ui and output are side by side
       {"output", "ui/windows/win_stack.h", false},
       {"output", "data/dict/dict_query.h", true},
-      {"apps/common", "output/device.h", true},
+      {"apps/common", "output/devices/device.h", true},
       {"apps/common", "tests/support/core_fixture.h", false},
       {"tests/core", "core/text/status.h", true},
       {"tests/core", "data/dict/dict_query.h", false},    // a layer's tests stay in its layer
@@ -94,8 +94,8 @@ TEST_F(LayoutFixture, AGoodTreeHasNoFindings) {
   Put("core/text/status.h", "#pragma once\n#include \"platform/winsys/win_core.h\"\n");
   Put("data/dict/dict.h", "#include \"core/text/status.h\"\n");
   Put("ui/windows/win.cpp", "#include \"data/dict/dict.h\"\n#include <vector>\n");
-  Put("output/device.cpp", "  #  include \"data/dict/dict.h\"\n");
-  Put("apps/common/main.cpp", "#include \"ui/windows/win.cpp\"\n#include \"output/device.cpp\"\n");
+  Put("output/devices/device.cpp", "  #  include \"data/dict/dict.h\"\n");
+  Put("apps/common/main.cpp", "#include \"ui/windows/win.cpp\"\n#include \"output/devices/device.cpp\"\n");
   EXPECT_TRUE(CheckIncludes(root_).empty()) << Describe(CheckIncludes(root_));
   EXPECT_TRUE(CheckFolderSizes(root_, 40).empty());
   EXPECT_TRUE(CheckFileLengths(root_, 800).empty());
@@ -104,9 +104,9 @@ TEST_F(LayoutFixture, AGoodTreeHasNoFindings) {
 TEST_F(LayoutFixture, AnIncludeUpOrSidewaysOrOfNoFileIsFound) {
   Put("core/text/status.h", "#pragma once\n");
   Put("data/dict/dict.h", "#pragma once\n");
-  Put("output/device.h", "#pragma once\n");
+  Put("output/devices/device.h", "#pragma once\n");
   Put("core/expr/exp.cpp", "// the data layer\n#include \"core/text/status.h\"\n#include \"data/dict/dict.h\"\n");
-  Put("ui/menus/menu.cpp", "#include \"output/device.h\"\n");
+  Put("ui/menus/menu.cpp", "#include \"output/devices/device.h\"\n");
   Put("core/text/str.cpp", "#include \"core/str_old.h\"\n");  // a path that is gone (moved or removed)
   const auto findings = CheckIncludes(root_);
   ASSERT_EQ(findings.size(), 3u) << Describe(findings);

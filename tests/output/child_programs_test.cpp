@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/err_register.h"
-#include "output/child_programs.h"
-#include "output/device.h"
-#include "output/output_state.h"
-#include "platform/child_process.h"
+#include "core/messages/err_register.h"
+#include "output/devices/child_programs.h"
+#include "output/devices/device.h"
+#include "output/devices/output_state.h"
+#include "platform/system/child_process.h"
 #include "tests/output/output_fixture.h"
 #include "tests/output/pdf_check.h"
 

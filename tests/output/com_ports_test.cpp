@@ -8,13 +8,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "core/err_register.h"
-#include "output/com_ports.h"
-#include "output/device.h"
-#include "output/output_messages.h"
-#include "output/report_viewer.h"
-#include "platform/headless_driver.h"
-#include "platform/serial_port.h"
+#include "core/messages/err_register.h"
+#include "output/devices/com_ports.h"
+#include "output/devices/device.h"
+#include "output/devices/output_messages.h"
+#include "output/reports/report_viewer.h"
+#include "platform/frontends/headless_driver.h"
+#include "platform/system/serial_port.h"
 #include "tests/output/output_fixture.h"
 
 namespace eng::test {

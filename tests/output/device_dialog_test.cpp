@@ -1,22 +1,22 @@
 // The device selection dialog: the device text of each choice, the options
 // each device enables, the dialog driven headless, answers from the INPUT
 // script journalled like chosen ones, DEV asking a free name.
-#include "output/device_dialog.h"
+#include "output/devices/device_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <vector>
 
-#include "core/dyn_strings.h"
-#include "core/streams.h"
-#include "core/string_lists.h"
-#include "core/sys_vars.h"
-#include "output/prn_codes.h"
-#include "output/report_viewer.h"
-#include "platform/ctl_combo.h"
-#include "platform/headless_driver.h"
-#include "platform/win_core.h"
+#include "core/files/streams.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
+#include "output/devices/prn_codes.h"
+#include "output/reports/report_viewer.h"
+#include "platform/controls/ctl_combo.h"
+#include "platform/frontends/headless_driver.h"
+#include "platform/winsys/win_core.h"
 #include "tests/output/output_fixture.h"
 
 namespace eng::test {

@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/err_register.h"
-#include "core/exec_handlers.h"
-#include "core/fn_builtins.h"
-#include "core/exec_run.h"
-#include "core/sys_vars.h"
-#include "output/device_statements.h"
+#include "core/builtins/fn_builtins.h"
+#include "core/messages/err_register.h"
+#include "core/proc/exec_handlers.h"
+#include "core/proc/exec_run.h"
+#include "core/store/sys_vars.h"
+#include "output/devices/device_statements.h"
 #include "tests/output/output_fixture.h"
 #include "tests/output/pdf_check.h"
 

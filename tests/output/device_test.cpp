@@ -5,15 +5,15 @@
 
 #include <optional>
 
-#include "core/cmd_line.h"
-#include "core/dyn_strings.h"
-#include "core/err_register.h"
-#include "core/string_lists.h"
-#include "core/sys_vars.h"
-#include "output/child_programs.h"
-#include "output/device.h"
-#include "output/prn_codes.h"
-#include "platform/print_spooler.h"
+#include "core/messages/err_register.h"
+#include "core/start/cmd_line.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
+#include "output/devices/child_programs.h"
+#include "output/devices/device.h"
+#include "output/devices/prn_codes.h"
+#include "platform/system/print_spooler.h"
 #include "tests/output/output_fixture.h"
 
 namespace eng::test {

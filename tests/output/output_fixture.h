@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "core/dyn_strings.h"
-#include "core/string_lists.h"
-#include "core/var_store.h"
-#include "core/scratch_arena.h"
-#include "output/device.h"
-#include "output/output_state.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/store/var_store.h"
+#include "core/text/scratch_arena.h"
+#include "output/devices/device.h"
+#include "output/devices/output_state.h"
 #include "tests/support/temp_folder.h"
 
 namespace eng::test {

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/dyn_strings.h"
-#include "core/err_register.h"
-#include "core/string_lists.h"
-#include "output/device.h"
-#include "output/output_messages.h"
+#include "core/messages/err_register.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "output/devices/device.h"
+#include "output/devices/output_messages.h"
 #include "tests/output/output_fixture.h"
 #include "tests/output/pdf_check.h"
 

@@ -2,7 +2,7 @@
 // the one libHaru's own calls write for the same steps (escapes, code page
 // 1252 bytes, texts of no width, moves it formats itself and moves it leaves
 // to the library), and misplaced text calls fail with libHaru's errors.
-#include "output/pdf_writer.h"
+#include "output/devices/pdf_writer.h"
 
 #include <gtest/gtest.h>
 #include <hpdf.h>

@@ -4,14 +4,14 @@
 
 #include <filesystem>
 
-#include "core/err_register.h"
-#include "core/sys_vars.h"
-#include "output/device.h"
-#include "output/output_messages.h"
-#include "output/printers.h"
-#include "output/report_viewer.h"
-#include "platform/headless_driver.h"
-#include "platform/print_spooler.h"
+#include "core/messages/err_register.h"
+#include "core/store/sys_vars.h"
+#include "output/devices/device.h"
+#include "output/devices/output_messages.h"
+#include "output/devices/printers.h"
+#include "output/reports/report_viewer.h"
+#include "platform/frontends/headless_driver.h"
+#include "platform/system/print_spooler.h"
 #include "tests/output/output_fixture.h"
 #include "tests/output/pdf_check.h"
 

@@ -2,7 +2,7 @@
 // image, the two forms and the rewrite of the whole file.
 #include <gtest/gtest.h>
 
-#include "output/prn_codes.h"
+#include "output/devices/prn_codes.h"
 #include "tests/output/output_fixture.h"
 
 namespace eng::test {

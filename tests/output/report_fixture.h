@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "core/dyn_strings.h"
-#include "core/exec_handlers.h"
-#include "core/fn_builtins.h"
-#include "core/string_lists.h"
-#include "data/field_ref.h"
-#include "data/fn_records.h"
-#include "output/device_statements.h"
-#include "output/report_runner.h"
+#include "core/builtins/fn_builtins.h"
+#include "core/proc/exec_handlers.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "data/dict/field_ref.h"
+#include "data/records/fn_records.h"
+#include "output/devices/device_statements.h"
+#include "output/reports/report_runner.h"
 #include "tests/output/output_fixture.h"
 
 namespace eng::test {

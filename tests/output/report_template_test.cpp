@@ -6,12 +6,12 @@
 
 #include <filesystem>
 
-#include "core/exec_run.h"
-#include "core/field_format.h"
-#include "core/scratch_arena.h"
-#include "core/err_register.h"
-#include "core/sys_vars.h"
-#include "core/var_store.h"
+#include "core/messages/err_register.h"
+#include "core/numbers/field_format.h"
+#include "core/proc/exec_run.h"
+#include "core/store/sys_vars.h"
+#include "core/store/var_store.h"
+#include "core/text/scratch_arena.h"
 #include "tests/output/report_fixture.h"
 
 namespace eng::test {

@@ -5,12 +5,12 @@
 
 #include <filesystem>
 
-#include "core/dyn_strings.h"
-#include "core/string_lists.h"
-#include "core/sys_vars.h"
-#include "output/device.h"
-#include "output/report_viewer.h"
-#include "platform/headless_driver.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
+#include "output/devices/device.h"
+#include "output/reports/report_viewer.h"
+#include "platform/frontends/headless_driver.h"
 #include "tests/output/output_fixture.h"
 
 namespace eng::test {

@@ -1,7 +1,7 @@
 // The palette of the character grid: colours given as 0x00BBGGRR mapped to
 // the nearest entry, and the controls that paint colours of their own.
-#include "platform/cell_color.h"
-#include "platform/compositor.h"
+#include "platform/winsys/cell_color.h"
+#include "platform/winsys/compositor.h"
 #include "tests/platform/win_fixture.h"
 
 namespace plat::test {

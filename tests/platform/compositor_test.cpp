@@ -1,7 +1,7 @@
 // The pixel-to-cell mapping, checked with the engine's own geometry values,
 // and the drawing of frames, children and clipping.
-#include "platform/compositor.h"
-#include "platform/dlg_modal.h"
+#include "platform/controls/dlg_modal.h"
+#include "platform/winsys/compositor.h"
 #include "tests/platform/win_fixture.h"
 
 namespace plat::test {

@@ -1,6 +1,6 @@
 // Buttons, check boxes, statics, scroll bars and the menu bar.
-#include "platform/compositor.h"
-#include "platform/ctl_menu.h"
+#include "platform/controls/ctl_menu.h"
+#include "platform/winsys/compositor.h"
 #include "tests/platform/win_fixture.h"
 
 namespace plat::test {

@@ -1,7 +1,7 @@
 // Combo boxes: selection by keys and clicks, the drop-down list and the
 // commands the parent gets.
-#include "platform/compositor.h"
-#include "platform/ctl_combo.h"
+#include "platform/controls/ctl_combo.h"
+#include "platform/winsys/compositor.h"
 #include "tests/platform/win_fixture.h"
 
 namespace plat::test {

@@ -1,6 +1,6 @@
 // Edit controls: editing keys, styles, limits and horizontal scrolling,
 // checked on the text, the caret and the drawn cells.
-#include "platform/compositor.h"
+#include "platform/winsys/compositor.h"
 #include "tests/platform/win_fixture.h"
 
 namespace plat::test {

@@ -1,7 +1,7 @@
 // List boxes, progress bars and the banner static, driven by scripts.
-#include "platform/compositor.h"
-#include "platform/ctl_list.h"
-#include "platform/ctl_progress.h"
+#include "platform/controls/ctl_list.h"
+#include "platform/controls/ctl_progress.h"
+#include "platform/winsys/compositor.h"
 #include "tests/platform/win_fixture.h"
 
 namespace plat::test {

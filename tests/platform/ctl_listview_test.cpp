@@ -1,7 +1,7 @@
 // List views in report mode: columns, cells, selection, hit tests and the
 // notifications the parent gets.
-#include "platform/compositor.h"
-#include "platform/ctl_listview.h"
+#include "platform/controls/ctl_listview.h"
+#include "platform/winsys/compositor.h"
 #include "tests/platform/win_fixture.h"
 
 namespace plat::test {

@@ -1,6 +1,6 @@
 // The window system's message box: buttons per kind, answers from keys,
 // clicks and the script, the owner disabled meanwhile, the focus given back.
-#include "platform/compositor.h"
+#include "platform/winsys/compositor.h"
 #include "tests/platform/win_fixture.h"
 
 namespace plat::test {

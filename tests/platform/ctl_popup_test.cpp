@@ -1,7 +1,7 @@
 // Popup menus at a point: the chosen command comes back to the caller and
 // nothing is posted.
-#include "platform/compositor.h"
-#include "platform/ctl_menu.h"
+#include "platform/controls/ctl_menu.h"
+#include "platform/winsys/compositor.h"
 #include "tests/platform/win_fixture.h"
 
 namespace plat::test {

@@ -2,7 +2,7 @@
 // procedure that moves through the fields with Tab and Shift+Tab, toggles the
 // check box, checks the form on Enter or Ok and asks before Esc abandons it.
 // A script drives it; the dump and a snapshot pin the result.
-#include "platform/compositor.h"
+#include "platform/winsys/compositor.h"
 #include "tests/platform/win_fixture.h"
 
 namespace plat::test {

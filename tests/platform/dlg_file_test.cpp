@@ -1,7 +1,7 @@
 // The file dialog: listing order and filters, choosing, typing a name,
 // changing folder, the default extension on save, cancel.
-#include "platform/ctl_list.h"
-#include "platform/dlg_file.h"
+#include "platform/controls/ctl_list.h"
+#include "platform/controls/dlg_file.h"
 #include "tests/platform/dlg_fixture.h"
 
 namespace plat::test {

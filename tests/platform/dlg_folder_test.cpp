@@ -1,6 +1,6 @@
 // The folder browser: the start folder shown, folders opened and left, the
 // answer of OK, cancel.
-#include "platform/dlg_folder.h"
+#include "platform/controls/dlg_folder.h"
 #include "tests/platform/dlg_fixture.h"
 
 namespace plat::test {

@@ -1,7 +1,7 @@
 // The print dialog: the caller's printers with the default selected, the
 // choice by keys, click and double click, cancel, no printers.
-#include "platform/ctl_list.h"
-#include "platform/dlg_print.h"
+#include "platform/controls/ctl_list.h"
+#include "platform/controls/dlg_print.h"
 #include "tests/platform/dlg_fixture.h"
 
 namespace plat::test {

@@ -1,4 +1,4 @@
-#include "platform/label_fit.h"
+#include "platform/winsys/label_fit.h"
 
 #include <gtest/gtest.h>
 

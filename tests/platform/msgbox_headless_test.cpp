@@ -1,4 +1,4 @@
-#include "platform/msgbox_headless.h"
+#include "platform/controls/msgbox_headless.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // An idle loop on a real clock sleeps in the front end's wait.
-#include "platform/poll_wait.h"
+#include "platform/frontends/poll_wait.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -3,16 +3,16 @@
 // window, ends at once, and every later loop ends too, so a batch run never
 // hangs; message boxes are answered with their safe default on the error
 // stream.
-#include "platform/run_windows.h"
+#include "platform/frontends/run_windows.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "platform/ctl_edit.h"
-#include "platform/ctl_static.h"
-#include "platform/win_core.h"
+#include "platform/controls/ctl_edit.h"
+#include "platform/controls/ctl_static.h"
+#include "platform/winsys/win_core.h"
 
 namespace plat {
 namespace {

@@ -1,6 +1,6 @@
 // Checks inside scripts: expect steps on a control's text and the focus, and
 // snapshot steps on the cell grid.
-#include "platform/compositor.h"
+#include "platform/winsys/compositor.h"
 #include "tests/platform/win_fixture.h"
 
 namespace plat::test {

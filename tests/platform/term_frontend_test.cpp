@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ctl_listview.h"
-#include "platform/ctl_static.h"
-#include "platform/term_frontend.h"
-#include "platform/win_core.h"
+#include "platform/controls/ctl_listview.h"
+#include "platform/controls/ctl_static.h"
+#include "platform/frontends/term_frontend.h"
+#include "platform/winsys/win_core.h"
 
 namespace plat {
 namespace {

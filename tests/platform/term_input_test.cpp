@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/msgbox_headless.h"
-#include "platform/term_input.h"
-#include "platform/term_text.h"
-#include "platform/win_keys.h"
+#include "platform/controls/msgbox_headless.h"
+#include "platform/frontends/term_input.h"
+#include "platform/frontends/term_text.h"
+#include "platform/winsys/win_keys.h"
 
 namespace plat {
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/compositor.h"
-#include "platform/ctl_static.h"
-#include "platform/msgbox.h"
-#include "platform/win_keys.h"
+#include "platform/controls/ctl_static.h"
+#include "platform/controls/msgbox.h"
+#include "platform/winsys/compositor.h"
+#include "platform/winsys/win_keys.h"
 #include "tests/platform/win_fixture.h"
 
 namespace plat::test {

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/ctl_button.h"
-#include "platform/ctl_edit.h"
-#include "platform/ctl_static.h"
-#include "platform/headless_driver.h"
-#include "platform/win_dump.h"
-#include "platform/win_keys.h"
-#include "platform/win_layout.h"
+#include "platform/controls/ctl_button.h"
+#include "platform/controls/ctl_edit.h"
+#include "platform/controls/ctl_static.h"
+#include "platform/frontends/headless_driver.h"
+#include "platform/winsys/win_dump.h"
+#include "platform/winsys/win_keys.h"
+#include "platform/winsys/win_layout.h"
 
 namespace plat {
 inline void PrintTo(const CellRect& r, std::ostream* os) {

@@ -1,7 +1,7 @@
 // Pressing, dragging and releasing on the scroll bars of a top-level window,
 // and a press and release on a control.
-#include "platform/compositor.h"
-#include "platform/term_input.h"
+#include "platform/frontends/term_input.h"
+#include "platform/winsys/compositor.h"
 #include "tests/platform/win_fixture.h"
 
 namespace plat::test {

@@ -1,6 +1,6 @@
 // The stacking order of top-level windows: owned windows stay above their
 // owners through activation, clicks and raises, and are drawn that way.
-#include "platform/compositor.h"
+#include "platform/winsys/compositor.h"
 #include "tests/platform/win_fixture.h"
 
 namespace plat::test {

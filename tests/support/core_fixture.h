@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/dyn_strings.h"
-#include "core/obj_table.h"
-#include "core/runtime.h"
-#include "core/scratch_arena.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/obj_table.h"
+#include "core/store/runtime.h"
+#include "core/text/scratch_arena.h"
 
 namespace eng::test {
 

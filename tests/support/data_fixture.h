@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/str_pair.h"
-#include "data/dictionary.h"
+#include "core/text/str_pair.h"
+#include "data/dict/dictionary.h"
 #include "tests/support/temp_folder.h"
 
 namespace eng::test {

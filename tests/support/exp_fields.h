@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "core/field_access.h"
-#include "core/status.h"
-#include "core/str_pair.h"
+#include "core/expr/field_access.h"
+#include "core/text/status.h"
+#include "core/text/str_pair.h"
 
 namespace eng::test {
 

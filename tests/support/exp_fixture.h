@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "core/dec_value.h"
-#include "core/exp_eval.h"
-#include "core/scratch_arena.h"
-#include "core/var_store.h"
+#include "core/expr/exp_eval.h"
+#include "core/numbers/dec_value.h"
+#include "core/store/var_store.h"
+#include "core/text/scratch_arena.h"
 #include "tests/support/core_fixture.h"
 
 namespace eng::test {

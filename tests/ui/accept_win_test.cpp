@@ -1,30 +1,30 @@
 // Accept forms: the definition's labels, key and collection, the windowed
 // run (confirmed, cancelled, prefilled from the remembered form), the
 // answers of an INPUT script and the OUTPUT journal that replays them.
-#include "ui/accept_win.h"
+#include "ui/accept/accept_win.h"
 
 #include <string>
 #include <vector>
 
-#include "core/app_run.h"
-#include "core/app_verbs.h"
-#include "core/cmd_line.h"
-#include "core/dyn_strings.h"
-#include "core/exp_eval.h"
-#include "core/hooks.h"
-#include "core/script_io.h"
-#include "core/streams.h"
-#include "core/string_lists.h"
-#include "core/sys_vars.h"
-#include "core/var_store.h"
+#include "core/expr/exp_eval.h"
+#include "core/files/script_io.h"
+#include "core/files/streams.h"
+#include "core/start/app_run.h"
+#include "core/start/app_verbs.h"
+#include "core/start/cmd_line.h"
+#include "core/start/hooks.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
+#include "core/store/var_store.h"
 #include "tests/ui/screen_fixture.h"
-#include "ui/accept_def.h"
-#include "ui/accept_field.h"
-#include "ui/action_codes.h"
-#include "ui/field_values.h"
-#include "ui/screen_actions.h"
-#include "ui/script_io.h"
-#include "ui/screen_table.h"
+#include "ui/accept/accept_def.h"
+#include "ui/accept/accept_field.h"
+#include "ui/accept/script_io.h"
+#include "ui/fields/field_values.h"
+#include "ui/screens/screen_actions.h"
+#include "ui/screens/screen_table.h"
+#include "ui/windows/action_codes.h"
 
 namespace eng::test {
 namespace {

@@ -1,9 +1,9 @@
 // The key tables, control ids as actions, the common exit of window actions
 // and the button attribute store.
-#include "core/sys_vars.h"
+#include "core/store/sys_vars.h"
 #include "tests/ui/screen_fixture.h"
-#include "ui/action_codes.h"
-#include "ui/screen_actions.h"
+#include "ui/screens/screen_actions.h"
+#include "ui/windows/action_codes.h"
 
 namespace eng::test {
 namespace {

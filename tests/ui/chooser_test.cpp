@@ -1,17 +1,17 @@
 // The chooser popup: choices by keys and clicks in both modes, cancelling,
 // the highlight, the popup left for its caller, layouts and attributes.
-#include "ui/chooser.h"
+#include "ui/menus/chooser.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "core/cmd_line.h"
-#include "core/streams.h"
-#include "core/sys_vars.h"
-#include "platform/ctl_list.h"
+#include "core/files/streams.h"
+#include "core/start/cmd_line.h"
+#include "core/store/sys_vars.h"
+#include "platform/controls/ctl_list.h"
 #include "tests/ui/screen_fixture.h"
-#include "ui/screen_actions.h"
+#include "ui/screens/screen_actions.h"
 
 namespace eng::test {
 namespace {

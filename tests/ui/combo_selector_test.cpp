@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "core/err_register.h"
+#include "core/messages/err_register.h"
 #include "tests/ui/maint_win_fixture.h"
-#include "ui/combo_selector.h"
-#include "ui/combo_slots.h"
-#include "ui/field_controls.h"
-#include "ui/geom.h"
-#include "ui/screen_actions.h"
+#include "ui/fields/combo_selector.h"
+#include "ui/fields/combo_slots.h"
+#include "ui/fields/field_controls.h"
+#include "ui/screens/screen_actions.h"
+#include "ui/windows/geom.h"
 
 namespace eng::test {
 namespace {

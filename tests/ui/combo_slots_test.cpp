@@ -3,12 +3,12 @@
 // and the engine's key procedure on them.
 #include <string>
 
-#include "platform/ctl_combo.h"
-#include "platform/win_keys.h"
-#include "platform/win_messages.h"
+#include "platform/controls/ctl_combo.h"
+#include "platform/winsys/win_keys.h"
+#include "platform/winsys/win_messages.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/combo_slots.h"
-#include "ui/fonts.h"
+#include "ui/fields/combo_slots.h"
+#include "ui/windows/fonts.h"
 
 namespace eng::test {
 namespace {

@@ -1,6 +1,6 @@
 // Dialog controls: the toolbar, the footer, the Ok button and buttons made
 // from texts, with their ids and pixel places on an 80 x 24 grid.
-#include "platform/win_dump.h"
+#include "platform/winsys/win_dump.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace eng::test {

@@ -1,15 +1,15 @@
 // The dispatcher's close rule and error boxes, the field cursor in and out
 // of a bounded range, field windows, waiting for a key and scrolling.
-#include "core/err_register.h"
-#include "core/module_parms.h"
-#include "core/sys_vars.h"
-#include "platform/win_keys.h"
+#include "core/messages/err_register.h"
+#include "core/store/module_parms.h"
+#include "core/store/sys_vars.h"
+#include "platform/winsys/win_keys.h"
 #include "tests/ui/screen_fixture.h"
-#include "ui/action_codes.h"
-#include "ui/field_controls.h"
-#include "ui/field_values.h"
-#include "ui/screen_actions.h"
-#include "ui/screen_dispatch.h"
+#include "ui/fields/field_controls.h"
+#include "ui/fields/field_values.h"
+#include "ui/screens/screen_actions.h"
+#include "ui/screens/screen_dispatch.h"
+#include "ui/windows/action_codes.h"
 
 namespace eng::test {
 namespace {

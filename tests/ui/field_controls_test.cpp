@@ -3,11 +3,11 @@
 #include <iterator>
 #include <vector>
 
-#include "core/sys_vars.h"
-#include "platform/win_dump.h"
-#include "platform/win_layout.h"
+#include "core/store/sys_vars.h"
+#include "platform/winsys/win_dump.h"
+#include "platform/winsys/win_layout.h"
 #include "tests/ui/screen_fixture.h"
-#include "ui/field_controls.h"
+#include "ui/fields/field_controls.h"
 
 namespace eng::test {
 namespace {

@@ -1,10 +1,10 @@
 // Texts made from fields and the window's buffer stack.
-#include "core/dyn_strings.h"
-#include "core/string_lists.h"
-#include "core/sys_vars.h"
-#include "core/var_store.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
+#include "core/store/var_store.h"
 #include "tests/ui/screen_fixture.h"
-#include "ui/field_texts.h"
+#include "ui/fields/field_texts.h"
 
 namespace eng::test {
 namespace {

@@ -1,13 +1,13 @@
 // Field values: storing once, recalculation with its cycle guard, the
 // values from buffers and ASSIGN$, lists of fields and the entry value.
-#include "core/dyn_strings.h"
-#include "core/err_register.h"
-#include "core/string_lists.h"
-#include "core/var_store.h"
-#include "data/record_buffer.h"
+#include "core/messages/err_register.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/store/var_store.h"
+#include "data/dict/record_buffer.h"
 #include "tests/ui/screen_fixture.h"
-#include "ui/field_controls.h"
-#include "ui/field_values.h"
+#include "ui/fields/field_controls.h"
+#include "ui/fields/field_values.h"
 
 namespace eng::test {
 namespace {
@@ -97,9 +97,9 @@ TEST_F(FieldValuesTest, ListsAndEntryValue) {
 }  // namespace
 }  // namespace eng::test
 
-#include "core/dec_value.h"
-#include "core/exp_eval.h"
-#include "core/hooks.h"
+#include "core/expr/exp_eval.h"
+#include "core/numbers/dec_value.h"
+#include "core/start/hooks.h"
 
 namespace eng::test {
 namespace {

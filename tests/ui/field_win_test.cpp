@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "core/exp_eval.h"
+#include "core/expr/exp_eval.h"
+#include "platform/winsys/win_messages.h"
 #include "tests/ui/maint_win_fixture.h"
-#include "platform/win_messages.h"
-#include "ui/action_codes.h"
-#include "ui/field_win.h"
-#include "ui/screen_dispatch.h"
-#include "ui/ui_install.h"
+#include "ui/fields/field_win.h"
+#include "ui/screens/screen_dispatch.h"
+#include "ui/windows/action_codes.h"
+#include "ui/windows/ui_install.h"
 
 namespace eng::test {
 namespace {

@@ -1,18 +1,18 @@
 // The file dialog of definition files: what each kind proposes, choosing a
 // file with the current folder left where it was, cancelling, over-long
 // paths, and the folder browser.
-#include "ui/file_dialog.h"
+#include "ui/menus/file_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "core/cmd_line.h"
-#include "core/dyn_strings.h"
-#include "core/script_io.h"
-#include "core/streams.h"
-#include "core/string_lists.h"
-#include "core/sys_vars.h"
+#include "core/files/script_io.h"
+#include "core/files/streams.h"
+#include "core/start/cmd_line.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace eng::test {

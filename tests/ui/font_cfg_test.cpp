@@ -1,6 +1,6 @@
 // The display font settings file: loading its first line, refusing garbage,
 // and the font verb's choice rewriting the file.
-#include "core/err_register.h"
+#include "core/messages/err_register.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace eng::test {

@@ -2,20 +2,20 @@
 // Shift+Tab, Enter, a field check that refuses with one box, check boxes
 // toggled by Space and by click, the wedge scan; dates, amounts and texts
 // refused or taken as people write them.
-#include "core/dyn_strings.h"
-#include "core/fmt_locale.h"
-#include "core/msg_catalog.h"
-#include "core/scratch_arena.h"
-#include "core/string_lists.h"
-#include "core/sys_vars.h"
-#include "core/var_store.h"
+#include "core/messages/msg_catalog.h"
+#include "core/numbers/fmt_locale.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
+#include "core/store/var_store.h"
+#include "core/text/scratch_arena.h"
 #include "tests/ui/screen_fixture.h"
-#include "ui/action_codes.h"
-#include "ui/field_controls.h"
-#include "ui/field_values.h"
-#include "ui/screen_actions.h"
-#include "ui/screen_dispatch.h"
-#include "ui/window_procs.h"
+#include "ui/fields/field_controls.h"
+#include "ui/fields/field_values.h"
+#include "ui/screens/screen_actions.h"
+#include "ui/screens/screen_dispatch.h"
+#include "ui/screens/window_procs.h"
+#include "ui/windows/action_codes.h"
 
 namespace eng::test {
 namespace {

@@ -8,20 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "core/exp_eval.h"
-#include "core/scratch_arena.h"
-#include "core/sys_vars.h"
-#include "core/var_store.h"
-#include "platform/ctl_listview.h"
+#include "core/expr/exp_eval.h"
+#include "core/store/sys_vars.h"
+#include "core/store/var_store.h"
+#include "core/text/scratch_arena.h"
+#include "platform/controls/ctl_listview.h"
 #include "tests/ui/screen_fixture.h"
-#include "ui/accept_win.h"
-#include "ui/action_codes.h"
-#include "ui/ctl_dialog.h"
-#include "ui/field_controls.h"
-#include "ui/grid_pad.h"
-#include "ui/grid_slots.h"
-#include "ui/list_level.h"
-#include "ui/screen_actions.h"
+#include "ui/accept/accept_win.h"
+#include "ui/accept/grid_pad.h"
+#include "ui/documents/grid_slots.h"
+#include "ui/documents/list_level.h"
+#include "ui/fields/ctl_dialog.h"
+#include "ui/fields/field_controls.h"
+#include "ui/screens/screen_actions.h"
+#include "ui/windows/action_codes.h"
 
 namespace eng::test {
 namespace {

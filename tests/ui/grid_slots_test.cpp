@@ -1,9 +1,9 @@
 // The four line grid slots: taken in order, a fifth refused, rows made on
 // demand, the selection mark, column widths and cell positions, and freeing
 // one or all.
-#include "platform/ctl_listview.h"
+#include "platform/controls/ctl_listview.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/grid_slots.h"
+#include "ui/documents/grid_slots.h"
 
 namespace eng::test {
 namespace {

@@ -6,20 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "core/app_run.h"
-#include "core/app_verbs.h"
-#include "core/cmd_line.h"
-#include "core/err_register.h"
-#include "core/exp_eval.h"
-#include "core/exp_parm_file.h"
-#include "core/hooks.h"
-#include "core/module_parms.h"
+#include "core/expr/exp_eval.h"
+#include "core/expr/exp_parm_file.h"
+#include "core/messages/err_register.h"
+#include "core/start/app_run.h"
+#include "core/start/app_verbs.h"
+#include "core/start/cmd_line.h"
+#include "core/start/hooks.h"
+#include "core/store/module_parms.h"
 #include "tests/ui/maint_win_fixture.h"
-#include "ui/accept_win.h"
-#include "ui/hook_win.h"
-#include "ui/maint_parm.h"
-#include "ui/screen_actions.h"
-#include "ui/ui_install.h"
+#include "ui/accept/accept_win.h"
+#include "ui/accept/hook_win.h"
+#include "ui/maint/maint_parm.h"
+#include "ui/screens/screen_actions.h"
+#include "ui/windows/ui_install.h"
 
 namespace eng::test {
 namespace {

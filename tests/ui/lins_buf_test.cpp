@@ -1,9 +1,9 @@
 // The lines buffer as a table: padding, growing by writes, shifting lines in
 // and out (full buffer, last line, out-of-range cases), conditional shifts,
 // trimming, deleting by key, the position text and filling by expressions.
-#include "core/sys_vars.h"
+#include "core/store/sys_vars.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/lins_buf.h"
+#include "ui/documents/lins_buf.h"
 
 namespace eng::test {
 namespace {

@@ -5,20 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "core/app_run.h"
-#include "core/app_verbs.h"
-#include "core/dyn_strings.h"
-#include "core/err_register.h"
-#include "core/hooks.h"
-#include "core/string_lists.h"
-#include "core/sys_vars.h"
+#include "core/messages/err_register.h"
+#include "core/start/app_run.h"
+#include "core/start/app_verbs.h"
+#include "core/start/hooks.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
 #include "tests/support/exp_fixture.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/main_window.h"
-#include "ui/menu_bar.h"
-#include "ui/menu_logo.h"
-#include "ui/menu_ppn.h"
-#include "ui/ui_install.h"
+#include "ui/menus/main_window.h"
+#include "ui/menus/menu_bar.h"
+#include "ui/menus/menu_logo.h"
+#include "ui/menus/menu_ppn.h"
+#include "ui/windows/ui_install.h"
 
 namespace eng::test {
 namespace {

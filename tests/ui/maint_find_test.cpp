@@ -3,13 +3,13 @@
 // whose fields equal the filled ones is shown; a search that finds nothing
 // says so and the window stays in search; a cancelled form moves nothing
 // and shows no box.
-#include "core/dyn_strings.h"
-#include "core/script_io.h"
-#include "core/string_lists.h"
-#include "core/streams.h"
-#include "core/sys_vars.h"
+#include "core/files/script_io.h"
+#include "core/files/streams.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
 #include "tests/ui/maint_win_fixture.h"
-#include "ui/accept_win.h"
+#include "ui/accept/accept_win.h"
 
 namespace eng::test {
 namespace {

@@ -3,11 +3,11 @@
 // verb, the statuses, both key values and the record; nothing without it.
 #include <string>
 
-#include "core/dyn_strings.h"
-#include "core/string_lists.h"
-#include "core/sys_vars.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
 #include "tests/ui/maint_win_fixture.h"
-#include "ui/maint_trace.h"
+#include "ui/maint/maint_trace.h"
 
 namespace eng::test {
 namespace {

@@ -17,22 +17,22 @@
 #include <string>
 #include <vector>
 
-#include "core/dyn_strings.h"
-#include "core/string_lists.h"
-#include "core/sys_vars.h"
-#include "data/dict_query.h"
-#include "data/data_file_path.h"
-#include "data/data_file_store.h"
-#include "data/dict_layout.h"
-#include "core/field_access.h"
-#include "data/field_ref.h"
-#include "data/file_ctrl.h"
-#include "data/lock_marker.h"
-#include "data/record_buffer.h"
-#include "data/record_layer.h"
+#include "core/expr/field_access.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
+#include "data/dict/dict_layout.h"
+#include "data/dict/dict_query.h"
+#include "data/dict/field_ref.h"
+#include "data/dict/record_buffer.h"
+#include "data/files/data_file_path.h"
+#include "data/files/data_file_store.h"
+#include "data/files/lock_marker.h"
+#include "data/records/file_ctrl.h"
+#include "data/records/record_layer.h"
 #include "tests/ui/screen_fixture.h"
-#include "ui/maint_win.h"
-#include "ui/maint_win_state.h"
+#include "ui/maint/maint_win.h"
+#include "ui/maint/maint_win_state.h"
 
 namespace eng::test {
 

@@ -4,21 +4,21 @@
 // changes it and deletes it; the data file agrees at each step.
 #include <filesystem>
 
-#include "core/clock.h"
-#include "core/dyn_strings.h"
-#include "core/scratch_arena.h"
-#include "core/fmt_locale.h"
-#include "core/msg_catalog.h"
-#include "core/string_lists.h"
-#include "data/data_file_path.h"
-#include "data/data_file_store.h"
-#include "data/dict_layout.h"
-#include "data/dict_query.h"
-#include "data/dictionary.h"
-#include "core/field_access.h"
-#include "data/field_ref.h"
+#include "core/expr/field_access.h"
+#include "core/messages/msg_catalog.h"
+#include "core/numbers/clock.h"
+#include "core/numbers/fmt_locale.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/text/scratch_arena.h"
+#include "data/dict/dict_layout.h"
+#include "data/dict/dict_query.h"
+#include "data/dict/dictionary.h"
+#include "data/dict/field_ref.h"
+#include "data/files/data_file_path.h"
+#include "data/files/data_file_store.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/maint_win.h"
+#include "ui/maint/maint_win.h"
 
 namespace eng::test {
 namespace {

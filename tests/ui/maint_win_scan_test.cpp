@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/exp_eval.h"
-#include "core/var_store.h"
-#include "platform/win_messages.h"
+#include "core/expr/exp_eval.h"
+#include "core/store/var_store.h"
+#include "platform/winsys/win_messages.h"
 #include "tests/ui/maint_win_fixture.h"
-#include "ui/scanner.h"
+#include "ui/screens/scanner.h"
 
 namespace eng::test {
 namespace {

@@ -5,10 +5,10 @@
 // a changed key that is discarded, a stale buffer that never becomes a
 // record, delete only of a shown record, the VOIDMODE% veto, Shift+Tab
 // through the key indexes, and records another program changed or deleted.
-#include "core/hooks.h"
-#include "core/sys_vars.h"
+#include "core/start/hooks.h"
+#include "core/store/sys_vars.h"
 #include "tests/ui/maint_win_fixture.h"
-#include "ui/screen_table.h"
+#include "ui/screens/screen_table.h"
 
 namespace eng::test {
 namespace {

@@ -2,11 +2,11 @@
 // toolbar masks by kind and state, the VOIDMODE% veto, the open-state text,
 // the status line, the scope of IK$(1), the zones of a screen with a begin
 // field and a bounded range, and the controls enabled per state.
-#include "core/dyn_strings.h"
-#include "core/string_lists.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
 #include "tests/ui/maint_win_fixture.h"
-#include "ui/maint_win_cmd.h"
-#include "ui/screen_table.h"
+#include "ui/maint/maint_win_cmd.h"
+#include "ui/screens/screen_table.h"
 
 namespace eng::test {
 namespace {

@@ -5,21 +5,21 @@
 #include <string>
 #include <vector>
 
-#include "core/hooks.h"
-#include "core/streams.h"
-#include "core/sys_vars.h"
+#include "core/files/streams.h"
+#include "core/start/hooks.h"
+#include "core/store/sys_vars.h"
+#include "data/records/record_statements.h"
+#include "data/scans/maint_services.h"
+#include "data/scans/stat_steps.h"
 #include "tests/ui/screen_fixture.h"
-#include "data/maint_services.h"
-#include "data/record_statements.h"
-#include "data/stat_steps.h"
-#include "ui/accept_win.h"
-#include "ui/action_codes.h"
-#include "ui/field_controls.h"
-#include "ui/field_values.h"
-#include "ui/menu_field_options.h"
-#include "ui/popup_install.h"
-#include "ui/screen_actions.h"
-#include "ui/screen_dispatch.h"
+#include "ui/accept/accept_win.h"
+#include "ui/fields/field_controls.h"
+#include "ui/fields/field_values.h"
+#include "ui/menus/menu_field_options.h"
+#include "ui/menus/popup_install.h"
+#include "ui/screens/screen_actions.h"
+#include "ui/screens/screen_dispatch.h"
+#include "ui/windows/action_codes.h"
 
 namespace eng::test {
 namespace {

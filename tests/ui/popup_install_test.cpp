@@ -3,36 +3,36 @@
 // the table chooser and the folder browser; FILESELECT with the file dialog;
 // PrcExec patterns with the chooser; session recovery stepping the progress
 // window; the procedure runner's pump; the window of STATSTEPS.
-#include "ui/popup_install.h"
+#include "ui/menus/popup_install.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "core/app_state.h"
-#include "core/app_verbs.h"
-#include "core/dyn_strings.h"
-#include "core/exec_handlers.h"
-#include "core/exec_keywords.h"
-#include "core/exec_run.h"
-#include "core/exp_eval.h"
-#include "core/err_register.h"
-#include "core/module_parms.h"
-#include "core/fn_builtins.h"
-#include "core/string_lists.h"
-#include "data/data_file_store.h"
-#include "data/fn_records.h"
-#include "data/maint_services.h"
-#include "data/maint_verbs.h"
-#include "data/record_buffer.h"
-#include "data/record_layer.h"
-#include "data/record_statements.h"
-#include "platform/ctl_msgbox.h"
-#include "data/stat_steps.h"
-#include "data/trans_external.h"
+#include "core/builtins/fn_builtins.h"
+#include "core/expr/exp_eval.h"
+#include "core/messages/err_register.h"
+#include "core/proc/exec_handlers.h"
+#include "core/proc/exec_keywords.h"
+#include "core/proc/exec_run.h"
+#include "core/start/app_state.h"
+#include "core/start/app_verbs.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/module_parms.h"
+#include "core/store/string_lists.h"
+#include "data/dict/record_buffer.h"
+#include "data/files/data_file_store.h"
+#include "data/records/fn_records.h"
+#include "data/records/record_layer.h"
+#include "data/records/record_statements.h"
+#include "data/scans/maint_services.h"
+#include "data/scans/maint_verbs.h"
+#include "data/scans/stat_steps.h"
+#include "data/trans/trans_external.h"
+#include "platform/controls/ctl_msgbox.h"
 #include "tests/ui/screen_fixture.h"
-#include "ui/field_values.h"
-#include "ui/progress_win.h"
+#include "ui/fields/field_values.h"
+#include "ui/menus/progress_win.h"
 
 namespace eng::test {
 namespace {

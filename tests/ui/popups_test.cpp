@@ -1,9 +1,9 @@
 // Popup menus of comma lists and the banner.
-#include "ui/popups.h"
+#include "ui/menus/popups.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/ctl_menu.h"
+#include "platform/controls/ctl_menu.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace eng::test {

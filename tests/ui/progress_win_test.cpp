@@ -1,12 +1,12 @@
 // The progress window: scaling of large totals, the remainder of scaled
 // steps, the cyclic bar, the clock-driven tick, cancelling, its geometry and
 // text mode, and what its closing gives back.
-#include "ui/progress_win.h"
+#include "ui/menus/progress_win.h"
 
 #include <gtest/gtest.h>
 
-#include "core/clock.h"
-#include "platform/ctl_progress.h"
+#include "core/numbers/clock.h"
+#include "platform/controls/ctl_progress.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace eng::test {

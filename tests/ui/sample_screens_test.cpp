@@ -4,18 +4,18 @@
 // form's cell snapshot, and the headings the lines grids show.
 #include <filesystem>
 
-#include "core/clock.h"
-#include "core/dyn_strings.h"
-#include "core/string_lists.h"
-#include "data/dictionary.h"
-#include "platform/win_dump.h"
+#include "core/numbers/clock.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "data/dict/dictionary.h"
+#include "platform/winsys/win_dump.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/field_controls.h"
-#include "ui/grid_headings.h"
-#include "ui/grid_slots.h"
-#include "ui/lins_build.h"
-#include "ui/list_level.h"
-#include "ui/window_procs.h"
+#include "ui/documents/grid_headings.h"
+#include "ui/documents/grid_slots.h"
+#include "ui/documents/lins_build.h"
+#include "ui/documents/list_level.h"
+#include "ui/fields/field_controls.h"
+#include "ui/screens/window_procs.h"
 
 namespace eng::test {
 namespace {

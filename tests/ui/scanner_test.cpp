@@ -1,7 +1,7 @@
 // Barcode scanners: a serial scanner over a pseudo-terminal, polled while
 // its form is open, and the keyboard wedge; codes reach the focused field,
 // noise and over-long codes change nothing.
-#include "ui/scanner.h"
+#include "ui/screens/scanner.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,19 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "core/dyn_strings.h"
-#include "core/exp_eval.h"
-#include "core/string_lists.h"
-#include "core/sys_vars.h"
-#include "core/var_store.h"
-#include "platform/serial_port.h"
-#include "platform/win_messages.h"
+#include "core/expr/exp_eval.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
+#include "core/store/var_store.h"
+#include "platform/system/serial_port.h"
+#include "platform/winsys/win_messages.h"
 #include "tests/ui/screen_fixture.h"
-#include "ui/accept_win.h"
-#include "ui/action_codes.h"
-#include "ui/field_values.h"
-#include "ui/screen_actions.h"
-#include "ui/screen_open.h"
+#include "ui/accept/accept_win.h"
+#include "ui/fields/field_values.h"
+#include "ui/screens/screen_actions.h"
+#include "ui/screens/screen_open.h"
+#include "ui/windows/action_codes.h"
 
 namespace eng::test {
 namespace {

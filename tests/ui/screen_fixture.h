@@ -9,7 +9,7 @@
 
 #include "tests/support/data_fixture.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/window_procs.h"
+#include "ui/screens/window_procs.h"
 
 namespace eng::test {
 

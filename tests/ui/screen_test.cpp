@@ -1,13 +1,13 @@
 // Screen definitions: field lines and labels, FD$ completion, lengths and
 // offsets, binding, edit order and flags, loading and closing, selecting
 // windows, and the faults of bad definition files.
-#include "core/dyn_strings.h"
-#include "core/err_register.h"
-#include "core/module_parms.h"
-#include "core/string_lists.h"
-#include "core/sys_vars.h"
-#include "core/var_store.h"
-#include "data/record_buffer.h"
+#include "core/messages/err_register.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/module_parms.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
+#include "core/store/var_store.h"
+#include "data/dict/record_buffer.h"
 #include "tests/ui/screen_fixture.h"
 
 namespace eng::test {

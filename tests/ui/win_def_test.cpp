@@ -1,10 +1,10 @@
 // Window-definition lines, their parameters, SCREENSIZE$ and captions.
-#include "core/clock.h"
-#include "core/def_lines.h"
-#include "core/dyn_strings.h"
-#include "core/module_parms.h"
-#include "core/string_lists.h"
-#include "core/sys_vars.h"
+#include "core/files/def_lines.h"
+#include "core/numbers/clock.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/module_parms.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace eng::test {

@@ -1,21 +1,21 @@
 // Procedures' text windows: WINOPEN, PRINT, LOCATE, WAIT KEY, ACCEPT and
 // READ, WINSELECT and WINCLOSE, and the window levels behind them.
-#include "ui/win_levels.h"
+#include "ui/windows/win_levels.h"
 
 #include <string>
 
-#include "core/exec_handlers.h"
-#include "core/exec_keywords.h"
-#include "core/exec_run.h"
-#include "core/err_register.h"
-#include "core/exp_eval.h"
-#include "core/streams.h"
-#include "core/sys_vars.h"
-#include "platform/win_keys.h"
+#include "core/expr/exp_eval.h"
+#include "core/files/streams.h"
+#include "core/messages/err_register.h"
+#include "core/proc/exec_handlers.h"
+#include "core/proc/exec_keywords.h"
+#include "core/proc/exec_run.h"
+#include "core/store/sys_vars.h"
+#include "platform/winsys/win_keys.h"
 #include "tests/ui/screen_fixture.h"
-#include "ui/accept_win.h"
-#include "ui/action_codes.h"
-#include "ui/progress_win.h"
+#include "ui/accept/accept_win.h"
+#include "ui/menus/progress_win.h"
+#include "ui/windows/action_codes.h"
 
 namespace eng::test {
 namespace {

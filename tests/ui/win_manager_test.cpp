@@ -2,17 +2,17 @@
 // on the headless window system (work area 960 x 600 pixels).
 #include <sys/resource.h>
 
-#include "core/app_run.h"
-#include "core/app_state.h"
-#include "core/app_verbs.h"
-#include "core/dyn_strings.h"
-#include "core/runtime.h"
-#include "ui/ui_install.h"
-#include "core/string_lists.h"
-#include "core/sys_vars.h"
-#include "platform/poll_wait.h"
-#include "platform/win_dump.h"
+#include "core/start/app_run.h"
+#include "core/start/app_state.h"
+#include "core/start/app_verbs.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/runtime.h"
+#include "core/store/string_lists.h"
+#include "core/store/sys_vars.h"
+#include "platform/frontends/poll_wait.h"
+#include "platform/winsys/win_dump.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/windows/ui_install.h"
 
 namespace eng::test {
 namespace {
