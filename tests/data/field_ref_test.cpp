@@ -238,9 +238,13 @@ TEST_F(FieldRefTest, CompiledNumberAssignmentsFollowTheDictionary) {
   // The same record length either way: only where AMT lies changes.
   auto define = [](bool amount_first) {
     ASSERT_EQ(DictDefineFile(0, StrOf("EXTRA"), StrOf("")), kOk);
-    if (!amount_first) ASSERT_EQ(DictDefineField(StrOf("X"), 2, 'A'), kOk);
+    if (!amount_first) {
+      ASSERT_EQ(DictDefineField(StrOf("X"), 2, 'A'), kOk);
+    }
     ASSERT_EQ(DictDefineField(StrOf("AMT"), 6, '2'), kOk);
-    if (amount_first) ASSERT_EQ(DictDefineField(StrOf("X"), 2, 'A'), kOk);
+    if (amount_first) {
+      ASSERT_EQ(DictDefineField(StrOf("X"), 2, 'A'), kOk);
+    }
   };
   auto record = [] {
     StrPair r = BufRecord(5, kBufCurrent);
