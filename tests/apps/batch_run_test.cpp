@@ -522,6 +522,28 @@ TEST_F(BatchRunTest, TheSampleProceduresCanRunTwice) {
   EXPECT_EQ(trsample::Records(work / "clientes.FD", trsample::kCustomers).size(), 14u);
 }
 
+// Pelmora's first menu procedure (demo.prx: the depreciation table, then the
+// demo chart and journal) on the sample year that a terminal run loads first,
+// and on its own books a second time: it ends well, writes its table and
+// adds nothing to books that hold accounts.
+TEST_F(BatchRunTest, PelmorasDemoAddsNothingToBooksThatHoldAccounts) {
+  for (const char* first : {"ejercicio.prx", "demo.prx"}) {
+    SCOPED_TRACE(first);
+    const fs::path work = CopySample("Pelmora", dir_ / first);
+    RunResult r = RunScript(PELMORA_EXE, work, std::string("PrcExec ") + first + "\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string chart = ReadFile(work / "cuentas.FD"), journal = ReadFile(work / "diario.FD");
+    ASSERT_FALSE(chart.empty());
+    fs::remove(work / "DEMO.TXT");
+    r = RunScript(PELMORA_EXE, work, "PrcExec demo.prx\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err.find("Clave Repetida"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(work / "cuentas.FD"), chart);
+    EXPECT_EQ(ReadFile(work / "diario.FD"), journal);
+    EXPECT_NE(ReadFile(work / "DEMO.TXT").find("CUADRO DE AMORTIZACI"), std::string::npos);
+  }
+}
+
 // A month's invoicing run of truvesca's sample from a script: every note
 // with a pay method goes into one invoice of its customer and pay method,
 // numbered on from the invoices that exist; each invoice's header holds the

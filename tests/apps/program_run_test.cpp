@@ -307,12 +307,15 @@ TEST_F(ProgramRunTest, ASecondProgramInTheSameFolderIsRefused) {
 TEST_F(ProgramRunTest, ADuplicateInsertStopsTheRunWithAMessageThatSaysWhere) {
   fs::path work = CopySample("Pelmora", dir_);
   ASSERT_EQ(RunProgram(PELMORA_EXE, work, {kRunDemo}).exit_code, 0);
-  RunResult r = RunProgram(PELMORA_EXE, work, {kRunDemo});
+  // The demo itself adds nothing to books that hold accounts: call the
+  // chart's procedure again from one of our own.
+  std::ofstream(work / ".." / "apps" / "otra.prx", std::ios::binary) << "; otra vez\nCALL CUENTAS,cuentas.prx\n";
+  RunResult r = RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec otra.prx'"});
   EXPECT_EQ(r.exit_code, 6) << r.err;
   // Standard error is UTF-8, as this source is.
   EXPECT_EQ(r.err,
             "pelmora: Precaución: Clave Repetida (6): ../apps/cuentas.prx, línea 16: RC_INSERT 'cuentas'\n"
-            "  llamada desde ../apps/demo.prx, línea 22: CALL CUENTAS,cuentas.prx\n");
+            "  llamada desde ../apps/otra.prx, línea 2: CALL CUENTAS,cuentas.prx\n");
   EXPECT_EQ(ReadFile(work / "PLFSTAT.DAT"), "0") << "the session is closed";
 }
 
