@@ -530,5 +530,30 @@ TEST_F(PelmoraJournalTermTest, AScheduleTypedOnScreenIsStoredAsShown) {
   EXPECT_EQ(entry, posted) << pane.Pane();
 }
 
+// A day read and left as it was: Esc leaves its lines for the search without
+// a question (the lines were never typed on), and Esc again closes the
+// window; the journal on disk is as it was. The legend says "Esc salir".
+TEST_F(PelmoraJournalTermTest, EscOnADayReadAndUnchangedLeavesWithoutAQuestion) {
+  const std::filesystem::path work = CopySample("Pelmora", dir_);
+  ASSERT_EQ(RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec cuentas.prx'"}).exit_code, 0);
+  const std::vector<std::string> journal = JournalOnDisk(work / "diario.FD");
+  TmuxPane pane("journal-term");
+  std::string error;
+  if (!pane.StartLogged(work, PELMORA_EXE, error))
+    GTEST_SKIP() << "tmux cannot start: " << error;
+  ASSERT_TRUE(plterm::OpenFicheros(pane, "Diario de asientos", 5, "Modo Mantenimiento"));
+  pane.Literal("02-01-24");
+  pane.Keys("Tab");
+  ASSERT_TRUE(Shows(pane, "02-01-24|     1|  1|57200001|"));
+  ASSERT_TRUE(Shows(pane, "Edici\xC3\xB3n de l\xC3\xAD" "neas"));
+  EXPECT_TRUE(Shows(pane, "Esc salir"));
+  pane.Keys("Escape");
+  ASSERT_TRUE(Shows(pane, "B\xC3\xBA" "squeda")) << "the lines are left";
+  EXPECT_EQ(pane.Pane().find("Posible p\xC3\xA9rdida"), std::string::npos) << pane.Pane();
+  pane.Keys("Escape");
+  ASSERT_TRUE(pane.WaitGone("Diario  |")) << "the window closes";
+  EXPECT_EQ(JournalOnDisk(work / "diario.FD"), journal);
+}
+
 }  // namespace
 }  // namespace eng::test

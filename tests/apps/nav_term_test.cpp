@@ -138,12 +138,12 @@ TEST_F(NavTermTest, ALineEditedAndLeftIsWrittenAtOnce) {
   EXPECT_TRUE(WaitAccount(file, "57200001", "57200001Banco Norte")) << pane.Pane();
   EXPECT_EQ(AccountOnDisk(file, "43000001"), "43000001Clientes nacionales") << "no other account touched";
 
-  // Esc drops the empty new line below (asked) and goes back to the group;
-  // Esc again closes the window, a third asks to end the program.
+  // Esc drops the empty new line below (nothing typed on it: not asked) and
+  // goes back to the group; Esc again closes the window, a third asks to end
+  // the program.
   pane.Keys("Escape");
-  ASSERT_TRUE(pane.WaitFor("Posible pérdida de datos")) << pane.Pane();
-  pane.Keys("s");
   ASSERT_TRUE(pane.WaitFor("Búsqueda")) << pane.Pane();
+  EXPECT_EQ(pane.Pane().find("Posible pérdida de datos"), std::string::npos) << pane.Pane();
   pane.Keys("Escape");
   ASSERT_TRUE(pane.WaitGone("Búsqueda")) << pane.Pane();
   pane.Keys("Escape");

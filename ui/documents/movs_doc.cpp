@@ -244,6 +244,14 @@ bool MovsDocChanged(const ScreenDesc& screen, const LinsBuf* buffer) {
   // through, so that buffer cannot tell.
   if (buffer && buffer->has_loaded)
     return DocText(screen, *buffer) != buffer->loaded || MovsLineUnstored(screen, *buffer) || MantTypedUnstored();
+  // Lines saved one by one as they are left (a navigation window in its
+  // maintenance mode), the cursor on a stored line: only what was typed on
+  // it and not yet taken is unsaved; the record buffer's mark comes from the
+  // lines it passed through.
+  const ScreenWin* nav = ScreenWinGet(-1);
+  if (buffer && nav && (nav->flags & kMovsMaintMode) && !(nav->flags & kMovsInserting) && buffer->current >= 1 &&
+      buffer->current <= buffer->used)
+    return MovsLineUnstored(screen, *buffer) || MantTypedUnstored();
   // A new document's blank lines are marked changed when they are cleared;
   // they hold nothing until a line is used or typed on.
   // A new document's lines are all unsaved.

@@ -69,6 +69,13 @@ bool Maintenance(const ScreenWin& w) { return (w.flags & kMovsMaintMode) != 0; }
 
 bool RecordChanged(uint16_t file) { return file && BufChanged(file) == 1; }
 
+// The line on screen differs from the lines buffer's, or a field holds typed
+// text not yet taken.
+bool LineTypedOn() {
+  const LinsBuf* b = MovsLines();
+  return (b && MovsLineUnstored(ScreenCurrent(), *b)) || MantTypedUnstored();
+}
+
 std::string KeyOf(uint16_t file, uint16_t part) {
   ScratchScope scope;
   StrPair rec = BufRecord(file, part);
@@ -244,7 +251,10 @@ Status NavActionWin(uint16_t code) {
   Status r;
   switch (code) {
     case kAcCancel:
-      if (w.state == kStateLines && SysVarGet(kVarIer) == 0 && RecordChanged(DataFile()))
+      // Esc on a line typed on puts the line back as it was; on a line as it
+      // is stored (the record buffer keeps a mark from the lines it passed
+      // through) it leaves the lines, as on an unchanged record.
+      if (w.state == kStateLines && SysVarGet(kVarIer) == 0 && RecordChanged(DataFile()) && LineTypedOn())
         r = MovsLineFields(0, MovsLines());
       else
         r = MovsActionWin(code);
