@@ -530,9 +530,10 @@ TEST_F(PelmoraJournalTermTest, AScheduleTypedOnScreenIsStoredAsShown) {
   EXPECT_EQ(entry, posted) << pane.Pane();
 }
 
-// A day read and left as it was: Esc leaves its lines for the search without
-// a question (the lines were never typed on), and Esc again closes the
-// window; the journal on disk is as it was. The legend says "Esc salir".
+// A day read: Esc on a line typed on asks before putting it back; once the
+// lines are as stored, Esc leaves them for the search without a question,
+// and Esc again closes the window; the journal on disk is as it was. The
+// legend says "Esc salir".
 TEST_F(PelmoraJournalTermTest, EscOnADayReadAndUnchangedLeavesWithoutAQuestion) {
   const std::filesystem::path work = CopySample("Pelmora", dir_);
   ASSERT_EQ(RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec cuentas.prx'"}).exit_code, 0);
@@ -547,6 +548,20 @@ TEST_F(PelmoraJournalTermTest, EscOnADayReadAndUnchangedLeavesWithoutAQuestion) 
   ASSERT_TRUE(Shows(pane, "02-01-24|     1|  1|57200001|"));
   ASSERT_TRUE(Shows(pane, "Edici\xC3\xB3n de l\xC3\xAD" "neas"));
   EXPECT_TRUE(Shows(pane, "Esc salir"));
+  // Typed on the first line's credit account: Esc asks before putting the
+  // line back; its safe answer keeps what was typed.
+  for (int i = 0; i < 4; ++i) pane.Keys("Tab");
+  pane.Literal("XYZ");
+  pane.Keys("Escape");
+  ASSERT_TRUE(Shows(pane, "Posible p\xC3\xA9rdida"));
+  pane.Keys("Escape");
+  ASSERT_TRUE(pane.WaitGone("Posible p\xC3\xA9rdida")) << pane.Pane();
+  EXPECT_TRUE(Shows(pane, "|57200001|XYZ")) << "No keeps the text";
+  pane.Keys("Escape");
+  ASSERT_TRUE(Shows(pane, "Posible p\xC3\xA9rdida"));
+  pane.Keys("s");
+  ASSERT_TRUE(pane.WaitGone("Posible p\xC3\xA9rdida")) << pane.Pane();
+  ASSERT_TRUE(pane.WaitGone("XYZ")) << "S\xC3\xAD puts the line back";
   pane.Keys("Escape");
   ASSERT_TRUE(Shows(pane, "B\xC3\xBA" "squeda")) << "the lines are left";
   EXPECT_EQ(pane.Pane().find("Posible p\xC3\xA9rdida"), std::string::npos) << pane.Pane();

@@ -373,8 +373,9 @@ TEST_F(NavWinTest, ARuleFailureOfADeletedLineIsShown) {
 TEST_F(NavWinTest, EscOnAChangedLinePutsItsValuesBack) {
   Seed(kThree);
   ASSERT_EQ(Open(), kOk);
+  // Esc asks first: No keeps what was typed, Yes puts the line back.
   Drive("type \"D001\"\nkey Tab\nexpect text id=2002 \"ONE\"\nkey Tab\ntype \"OTHER\"\nkey Tab\nkey Esc\n"
-        "expect text id=2002 \"ONE\"\n");
+        "answer No\nkey Esc\nanswer Yes\nexpect text id=2002 \"ONE\"\n");
   EXPECT_EQ(ScreenWinCurrent().state, 4) << "still in the lines";
   EXPECT_EQ(OnDisk(), kThree);
   Drive("close\n");

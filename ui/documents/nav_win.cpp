@@ -251,11 +251,12 @@ Status NavActionWin(uint16_t code) {
   Status r;
   switch (code) {
     case kAcCancel:
-      // Esc on a line typed on puts the line back as it was; on a line as it
-      // is stored (the record buffer keeps a mark from the lines it passed
-      // through) it leaves the lines, as on an unchanged record.
+      // Esc on a line typed on puts the line back as it was, once the user
+      // agrees to drop what was typed; on a line as it is stored (the record
+      // buffer keeps a mark from the lines it passed through) it leaves the
+      // lines, as on an unchanged record.
       if (w.state == kStateLines && SysVarGet(kVarIer) == 0 && RecordChanged(DataFile()) && LineTypedOn())
-        r = MovsLineFields(0, MovsLines());
+        r = MsgAskYesNo(MsgText("0018")) ? MovsLineFields(0, MovsLines()) : Status{kOk};
       else
         r = MovsActionWin(code);
       break;
