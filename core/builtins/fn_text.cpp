@@ -39,8 +39,21 @@ Status Chrs(FnArgs& a) {
   return ResultText(a, out);
 }
 
-// Start from 1 (negative: from the end, -1 the last character), length -1
-// to the end; clipped to the text.
+// The part of a text of `size` bytes that FN$MIDS takes: start from 1
+// (negative: from the end, -1 the last character), length -1 to the end;
+// clipped to the text.
+struct MidsPart {
+  size_t from = 0;
+  size_t count = 0;
+};
+MidsPart MidsOf(size_t size, int64_t start, int64_t len) {
+  int64_t from = start > 0 ? start - 1 : start < 0 ? int64_t(size) + start : 0;
+  if (from < 0) from = 0;
+  if (from >= int64_t(size) || len == 0) return {};
+  const size_t rest = size - size_t(from);
+  return {size_t(from), len < 0 || size_t(len) > rest ? rest : size_t(len)};
+}
+
 Status Mids(FnArgs& a) {
   if (Status s = FnArgCount(a, 2, 3)) return s;
   FnIntArg len = FnArgInt(a, 3, -1);
@@ -49,12 +62,8 @@ Status Mids(FnArgs& a) {
   if (start.status) return start.status;
   StrPair t = FnArgStr(a, 1, StrPair{});
   if (!t.ok()) return StrError(t);
-  std::string text(t.view());
-  int64_t from = start.value > 0 ? start.value - 1 : start.value < 0 ? int64_t(text.size()) + start.value : 0;
-  if (from < 0) from = 0;
-  if (from >= int64_t(text.size()) || len.value == 0) return ResultText(a, std::string());
-  size_t count = len.value < 0 ? std::string::npos : size_t(len.value);
-  return ResultText(a, text.substr(size_t(from), count));
+  const MidsPart part = MidsOf(t.len, start.value, len.value);
+  return ResultText(a, std::string(t.view().substr(part.from, part.count)));
 }
 
 // A text argument as the general path reads it in place: a lone ESC byte
@@ -81,47 +90,42 @@ bool MidsFast(const FnValue* v, uint16_t n, Status* status, bool* result_text) {
   if (n < 2 || n > 3 || !PlainText(v[0]) || !PlainInt(v[1], &start) || (n == 3 && !PlainInt(v[2], &len))) {
     return false;
   }
-  const StrPair t = v[0].str;
-  int64_t from = start > 0 ? start - 1 : start < 0 ? int64_t(t.len) + start : 0;
-  if (from < 0) from = 0;
-  if (from >= int64_t(t.len) || len == 0) return FastText(StrPair{t.ptr, 0}, status, result_text);
-  const uint16_t rest = static_cast<uint16_t>(t.len - from);
-  const uint16_t count = len < 0 || len > rest ? rest : static_cast<uint16_t>(len);
-  return FastText(StrPair{t.ptr + from, count}, status, result_text);
+  const MidsPart part = MidsOf(v[0].str.len, start, len);
+  return FastText(StrPair{v[0].str.ptr + part.from, static_cast<uint16_t>(part.count)}, status, result_text);
+}
+
+// FN$TRIM's mode, in any case: 1 left, 2 right, 3 both ends (StrTrim's
+// flags), 4 FIT, 0 none of them.
+int TrimMode(std::string_view m) {
+  static constexpr std::string_view kModes[] = {"LEFTTRIM", "RIGHTRIM", "BOTHTRIM", "FIT"};
+  for (int i = 0; i < 4; ++i) {
+    const std::string_view name = kModes[i];
+    if (m.size() != name.size()) continue;
+    size_t k = 0;
+    while (k < m.size() && AsciiUpper(m[k]) == name[k]) ++k;
+    if (k == m.size()) return i + 1;
+  }
+  return 0;
 }
 
 Status Trim(FnArgs& a) {
   StrPair mode = FnArgStr(a, 2, StrOf("BOTHTRIM"));
   if (!mode.ok()) return StrError(mode);
-  std::string m(mode.view());
+  const int m = TrimMode(mode.view());
   FnArg v = FnArgValue(a, 1, StrPair{}, kFnArgText);
   StrPair t = TextOf(v);
   if (!t.ok()) return StrError(t);
-  for (char& c : m) c = AsciiUpper(c);
-  if (m == "LEFTTRIM") return ResultText(a, StrTrim(t, 1));
-  if (m == "RIGHTRIM") return ResultText(a, StrTrim(t, 2));
-  if (m == "BOTHTRIM") return ResultText(a, StrTrim(t, 3));
-  if (m == "FIT") return ResultText(a, StrNormValue(t));
+  if (m == 4) return ResultText(a, StrNormValue(t));
+  if (m) return ResultText(a, StrTrim(t, m));
   return kStSyntax;
 }
 
 // Trim of a text, both ends or in a named mode.
 bool TrimFast(const FnValue* v, uint16_t n, Status* status, bool* result_text) {
   if (n < 1 || n > 2 || !PlainText(v[0]) || (n == 2 && !PlainText(v[1]))) return false;
-  int flags = 3;
-  if (n == 2) {
-    std::string_view m = v[1].str.view();
-    auto is = [m](std::string_view name) {
-      if (m.size() != name.size()) return false;
-      for (size_t i = 0; i < m.size(); ++i)
-        if (AsciiUpper(m[i]) != name[i]) return false;
-      return true;
-    };
-    if (is("LEFTTRIM")) flags = 1;
-    else if (is("RIGHTRIM")) flags = 2;
-    else if (!is("BOTHTRIM")) return false;
-  }
-  return FastText(StrTrim(v[0].str, flags), status, result_text);
+  const int mode = n == 2 ? TrimMode(v[1].str.view()) : 3;
+  if (mode < 1 || mode > 3) return false;
+  return FastText(StrTrim(v[0].str, mode), status, result_text);
 }
 
 Status Envelop(FnArgs& a) {
