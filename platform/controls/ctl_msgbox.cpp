@@ -195,13 +195,19 @@ MsgAnswer WinMsgBox::Show(const MsgBoxRequest& r) {
     });
   }
 
-  // The legend: each button's letter, and what Esc answers.
+  // The legend: each button's letter, and what Esc answers; a box with one
+  // button names Enter for it (its letter and Esc do the same).
   std::string legend;
-  for (MsgAnswer a : answers) {
-    const std::string& label = MsgBoxLabel(labels_, a);
-    if (!label.empty()) legend += std::string(1, label[0]) + " " + label + "   ";
+  if (answers.size() == 1) {
+    legend = "Enter " + MsgBoxLabel(labels_, answers[0]) + "   Esc ";
+  } else {
+    for (MsgAnswer a : answers) {
+      const std::string& label = MsgBoxLabel(labels_, a);
+      if (!label.empty()) legend += std::string(1, label[0]) + " " + label + "   ";
+    }
+    legend += "Esc ";
   }
-  ws.SetLegend(box, legend + "Esc " + MsgBoxLabel(labels_, st->safe));
+  ws.SetLegend(box, legend + MsgBoxLabel(labels_, st->safe));
 
   bool disabled_owner = false;
   if (owner && ws.IsEnabled(owner)) {

@@ -40,17 +40,18 @@ TEST_F(MsgBoxTest, ButtonsPerKindAndTheAnswersOfKeys) {
     const char* keys;  // script text
     const char* buttons;
     MsgAnswer answer;
+    const char* legend = nullptr;  // checked where given
   };
   const Case cases[] = {
-      {0, "key Enter", "Aceptar", MsgAnswer::kOk},
+      {0, "key Enter", "Aceptar", MsgAnswer::kOk, "Enter Aceptar   Esc Aceptar"},
       {1, "key Esc", "Aceptar", MsgAnswer::kOk},
       {2, "key Esc", "Aceptar Cancelar", MsgAnswer::kCancel},
       // The safe answer's button has the focus: Tab from Cancel to OK.
       {2, "key Tab\nkey Enter", "Aceptar Cancelar", MsgAnswer::kOk},
       {3, "key A", "Aceptar", MsgAnswer::kOk},
       {4, "key Enter", "Reintentar Cancelar", MsgAnswer::kCancel},
-      {4, "key R", "Reintentar Cancelar", MsgAnswer::kRetry},
-      {5, "key N", "S\xED No", MsgAnswer::kNo},
+      {4, "key R", "Reintentar Cancelar", MsgAnswer::kRetry, "R Reintentar   C Cancelar   Esc Cancelar"},
+      {5, "key N", "S\xED No", MsgAnswer::kNo, "S S\xED   N No   Esc No"},
       {5, "key S", "S\xED No", MsgAnswer::kYes},
       // A question closed with Esc, or Enter at once, answers No; Yes is
       // only a deliberate choice.
@@ -63,9 +64,10 @@ TEST_F(MsgBoxTest, ButtonsPerKindAndTheAnswersOfKeys) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.kind) + ": " + c.keys);
-    std::string buttons;
+    std::string buttons, legend;
     WhileOpen([&] {
       Hwnd box = ws.Active();
+      legend = ws.LegendOf(box);
       for (Hwnd b : ws.Children(box))
         if (ws.Rec(b)->kind == WinKind::kButton) buttons += (buttons.empty() ? "" : " ") + ws.GetText(b);
     });
@@ -73,6 +75,7 @@ TEST_F(MsgBoxTest, ButtonsPerKindAndTheAnswersOfKeys) {
     d.Run(c.keys);
     EXPECT_EQ(Ask(c.kind), c.answer);
     EXPECT_EQ(buttons, c.buttons);
+    if (c.legend) EXPECT_EQ(legend, c.legend);
     EXPECT_EQ(d.input().remaining(), 0u);
   }
   ASSERT_EQ(d.msgbox().log().size(), std::size(cases));
