@@ -321,10 +321,13 @@ class Builder {
         }
         break;
       }
-      case kField:
-        Emit(kVmField, 0, Span(base + t->start, t->len));
-        Push(-1);
+      case kField: {
+        // A text is read where it lies in the record unless a later step
+        // may change the record first (CopyHeldTexts).
+        const uint16_t at = Emit(kVmField, 0, Span(base + t->start, t->len));
+        Push(at);
         break;
+      }
       case kFunction: {
         if ((t->fn == kFnChkNum || t->fn == kFnChkStr) && code_.segments[t->child].len > 0) {
           Check(*t, base, depth);
