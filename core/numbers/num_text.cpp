@@ -1,6 +1,7 @@
 #include "core/numbers/num_text.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "core/text/scratch_arena.h"
@@ -78,6 +79,8 @@ bool PlainValue(StrPair text, int n, DecValue* out) {
   const char* p = text.ptr;
   const size_t len = text.len;
   size_t i = 0;
+  // A numeric field is mostly leading blanks: eight at a time first.
+  while (i + 8 <= len && std::memcmp(p + i, "        ", 8) == 0) i += 8;
   while (i < len && (p[i] == ' ' || p[i] == '\t')) ++i;
   const bool neg = i < len && p[i] == '-';
   if (neg) ++i;
