@@ -83,6 +83,16 @@ bool ExpVmRun(const ExpCode& code, exp_detail::Value* out, Status* status, uint1
   return Run(code, out, status, fail_pos, nullptr);
 }
 
+bool ExpVmRunQuoted(const ExpCode& code) {
+  const ExpProgram& p = code.program;
+  CoreRuntime& core = Core();
+  if (!p.quoted || core.exp.depth + p.depth > kExpMaxDepth) return false;
+  const uint16_t mark = core.arena.current();
+  if (core.arena.Copy(StrPair{code.text.data() + p.ops[0].a, p.ops[0].b}) == kOk) return true;
+  core.arena.Mark(mark);  // a refused entry's room taken back
+  return false;
+}
+
 bool ExpVmPushArgs(const ExpCode& code, StrPair* types) {
   if (!code.program.args) return false;
   if (code.program.numeric) {

@@ -573,6 +573,8 @@ void BuildWith(ExpCode& code, Make make) {
   code.program.numeric =
       code.program.ok() && !code.program.empty && code.program.stack <= kMaxStack && Numeric(code.program);
   code.program.quick = QuickForm(code.program);
+  code.program.quoted = code.program.ok() && !code.program.args && code.program.ops.size() == 1 &&
+                        code.program.ops[0].code == kVmStr;
   for (const ExpVmOp& o : code.program.ops) {
     if (o.code == kVmField || (o.code == kVmSetOther && (o.c & kExpField))) {
       code.program.fields.resize(code.program.spans.size());
