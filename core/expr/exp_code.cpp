@@ -128,6 +128,10 @@ Status EvalTyped(const ExpCode& code, bool* is_text, Value* number = nullptr) {
     number->num = plain;
     return kOk;
   }
+  if (code.program.quoted && ExpVmRunQuoted(code)) {
+    *is_text = true;
+    return 1;
+  }
   uint16_t mark = exp_detail::MarkNow();
   Value v;
   uint16_t fail_pos = 0;

@@ -35,7 +35,9 @@ namespace eng {
 
 namespace exp_detail {
 
-constexpr std::string_view kNumericFieldTypes = "NL123456789";
+// The numeric field types: N, L and 1 to 9 (asked for every field an
+// expression reads, so without a search).
+bool NumericFieldType(char type) { return type == 'N' || type == 'L' || (type >= '1' && type <= '9'); }
 constexpr std::string_view kTextFieldTypes = "ABCDF";
 
 DecValue Decode(StrPair v) {
@@ -114,9 +116,10 @@ Status EvalLiteralOrConstant(std::string_view op, Value& out) {
 
 Status EvalField(StrPair ref, Value& out) { return EvalField(ref, nullptr, out); }
 
-Status EvalField(StrPair ref, FieldSlot* slot, Value& out) {
+Status EvalField(StrPair ref, FieldSlot* slot, Value& out, bool* held) {
   // The field's bytes are read where they lie when they can be: a number is
-  // taken from them, a text copied once into the arena.
+  // taken from them, a text copied once into the arena (or left there).
+  if (held) *held = false;
   StrPair view;
   bool in_place = false;
   char type = 0;
@@ -128,14 +131,19 @@ Status EvalField(StrPair ref, FieldSlot* slot, Value& out) {
     if (s >= kStFirstError) return s;
     view = StrOf(value);
   }
-  if (type && kNumericFieldTypes.find(type) != std::string_view::npos) {
+  if (NumericFieldType(type)) {
     out.num = DecFromText(view);
     out.num_field = true;
     return kOk;
   }
+  out.text = true;
+  if (held && in_place) {
+    out.str = view;
+    *held = true;
+    return kOk;
+  }
   StrPair t = ScratchText(view.view());
   if (!t.ok()) return StrError(t);
-  out.text = true;
   out.str = t;
   return kOk;
 }

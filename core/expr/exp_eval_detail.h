@@ -73,8 +73,11 @@ Status Record(Status s, StrPair incident);
 Status EvalLiteralOrConstant(std::string_view op, Value& out);
 // A field reference "{...}": a number for a numeric field, else a text.
 Status EvalField(StrPair ref, Value& out);
-// EvalField through a slot kept for ref (core/expr/field_access.h).
-Status EvalField(StrPair ref, FieldSlot* slot, Value& out);
+// EvalField through a slot kept for ref (core/expr/field_access.h). With
+// `held` given, a text that lies in the record as it is read is left there
+// (*held true) instead of copied into the arena: its bytes are valid until
+// the record buffers change.
+Status EvalField(StrPair ref, FieldSlot* slot, Value& out, bool* held = nullptr);
 // The value as a pair: a text's bytes, or a number's 8 bytes in buf.
 StrPair ValuePair(const Value& v, char* buf);
 // Assigns a value to the operand that stands left of "=": an array element,

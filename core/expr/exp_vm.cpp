@@ -45,7 +45,7 @@ struct Cell {
   bool text;
   bool lead;           // began with an empty operand
   bool omitted;        // an empty argument
-  bool held;           // a text read in place from the variable store
+  bool held;           // a text read in place from the variable store or a record
   bool num_field;      // a numeric field's value, not yet taken by an operator
   Status info;
 };
@@ -61,6 +61,16 @@ union ArgValues {
   ArgValues() {}
   StrPair v[kFnMaxArgs];
 };
+union FastValues {
+  FastValues() {}
+  FnValue v[kFnMaxArgs];
+};
+
+// Whether the arena could take two entries of 2 and 8 bytes above its
+// current one (the two a CHK# or CHK$ call would make).
+bool RoomForChkEntries(const ScratchArena& a) {
+  return a.current() + 2u < a.capacity() && a.top_offset() + 12u < a.data_size();
+}
 
 // Both forms of program, run: an expression's value (ExpVmRun) or the
 // arguments pushed (ExpVmPushArgs, into *types).
@@ -71,6 +81,16 @@ bool Run(const ExpCode& code, exp_detail::Value* out, Status* status, uint16_t* 
 bool ExpVmRun(const ExpCode& code, exp_detail::Value* out, Status* status, uint16_t* fail_pos) {
   if (code.program.args) return false;
   return Run(code, out, status, fail_pos, nullptr);
+}
+
+bool ExpVmRunQuoted(const ExpCode& code) {
+  const ExpProgram& p = code.program;
+  CoreRuntime& core = Core();
+  if (!p.quoted || core.exp.depth + p.depth > kExpMaxDepth) return false;
+  const uint16_t mark = core.arena.current();
+  if (core.arena.Copy(StrPair{code.text.data() + p.ops[0].a, p.ops[0].b}) == kOk) return true;
+  core.arena.Mark(mark);  // a refused entry's room taken back
+  return false;
 }
 
 bool ExpVmPushArgs(const ExpCode& code, StrPair* types) {
@@ -437,7 +457,8 @@ resume:
         bool called = false;
         if (o.a >= 1 && o.a <= kFnBuiltinCount && core.fn.fast[o.a]) {
           // The built-in's machine-value path: numbers and texts as they are.
-          FnValue fast_args[kFnMaxArgs];
+          FastValues held_fast;
+          FnValue* const fast_args = held_fast.v;
           for (uint16_t i = 0; i < argc; ++i) {
             fast_args[i].omitted = args[i].omitted;
             fast_args[i].text = args[i].text && !args[i].omitted;
@@ -498,7 +519,9 @@ resume:
         const ExpVmSpan& ref = p.spans[o.a];
         const uint16_t mark = arena.current();
         exp_detail::Value v;
-        if ((s = exp_detail::EvalField(StrPair{text + ref.start, ref.len}, p.fields.empty() ? nullptr : &p.fields[o.a], v)) >= kStFirstError) {
+        bool held = false;
+        if ((s = exp_detail::EvalField(StrPair{text + ref.start, ref.len}, p.fields.empty() ? nullptr : &p.fields[o.a], v,
+                                       o.op ? nullptr : &held)) >= kStFirstError) {
           incident = o.a;
           goto failed;
         }
@@ -508,6 +531,7 @@ resume:
         c.text = v.text;
         c.num = v.num;
         c.num_field = v.num_field;
+        c.held = held;
         if (v.text) StrPairStore(c.str, v.str);
         break;
       }
@@ -593,14 +617,21 @@ resume:
       case kVmChk: {
         // FnCall's steps for the handler: the argument types as an entry
         // directly above the call's mark, the condition taken from list 35
-        // into the arena, then the branch the condition chooses.
+        // into the arena, then the branch the condition chooses. The two
+        // entries are dropped unread once the branch has its result, so they
+        // are made only on an arena too full to hold them, where making them
+        // fails (or leaves the branch less room) as the handler's call does.
         const Cell cond = st[--sp];
         const uint16_t keep = cond.mark;
         const bool want_text = o.op != 0;
         incident = o.b;
         release(keep);
-        const char types[2] = {static_cast<char>(kFnArgNum & 0xFF), static_cast<char>(kFnArgNum >> 8)};
-        const bool typed = ScratchText(std::string_view(types, 2)).ok();
+        const bool entries = !RoomForChkEntries(arena);
+        bool typed = true;
+        if (entries) {
+          const char types[2] = {static_cast<char>(kFnArgNum & 0xFF), static_cast<char>(kFnArgNum >> 8)};
+          typed = ScratchText(std::string_view(types, 2)).ok();
+        }
         const uint16_t inner = arena.current();
         bool holds = false;
         if (typed) {
@@ -608,13 +639,15 @@ resume:
             s = kStIncompatibleTypes;
             goto failed;
           }
-          char number[kDecEntryBytes];
-          DecEncode(cond.num, number);
-          const StrPair taken =
-              ScratchText(cond.omitted ? std::string_view("") : std::string_view(number, kDecEntryBytes));
-          if (!taken.ok()) {
-            s = StrError(taken);
-            goto failed;
+          if (entries) {
+            char number[kDecEntryBytes];
+            DecEncode(cond.num, number);
+            const StrPair taken =
+                ScratchText(cond.omitted ? std::string_view("") : std::string_view(number, kDecEntryBytes));
+            if (!taken.ok()) {
+              s = StrError(taken);
+              goto failed;
+            }
           }
           holds = !cond.omitted && cond.num != 0;
         }
@@ -630,7 +663,7 @@ resume:
           s = r;
           goto failed;
         }
-        push_result(keep, arena.Keep(keep, arena.Top()), want_text, r);
+        push_result(keep, kept_top(keep), want_text, r);
         break;
       }
       case kVmPushArg: {

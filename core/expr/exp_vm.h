@@ -140,6 +140,7 @@ struct ExpProgram {
   // argument list, the pushes of the arguments).
   bool numeric = false;
   ExpVmQuick quick;  // set for a numeric program of its shape
+  bool quoted = false;  // one quoted text and nothing else (ExpVmRunQuoted)
   bool ok() const { return built; }
 };
 
@@ -168,6 +169,12 @@ bool ExpVmPushArgs(const ExpCode& code, StrPair* types);
 // happened, *fail_pos the position of the failing item) and *out the value
 // (empty, with status 123, when every item is empty).
 bool ExpVmRun(const ExpCode& code, exp_detail::Value* out, Status* status, uint16_t* fail_pos);
+
+// Runs a program of one quoted text (ExpProgram::quoted): its text as the
+// newest scratch entry, as ExpVmRun leaves it, and true; false, with
+// nothing changed, when it cannot run so now (too deep, no room in the
+// arena: the general machine then fails as it does).
+bool ExpVmRunQuoted(const ExpCode& code);
 
 // Runs a numeric program (ExpProgram::numeric) on plain numbers: false when
 // it cannot run so now (a literal to read again at another _PRECIS, an

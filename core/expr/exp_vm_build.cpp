@@ -321,10 +321,13 @@ class Builder {
         }
         break;
       }
-      case kField:
-        Emit(kVmField, 0, Span(base + t->start, t->len));
-        Push(-1);
+      case kField: {
+        // A text is read where it lies in the record unless a later step
+        // may change the record first (CopyHeldTexts).
+        const uint16_t at = Emit(kVmField, 0, Span(base + t->start, t->len));
+        Push(at);
         break;
+      }
       case kFunction: {
         if ((t->fn == kFnChkNum || t->fn == kFnChkStr) && code_.segments[t->child].len > 0) {
           Check(*t, base, depth);
@@ -570,6 +573,8 @@ void BuildWith(ExpCode& code, Make make) {
   code.program.numeric =
       code.program.ok() && !code.program.empty && code.program.stack <= kMaxStack && Numeric(code.program);
   code.program.quick = QuickForm(code.program);
+  code.program.quoted = code.program.ok() && !code.program.args && code.program.ops.size() == 1 &&
+                        code.program.ops[0].code == kVmStr;
   for (const ExpVmOp& o : code.program.ops) {
     if (o.code == kVmField || (o.code == kVmSetOther && (o.c & kExpField))) {
       code.program.fields.resize(code.program.spans.size());

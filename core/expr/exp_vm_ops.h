@@ -38,7 +38,8 @@ enum Code : uint8_t {
   kVmCall,    // a = function, op = argument count, b = operand text, c = argument text, d = nesting
   kVmOmit,    // an empty argument
   kVmPushArg, // an argument of an argument list: onto list 35
-  kVmField,   // a field read: a = operand text
+  kVmField,   // a field read: a = operand text; op = 1: a text copied to the scratch arena (else
+              // read where it lies in the record: a later step may not change it)
   kVmSetOther,  // an assignment to any other operand (a field, an array element, a name read the
                 // general way): a = operand text, b = its argument text, c = flags,
                 // op = function number, d = nesting

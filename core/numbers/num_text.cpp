@@ -1,6 +1,7 @@
 #include "core/numbers/num_text.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "core/text/scratch_arena.h"
@@ -78,26 +79,30 @@ bool PlainValue(StrPair text, int n, DecValue* out) {
   const char* p = text.ptr;
   const size_t len = text.len;
   size_t i = 0;
+  // A numeric field is mostly leading blanks: eight at a time first.
+  while (i + 8 <= len && std::memcmp(p + i, "        ", 8) == 0) i += 8;
   while (i < len && (p[i] == ' ' || p[i] == '\t')) ++i;
   const bool neg = i < len && p[i] == '-';
   if (neg) ++i;
+  // The digits are taken as they are read (past 18 of them the value is
+  // not used: the text goes NormWork's way).
   const size_t whole_at = i;
-  while (i < len && IsDigit(static_cast<unsigned char>(p[i]))) ++i;
+  uint64_t v = 0;
+  while (i < len && IsDigit(static_cast<unsigned char>(p[i]))) v = v * 10 + static_cast<unsigned>(p[i++] - '0');
   const size_t whole = i - whole_at;
   if ((neg ? 1u : 0u) + whole + static_cast<size_t>(n) > 18) return false;
-  size_t frac_at = i, frac = 0;
+  size_t frac = 0;
+  bool round_up = false;
   if (i < len && p[i] == '.') {
-    frac_at = ++i;
-    while (i < len && IsDigit(static_cast<unsigned char>(p[i]))) ++i;
-    frac = i - frac_at;
+    for (++i; i < len && IsDigit(static_cast<unsigned char>(p[i])); ++i, ++frac) {
+      if (frac < static_cast<size_t>(n)) v = v * 10 + static_cast<unsigned>(p[i] - '0');
+      else if (frac == static_cast<size_t>(n)) round_up = p[i] >= '5';
+    }
   }
   if (i < len && p[i] == 'D') return false;
-  uint64_t v = 0;
-  for (size_t k = whole_at; k < whole_at + whole; ++k) v = v * 10 + static_cast<unsigned>(p[k] - '0');
-  for (size_t k = 0; k < static_cast<size_t>(n); ++k)
-    v = v * 10 + (k < frac ? static_cast<unsigned>(p[frac_at + k] - '0') : 0u);
+  for (size_t k = frac; k < static_cast<size_t>(n); ++k) v *= 10;
   int64_t value = neg ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
-  if (frac > static_cast<size_t>(n) && p[frac_at + n] >= '5') value += neg ? -1 : 1;
+  if (round_up) value += neg ? -1 : 1;
   *out = value;
   return true;
 }

@@ -4,6 +4,7 @@
 // Variable bindings must follow declarations and scope restores.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,44 @@ TEST_F(ExpCodeTest, AHandlerInstalledAfterTheCompileGetsItsArgumentsOnTheList) {
   EXPECT_EQ(compiled, Outcome(ExpEvalText(StrOf(text))));
   EXPECT_NE(compiled.find("[Invoice <  00042  >changed]"), std::string::npos) << compiled;
   EXPECT_EQ(DynStrCount(sl::kProcArgs), 0);
+}
+
+// A text that is one quoted text is copied as the result without the
+// machine; it must give what the machine gives for it, also at the nesting
+// limit and on an arena without room for it (where both fail and record
+// the same).
+TEST_F(ExpCodeTest, OneQuotedTextGivesWhatTheMachineGives) {
+  ScratchArena& arena = Core().arena;
+  for (const char* c : {"'abc'", "''", "  'x y' ", "'a';"}) {
+    const std::shared_ptr<const ExpCode> code = ExpCompile(StrOf(c));
+    ASSERT_NE(code, nullptr);
+    ASSERT_TRUE(code->program.quoted) << c;
+    ExpCode general = *code;
+    general.program.quoted = false;
+    struct Room {
+      uint16_t depth;
+      uint32_t bytes;  // left in the arena
+    };
+    for (const Room room : {Room{0, 60000}, Room{kExpMaxDepth, 60000}, Room{0, 4}, Room{0, 8}}) {
+      SCOPED_TRACE(std::string(c) + " depth " + std::to_string(room.depth) + " bytes " + std::to_string(room.bytes));
+      std::string results[2];
+      for (int machine = 0; machine < 2; ++machine) {
+        ErrIncident(kOk, StrPair{}, false);
+        ErrSetLast(2, 0, 0, 0);
+        ScratchScope scope;
+        while (arena.data_size() - arena.top_offset() > room.bytes + 4) {
+          const uint32_t n = arena.data_size() - arena.top_offset() - room.bytes - 4;
+          if (ScratchReserve(std::min<uint32_t>(n, 16384), kFillLeave)) break;
+        }
+        const uint16_t filled = ScratchMark(-1);
+        Core().exp.depth = room.depth;
+        const Status s = ExpCodeEvalText(machine ? general : *code);
+        Core().exp.depth = 0;
+        results[machine] = Outcome(s) + " entries " + std::to_string(ScratchMark(-1) - filled);
+      }
+      EXPECT_EQ(results[0], results[1]);
+    }
+  }
 }
 
 TEST_F(ExpCodeTest, NestingInsideAnotherEvaluationCounts) {

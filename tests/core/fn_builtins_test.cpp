@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "core/builtins/fn_call.h"
+#include "core/expr/exp_code.h"
 #include "core/messages/err_register.h"
 #include "core/numbers/clock.h"
 #include "core/start/cmd_line.h"
 #include "core/store/dyn_strings.h"
+#include "core/store/runtime.h"
 #include "core/store/string_lists.h"
 #include "core/store/sys_vars.h"
 #include "core/text/scratch_arena.h"
@@ -125,6 +128,69 @@ TEST_F(FnBuiltinTest, MachineValuePathsGiveWhatTheGeneralPathGives) {
   }
   // A path goes only beside a direct handler.
   EXPECT_EQ(FnInstallFastPath(kFnFileFind, nullptr), kStDataOutBound);
+}
+
+// The handlers of CHK# and CHK$ as installed, called through a handler of
+// another kind (so that the machine calls them over their text).
+FnHandler stock_chk_num = nullptr, stock_chk_str = nullptr;
+Status ChkNumAside(FnArgs& a) { return stock_chk_num(a); }
+Status ChkStrAside(FnArgs& a) { return stock_chk_str(a); }
+
+// CHK# and CHK$ run by the machine give what their handlers give when called
+// over their text, on an arena with room and on one too full for the
+// entries of that call (few entries left, or few bytes). The machine makes
+// those entries only when they would not fit: with a little more room than
+// they take, the branch has that room, and where the call over the text
+// runs out (145) the machine may give the value it gives with room.
+TEST_F(FnBuiltinTest, ConditionalsOnANearlyFullArenaGiveWhatTheirHandlersGive) {
+  const char* const exprs[] = {"CHK#(1;5;7)", "CHK#(0;5;7)", "CHK$(2>1;'yes';'no')", "CHK$(0;'yes';'no')",
+                               "CHK$('a';'y';'n')", "CHK#(;1;2)", "CHK$(1;;'n')", "CHK#(1;'t';2)"};
+  ScratchArena& arena = Core().arena;
+  // The outcome on an arena left with `entries` entries and `bytes` bytes
+  // of room: the status, the result's bytes and the entries it took.
+  auto outcome = [&](const ExpCode& code, int entries, uint32_t bytes) {
+    const uint16_t mark = ScratchMark(-1);
+    while (arena.data_size() - arena.top_offset() > bytes + 4) {
+      const uint32_t room = arena.data_size() - arena.top_offset() - bytes - 4;
+      if (ScratchReserve(std::min<uint32_t>(room, 16384), kFillLeave)) break;
+    }
+    while (arena.current() + 1 + entries < arena.capacity())
+      if (ScratchReserve(0, kFillLeave)) break;
+    const uint16_t filled = ScratchMark(-1);
+    const Status s = ExpCodeEvalText(code);
+    std::string out = std::to_string(s) + " " + std::to_string(ScratchMark(-1) - filled);
+    if (s < kStFirstWarning) out += " [" + ScratchTop().str() + "]";
+    ScratchMark(mark);
+    return out;
+  };
+  struct Room {
+    int entries;
+    uint32_t bytes;
+  };
+  const Room rooms[] = {{100, 60000}, {0, 60000}, {1, 60000}, {2, 60000}, {3, 60000},
+                        {100, 4},     {100, 8},   {100, 12},  {100, 16},  {100, 24}};
+  for (const char* e : exprs) {
+    const std::shared_ptr<const ExpCode> code = ExpCompile(StrOf(e));
+    ASSERT_NE(code, nullptr) << e;
+    std::vector<std::string> machine;
+    for (const Room& r : rooms) machine.push_back(outcome(*code, r.entries, r.bytes));
+    stock_chk_num = Core().fn.builtins[kFnChkNum];
+    stock_chk_str = Core().fn.builtins[kFnChkStr];
+    ASSERT_EQ(FnInstallBuiltin(kFnChkNum, ChkNumAside), kOk);
+    ASSERT_EQ(FnInstallBuiltin(kFnChkStr, ChkStrAside), kOk);
+    for (size_t i = 0; i < std::size(rooms); ++i) {
+      const std::string handler = outcome(*code, rooms[i].entries, rooms[i].bytes);
+      if (machine[i] != handler && handler == "145 0") {
+        EXPECT_EQ(machine[i], machine[0]) << e << " with " << rooms[i].entries << " entries and " << rooms[i].bytes
+                                          << " bytes left";
+        continue;
+      }
+      EXPECT_EQ(machine[i], handler) << e << " with " << rooms[i].entries << " entries and " << rooms[i].bytes
+                                     << " bytes left";
+    }
+    ASSERT_EQ(FnInstallBuiltin(kFnChkNum, stock_chk_num), kOk);
+    ASSERT_EQ(FnInstallBuiltin(kFnChkStr, stock_chk_str), kOk);
+  }
 }
 
 TEST_F(FnBuiltinTest, TrimEncloseAndMask) {

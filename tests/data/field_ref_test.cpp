@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/builtins/fn_builtins.h"
 #include "core/expr/exp_code.h"
@@ -182,6 +183,62 @@ TEST_F(FieldRefTest, ExpressionsReadFieldsInPlaceUnlessTheReadConvertsThem) {
   SysVarSet(kVarCompat, 0);
   EXPECT_EQ(text("NOPE{5}"), "status " + std::to_string(kStSyntax));
   EXPECT_EQ(text("TEXT{9}"), "status " + std::to_string(kStFileOutBound));
+  ASSERT_EQ(DictTruncate(four), kOk);
+  FieldAccessInstall(nullptr);
+}
+
+// A text field is read where it lies in the record buffer; its value must
+// still be the bytes read when the record changes later in the same
+// expression: by an assignment, an application function, a built-in whose
+// handler was replaced after the compile, or a CHK$ branch; and the result
+// handed out must outlive the record.
+TEST_F(FieldRefTest, TextsReadInPlaceKeepTheirBytesWhenTheRecordChangesLater) {
+  DataInstallFieldAccess();
+  ASSERT_EQ(FnInstallValueBuiltins(), kOk);
+  const DictExtent four = DictExtentNow();
+  ASSERT_EQ(DictDefineFile(0, StrOf("HELD"), StrOf("")), kOk);
+  ASSERT_EQ(DictDefineField(StrOf("TEXT"), 4, 'A'), kOk);
+  ASSERT_EQ(DictDefineField(StrOf("MORE"), 4, 'A'), kOk);
+  ASSERT_EQ(BufInit(5), kOk);
+  auto renew = [](FnArgs& a) -> Status {
+    if (Status s = BufStore(5, kBufCurrent, StrOf("newXnewY"))) return s;
+    a.result_text = true;
+    return StrError(ScratchText("|"));
+  };
+  ASSERT_EQ(FnRegister(StrOf("RENEW$"), renew), kOk);
+  struct Case {
+    const char* expr;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"TEXT{5}", "abcd"},
+      {"TEXT{5}+MORE{5}", "abcdefgh"},
+      {"TEXT{5}+(TEXT{5}='wxyz')+TEXT{5}", "abcdwxyzwxyz"},
+      {"TEXT{5}+(MORE{5}=TEXT{5}+'')+MORE{5}", "abcdabcdabcd"},
+      {"TEXT{5}+RENEW$()+TEXT{5}", "abcd|newX"},
+      {"FN$MIDS(MORE{5};2;2)+RENEW$()+FN$MIDS(MORE{5};2;2)", "fg|ew"},
+      {"TEXT{5}+CHK$(TEXT{5}=='abcd';RENEW$();'no')+TEXT{5}", "abcd|newX"},
+      {"TEXT{5}+FN$TRIM(' ')+TEXT{5}", "abcd|newX"},
+  };
+  for (bool compiled : {false, true}) {
+    // The direct FN$TRIM is compiled first, then replaced by a handler that
+    // changes the record (the built-ins are put back at the end of a round).
+    std::vector<std::shared_ptr<const ExpCode>> codes;
+    for (const Case& c : cases) codes.push_back(ExpCompile(StrOf(c.expr)));
+    ASSERT_EQ(FnInstallBuiltin(kFnTrim, renew), kOk);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const Case& c = cases[i];
+      SCOPED_TRACE(std::string(c.expr) + (compiled ? " compiled" : " as text"));
+      ASSERT_EQ(BufStore(5, kBufCurrent, StrOf("abcdefgh")), kOk);
+      ScratchScope scope;
+      ASSERT_NE(codes[i], nullptr);
+      StrPair v = compiled ? ExpCodeEvalStr(*codes[i]) : ExpEvalStr(StrOf(c.expr));
+      ASSERT_TRUE(v.ok()) << StrError(v);
+      ASSERT_EQ(BufStore(5, kBufCurrent, StrOf("........")), kOk);
+      EXPECT_EQ(v.str(), c.want);
+    }
+    ASSERT_EQ(FnInstallValueBuiltins(), kOk);
+  }
   ASSERT_EQ(DictTruncate(four), kOk);
   FieldAccessInstall(nullptr);
 }
