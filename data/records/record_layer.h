@@ -60,7 +60,8 @@ Status DataFileMoveInRange(uint16_t file, uint16_t flags, StrPair bound);
 // step when anything may have run since the last (the dictionary, the open
 // files, the current key or the buffer may have changed). Key() is the
 // current-key value of the record the last step left in the buffer, when
-// HasKey().
+// HasKey(); like Record(), it may be a view of the buffer, valid while
+// nothing else reads, changes or reopens that buffer.
 class DataFileWalk {
  public:
   Status Step(uint16_t file, uint16_t flags, StrPair bound);
@@ -77,11 +78,15 @@ class DataFileWalk {
 
  private:
   bool Resolve(uint16_t file);
-  bool ready_ = false, key_checked_ = false, has_key_ = false;
+  bool ready_ = false, key_checked_ = false, has_key_ = false, key_one_part_ = false;
   uint16_t file_ = 0, f_ = 0, k_ = 0;
   DataFileSlot* slot_ = nullptr;
+  // The file's buffer (both halves), looked up at the first step that reads.
+  char* bytes_ = nullptr;
+  uint16_t length_ = 0;
   DictKeyLayout layout_;
-  std::string key_;
+  std::string_view key_;
+  std::string key_text_;  // a key built from its parts
   StrPair record_{nullptr, 0};
 };
 

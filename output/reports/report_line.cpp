@@ -155,7 +155,10 @@ Status PrintField(ReportState& st, const std::string& piece, const MaskPlan& pla
   } else {
     value = piece;
   }
-  if (Status a = AppendMasked(piece, plan, value, number, line)) return a;
+  // A literal's text goes through its mask the same way on every record.
+  const Status a = known_literal ? AppendKept(piece, plan, value, number, line)
+                                 : AppendMasked(piece, plan, value, number, line);
+  if (a) return a;
   if (first && st.device.row == 1) DevicePublishPos(st.device, true);
   return kOk;
 }

@@ -6,6 +6,7 @@
 
 #include "core/expr/macros.h"
 #include "core/numbers/field_format.h"
+#include "core/numbers/fmt_locale.h"
 #include "core/store/sys_vars.h"
 #include "core/store/var_store.h"
 #include "core/text/scratch_arena.h"
@@ -181,6 +182,26 @@ Status AppendMasked(const std::string& piece, const MaskPlan& plan, std::string_
   StrPair r = FmtApplyMask(m, StrOf(value));
   if (!r.ok()) return StrError(r);
   line.append(r.view());
+  return kOk;
+}
+
+Status AppendKept(const std::string& piece, const MaskPlan& plan, std::string_view value, bool number,
+                  std::string& line) {
+  if (!plan.fixed) return AppendMasked(piece, plan, value, number, line);
+  const FmtLocale& loc = FmtCurrentLocale();
+  if (plan.kept && plan.kept_number == number && plan.kept_value == value && plan.kept_point == loc.point &&
+      plan.kept_separator == loc.separator) {
+    line += plan.kept_text;
+    return kOk;
+  }
+  const size_t at = line.size();
+  if (Status s = AppendMasked(piece, plan, value, number, line)) return s;
+  plan.kept_value.assign(value);
+  plan.kept_text.assign(line, at);
+  plan.kept_point = loc.point;
+  plan.kept_separator = loc.separator;
+  plan.kept_number = number;
+  plan.kept = true;
   return kOk;
 }
 
