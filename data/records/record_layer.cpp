@@ -320,6 +320,7 @@ bool DataFileWalk::Resolve(uint16_t file) {
   k_ = k;
   slot_ = &s;
   bytes_ = nullptr;
+  read_ = -1;
   key_checked_ = DictCheckKey(f, k) == kOk;
   if (key_checked_) layout_ = DictKeyParts(f, k);
   key_one_part_ = key_checked_ && layout_.count == 1;
@@ -339,7 +340,11 @@ Status DataFileWalk::Step(uint16_t file, uint16_t flags, StrPair bound) {
     Forget();
     return DataFileMoveInRange(file, flags, bound);
   }
-  NdxResult r = MoveOnKey(s, k_, flags & kNdxMoveMask);
+  // The cursor is where this walk's last read left it unless something ran
+  // since (and the walk was told to Forget): it needs no check.
+  const uint16_t move = flags & kNdxMoveMask;
+  NdxResult r = read_ >= 0 && s.ctrl.recno == read_ ? s.store.Index().Move(k_, move) : MoveOnKey(s, k_, move);
+  read_ = -1;
   has_key_ = false;
   Status st = r.error;
   StrPair record{nullptr, 0};
@@ -352,6 +357,7 @@ Status DataFileWalk::Step(uint16_t file, uint16_t flags, StrPair bound) {
     } else if (!st) {
       record = StrMake(bytes_, length_);
       s.ctrl.recno = r.recno;
+      read_ = r.recno;
     }
   } else if (!st) {
     Blank(f_, s);

@@ -84,6 +84,8 @@ class DataFileWalk {
   // The file's buffer (both halves), looked up at the first step that reads.
   char* bytes_ = nullptr;
   uint16_t length_ = 0;
+  // The record the last step read and left the cursor on (-1: none).
+  int32_t read_ = -1;
   DictKeyLayout layout_;
   std::string_view key_;
   std::string key_text_;  // a key built from its parts

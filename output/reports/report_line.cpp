@@ -327,15 +327,17 @@ Status PrintLineOf(ReportState& st, LineInfo& info, int progress_field, const Li
     have_record = true;
   }
   static const FieldSource kNoSource;
-  for (size_t i = 0; i < pieces.size() && s == kOk; ++i) {
+  // The parts never change (an entry made anew gets parts of its own).
+  const size_t piece_count = pieces.size(), expr_count = exprs.size(), source_count = sources.size();
+  for (size_t i = 0; i < piece_count && s == kOk; ++i) {
     const FieldSource* at = &kNoSource;
-    if (i < exprs.size()) {
+    if (i < expr_count) {
       if (exprs[i].empty() && file && i + 1 > file_fields) {
         publish_owed();
         s = ErrIncident(kStDataOutBound, StrOf(hold.held ? hold.exprs_text : exprs_text), true);
         break;
       }
-      if (i < sources.size()) at = &sources[i];
+      if (i < source_count) at = &sources[i];
     }
     const FieldSource& src = *at;
     std::string_view value;
@@ -353,7 +355,7 @@ Status PrintLineOf(ReportState& st, LineInfo& info, int progress_field, const Li
       have_record = false;  // the progress service may change the buffers
       if (ReportProgress(st) == kStCancelled) s = kStCancelled;
     }
-    if (i + 1 < pieces.size()) line += ' ';
+    if (i + 1 < piece_count) line += ' ';
   }
   // The line goes to the device in one write, which publishes the position.
   if (deferred) {
