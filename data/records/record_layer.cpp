@@ -57,9 +57,6 @@ Status Indexed(DataFileSlot& s) {
   return kOk;
 }
 
-// Reads record r into a part of the buffer (3: both halves). With both
-// halves, `current` (when given) receives the current record as it now lies
-// in the buffer, or stays as it was when the read went the long way.
 // Copies record r into both halves of buffer bytes of the record's length,
 // from where the file holds it: what BufStore of the record twice over
 // gives, without making that text. False when the buffer is not such
@@ -76,6 +73,9 @@ bool CopyBoth(DataFileSlot& s, int32_t r, char* bytes, uint16_t length, Status* 
   return true;
 }
 
+// Reads record r into a part of the buffer (3: both halves). With both
+// halves, `current` (when given) receives the current record as it now lies
+// in the buffer, or stays as it was when the read went the long way.
 Status ReadInto(uint16_t f, DataFileSlot& s, int32_t r, uint16_t part, StrPair* current = nullptr) {
   uint16_t length = 0;
   char* bytes = part == kBufBoth ? BufBytes(f, &length) : nullptr;

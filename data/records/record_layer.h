@@ -55,13 +55,15 @@ Status DataFileMove(uint16_t file, uint16_t flags);
 Status DataFileMoveInRange(uint16_t file, uint16_t flags, StrPair bound);
 // Steps through a file as DataFileMoveInRange(file, flags, bound) does, for
 // a caller that steps again and again with nothing else running in between:
-// the file, its slot, its current key and the key's layout are resolved at
-// the first step and taken as they stand at the next ones. Forget() before a
-// step when anything may have run since the last (the dictionary, the open
-// files, the current key or the buffer may have changed). Key() is the
-// current-key value of the record the last step left in the buffer, when
-// HasKey(); like Record(), it may be a view of the buffer, valid while
-// nothing else reads, changes or reopens that buffer.
+// the file, its slot, its current key, the key's layout and the buffer are
+// resolved at the first step and taken as they stand at the next ones, and
+// each step moves on from where the last one left the file's position.
+// Forget() before a step when anything may have run since the last (the
+// dictionary, the open files, the position in the file, the current key or
+// the buffer may have changed). Key() is the current-key value of the record
+// the last step left in the buffer, when HasKey(); like Record(), it may be
+// a view of the buffer, valid while nothing else reads, changes or reopens
+// that buffer.
 class DataFileWalk {
  public:
   Status Step(uint16_t file, uint16_t flags, StrPair bound);

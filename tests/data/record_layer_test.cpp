@@ -301,6 +301,16 @@ TEST_F(RecordLayerTest, WalkStepsAsMovesWithinTheBound) {
   ASSERT_EQ(walk.Step(kClientes, 0x10, StrOf("")), 0);
   EXPECT_EQ(StrTrimmed(Code(kClientes)), "D");
   EXPECT_EQ(walk.File(), kClientes);
+  // A search that moved the position and left the buffer as it was (and
+  // told so): the walk goes on from the record the buffer holds.
+  ASSERT_EQ(DataFileLocate(kClientes, 1, StrOf("A"), 0), 0);
+  ASSERT_EQ(walk.Step(kClientes, 0x10, StrOf("")), 0);
+  ASSERT_EQ(StrTrimmed(Code(kClientes)), "B");
+  ASSERT_EQ(DataFileSeekRead(kClientes, 1, StrOf("D"), 0), 0);
+  ASSERT_EQ(StrTrimmed(Code(kClientes)), "B");
+  walk.Forget();
+  ASSERT_EQ(walk.Step(kClientes, 0x10, StrOf("")), 0);
+  EXPECT_EQ(StrTrimmed(Code(kClientes)), "BA");
 }
 
 Status MarkName(uint16_t f, StrPair text) {
