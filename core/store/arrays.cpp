@@ -155,8 +155,10 @@ DimIndexes DimEvalIndexes(StrPair args) {
   return out;
 }
 
-StrPair DimElementAddr(uint16_t array, uint16_t n, const uint16_t* indexes) {
-  DimDescriptor* d = Desc(array);
+namespace {
+
+// DimElementAddr of an array whose descriptor `d` is at hand.
+StrPair ElementAddr(const DimDescriptor* d, uint16_t array, uint16_t n, const uint16_t* indexes) {
   if (!d || array >= Blocks().size()) return StrFail(kStDataOutBound);
   uint64_t offset = 0;
   uint64_t weight = 1;
@@ -171,6 +173,12 @@ StrPair DimElementAddr(uint16_t array, uint16_t n, const uint16_t* indexes) {
   if (offset >= d->count) return StrFail(kStDataOutBound);
   char* p = Blocks()[array].data() + offset * d->elem_size;
   return StrPair{p, d->elem_size};
+}
+
+}  // namespace
+
+StrPair DimElementAddr(uint16_t array, uint16_t n, const uint16_t* indexes) {
+  return ElementAddr(Desc(array), array, n, indexes);
 }
 
 Status DimRead(StrPair name, StrPair args) {
@@ -259,8 +267,9 @@ Status DimAddNum(StrPair name, uint16_t index, DecValue value) {
 }
 
 Status DimAddNumAt(uint16_t array, uint16_t index, DecValue value) {
-  if (!Desc(array)) return kStDimStruct;
-  StrPair e = DimElementAddr(array, 1, &index);
+  const DimDescriptor* d = Desc(array);
+  if (!d) return kStDimStruct;
+  StrPair e = ElementAddr(d, array, 1, &index);
   if (!e.ok()) return StrError(e);
   if (e.len != 8) return kStIncompatibleTypes;
   char* p = const_cast<char*>(e.ptr);

@@ -231,7 +231,7 @@ void BufKeyValueOf(const DictKeyLayout& k, StrPair record, std::string& out) {
     const size_t from = std::min<size_t>(p.offset, record.len);
     const size_t have = std::min<size_t>(size_t(p.offset) + p.length, record.len) - from;
     out.append(record.ptr + from, have);
-    out.append(p.length - have, ' ');
+    if (have < p.length) out.append(p.length - have, ' ');
   }
 }
 

@@ -57,23 +57,36 @@ Status Indexed(DataFileSlot& s) {
   return kOk;
 }
 
+// Copies record r into both halves of buffer bytes of the record's length,
+// from where the file holds it: what BufStore of the record twice over
+// gives, without making that text. False when the buffer is not such
+// bytes; otherwise *status is the read's (the bytes stay as they were when
+// it failed).
+bool CopyBoth(DataFileSlot& s, int32_t r, char* bytes, uint16_t length, Status* status) {
+  if (!bytes || !s.store.IsOpen() || length != s.store.Records().RecordLength()) return false;
+  *status = kStRead;
+  const char* stored = s.store.Records().View(r, status);
+  if (!stored) return true;
+  std::memcpy(bytes, stored, length);
+  std::memcpy(bytes + length, stored, length);
+  *status = kOk;
+  return true;
+}
+
 // Reads record r into a part of the buffer (3: both halves). With both
 // halves, `current` (when given) receives the current record as it now lies
 // in the buffer, or stays as it was when the read went the long way.
 Status ReadInto(uint16_t f, DataFileSlot& s, int32_t r, uint16_t part, StrPair* current = nullptr) {
-  // Storage kept from read to read: a walk through a file reads one record
-  // per step.
-  static thread_local std::string rec;
-  if (Status st = s.store.Read(r, &rec)) return st;
   uint16_t length = 0;
   char* bytes = part == kBufBoth ? BufBytes(f, &length) : nullptr;
-  if (bytes && length == rec.size()) {
-    // Both halves take the record where they lie: what BufStore of the
-    // record twice over gives, without making that text.
-    std::memcpy(bytes, rec.data(), length);
-    std::memcpy(bytes + length, rec.data(), length);
+  Status copied = kOk;
+  if (CopyBoth(s, r, bytes, length, &copied)) {
+    if (copied) return copied;
     if (current) *current = StrMake(bytes, length);
   } else {
+    // Storage kept from read to read.
+    static thread_local std::string rec;
+    if (Status st = s.store.Read(r, &rec)) return st;
     if (part == kBufBoth) rec += rec;
     if (Status st = BufStore(f, part, StrOf(rec))) return st;
   }
@@ -306,8 +319,11 @@ bool DataFileWalk::Resolve(uint16_t file) {
   f_ = f;
   k_ = k;
   slot_ = &s;
+  bytes_ = nullptr;
+  read_ = -1;
   key_checked_ = DictCheckKey(f, k) == kOk;
   if (key_checked_) layout_ = DictKeyParts(f, k);
+  key_one_part_ = key_checked_ && layout_.count == 1;
   ready_ = true;
   return true;
 }
@@ -324,12 +340,29 @@ Status DataFileWalk::Step(uint16_t file, uint16_t flags, StrPair bound) {
     Forget();
     return DataFileMoveInRange(file, flags, bound);
   }
-  NdxResult r = MoveOnKey(s, k_, flags & kNdxMoveMask);
+  // The cursor is where this walk's last read left it unless something ran
+  // since (and the walk was told to Forget): it needs no check.
+  const uint16_t move = flags & kNdxMoveMask;
+  NdxResult r = read_ >= 0 && s.ctrl.recno == read_ ? s.store.Index().Move(k_, move) : MoveOnKey(s, k_, move);
+  read_ = -1;
   has_key_ = false;
   Status st = r.error;
   StrPair record{nullptr, 0};
-  if (!st && SeekHit(r, flags & 2)) st = ReadInto(f_, s, r.recno, kBufBoth, &record);
-  else if (!st) Blank(f_, s);
+  if (!st && SeekHit(r, flags & 2)) {
+    // The buffer's bytes stay where they are from step to step: only a
+    // blank buffer (below) or what runs between steps makes them anew.
+    if (!bytes_) bytes_ = BufBytes(f_, &length_);
+    if (!CopyBoth(s, r.recno, bytes_, length_, &st)) {
+      st = ReadInto(f_, s, r.recno, kBufBoth, &record);
+    } else if (!st) {
+      record = StrMake(bytes_, length_);
+      s.ctrl.recno = r.recno;
+      read_ = r.recno;
+    }
+  } else if (!st) {
+    Blank(f_, s);
+    bytes_ = nullptr;
+  }
   if (st) {
     // A failure as DataFileMoveInRange gives it.
     if (st >= kStFirstError) return st;
@@ -339,11 +372,18 @@ Status DataFileWalk::Step(uint16_t file, uint16_t flags, StrPair bound) {
   record_ = record;
   // The record's key, as DataFileKeyBeyond builds it (empty when the key
   // does not check).
-  key_.clear();
+  key_ = std::string_view();
   if (key_checked_) {
     if (!record.ok()) record = BufRecord(f_, kBufCurrent);
     has_key_ = record.ok();
-    if (has_key_) BufKeyValueOf(layout_, record, key_);
+    const DictKeyPart& part = layout_.parts.part[0];
+    if (has_key_ && key_one_part_ && size_t(part.offset) + part.length <= record.len) {
+      // A key of one part within the record is viewed where it lies.
+      key_ = record.view().substr(part.offset, part.length);
+    } else if (has_key_) {
+      BufKeyValueOf(layout_, record, key_text_);
+      key_ = key_text_;
+    }
   }
   // DataFileKeyBeyond on the same file and key.
   if (!bound.ok()) return bound.len;

@@ -55,12 +55,15 @@ Status DataFileMove(uint16_t file, uint16_t flags);
 Status DataFileMoveInRange(uint16_t file, uint16_t flags, StrPair bound);
 // Steps through a file as DataFileMoveInRange(file, flags, bound) does, for
 // a caller that steps again and again with nothing else running in between:
-// the file, its slot, its current key and the key's layout are resolved at
-// the first step and taken as they stand at the next ones. Forget() before a
-// step when anything may have run since the last (the dictionary, the open
-// files, the current key or the buffer may have changed). Key() is the
-// current-key value of the record the last step left in the buffer, when
-// HasKey().
+// the file, its slot, its current key, the key's layout and the buffer are
+// resolved at the first step and taken as they stand at the next ones, and
+// each step moves on from where the last one left the file's position.
+// Forget() before a step when anything may have run since the last (the
+// dictionary, the open files, the position in the file, the current key or
+// the buffer may have changed). Key() is the current-key value of the record
+// the last step left in the buffer, when HasKey(); like Record(), it may be
+// a view of the buffer, valid while nothing else reads, changes or reopens
+// that buffer.
 class DataFileWalk {
  public:
   Status Step(uint16_t file, uint16_t flags, StrPair bound);
@@ -77,11 +80,17 @@ class DataFileWalk {
 
  private:
   bool Resolve(uint16_t file);
-  bool ready_ = false, key_checked_ = false, has_key_ = false;
+  bool ready_ = false, key_checked_ = false, has_key_ = false, key_one_part_ = false;
   uint16_t file_ = 0, f_ = 0, k_ = 0;
   DataFileSlot* slot_ = nullptr;
+  // The file's buffer (both halves), looked up at the first step that reads.
+  char* bytes_ = nullptr;
+  uint16_t length_ = 0;
+  // The record the last step read and left the cursor on (-1: none).
+  int32_t read_ = -1;
   DictKeyLayout layout_;
-  std::string key_;
+  std::string_view key_;
+  std::string key_text_;  // a key built from its parts
   StrPair record_{nullptr, 0};
 };
 

@@ -146,6 +146,37 @@ void Unmap(std::string& text, bool codes) {
   for (char& c : text) c = to[static_cast<unsigned char>(c)];
 }
 
+// The length of the text's first run of printable ASCII (0x20-0x7E), which
+// is neither mapped nor a printer control: the whole text for most lines of
+// a report. Checked by blocks: a shorter run may be given, never a longer.
+size_t PrintablePrefix(std::string_view text) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: as signed bytes, printable ASCII is above 0x1F
+  // and is not 0x7F (bytes from 0x80 up are negative).
+  const __m128i below = _mm_set1_epi8(0x1F), del = _mm_set1_epi8(0x7F);
+  const auto plain16 = [&](size_t at) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const __m128i plain = _mm_andnot_si128(_mm_cmpeq_epi8(x, del), _mm_cmpgt_epi8(x, below));
+    return _mm_movemask_epi8(plain) == 0xFFFF;
+  };
+  for (; i + 16 <= text.size(); i += 16)
+    if (!plain16(i)) break;
+  // A text of sixteen bytes or more whose blocks were all plain: its last
+  // sixteen bytes (overlapping the last block) cover the rest.
+  if (i < text.size() && i + 16 > text.size() && text.size() >= 16 && plain16(text.size() - 16)) return text.size();
+#endif
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t x;
+    std::memcpy(&x, text.data() + i, 8);
+    // Bytes from 0x80 up, then (with none of those: no carry or borrow
+    // between bytes) bytes below 0x20, then 0x7F.
+    if ((x & kHigh) != 0 || (((x | kHigh) - 0x20 * kOnes) & kHigh) != kHigh || ((x + kOnes) & kHigh) != 0) break;
+  }
+  return i;
+}
+
 // Whether a text goes to the device as it is: no byte the mapping changes
 // and no printer control byte (most lines of a report).
 bool GoesAsItIs(std::string_view text, bool codes) {
@@ -156,28 +187,7 @@ bool GoesAsItIs(std::string_view text, bool codes) {
         t[m][b] = MapTables()[m][b] == static_cast<char>(b) && kPrnControlChars.find(static_cast<char>(b)) == std::string_view::npos;
     return t;
   }();
-  // Printable ASCII (0x20-0x7E) is neither mapped nor a control byte: most
-  // texts are only that, checked eight bytes at a time.
-  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-  size_t i = 0;
-#if defined(__SSE2__)
-  // Sixteen bytes at a time: as signed bytes, printable ASCII is above 0x1F
-  // and is not 0x7F (bytes from 0x80 up are negative).
-  const __m128i below = _mm_set1_epi8(0x1F), del = _mm_set1_epi8(0x7F);
-  for (; i + 16 <= text.size(); i += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-    const __m128i plain = _mm_andnot_si128(_mm_cmpeq_epi8(x, del), _mm_cmpgt_epi8(x, below));
-    if (_mm_movemask_epi8(plain) != 0xFFFF) break;
-  }
-#endif
-  for (; i + 8 <= text.size(); i += 8) {
-    uint64_t x;
-    std::memcpy(&x, text.data() + i, 8);
-    // Bytes from 0x80 up, then (with none of those: no carry or borrow
-    // between bytes) bytes below 0x20, then 0x7F.
-    if ((x & kHigh) != 0 || (((x | kHigh) - 0x20 * kOnes) & kHigh) != kHigh || ((x + kOnes) & kHigh) != 0) break;
-  }
-  text.remove_prefix(i);
+  text.remove_prefix(PrintablePrefix(text));
   const std::array<bool, 256>& keep = same[codes ? 1 : 0];
   for (char c : text)
     if (!keep[static_cast<unsigned char>(c)]) return false;
@@ -506,12 +516,14 @@ Status DeviceWriteAt(DeviceRecord& d, int row, int column, std::string_view text
       }
     }
     const bool reached = at_column == column && !more_rows();
-    if (reached && text.find("\r\n") == std::string_view::npos) {
+    // Printable ASCII holds no line end and goes as it is.
+    const bool printable = PrintablePrefix(text) == text.size();
+    if (reached && (printable || text.find("\r\n") == std::string_view::npos)) {
       const uint16_t old_row = d.row, old_column = d.column, old_page = d.page;
       d.row = static_cast<uint16_t>(at_row);
       d.column = static_cast<uint16_t>(at_column);
       d.page = static_cast<uint16_t>(page);
-      if (!DeviceNeedsWrap(d, text.size()) && GoesAsItIs(text, d.kind & kDevCodes)) {
+      if (!DeviceNeedsWrap(d, text.size()) && (printable || GoesAsItIs(text, d.kind & kDevCodes))) {
         std::string& gathered = out.pending[d.channel];
         if (gathered.capacity() < kGatherBytes) gathered.reserve(kGatherBytes + 1024);
         for (int i = 0; i < ends; ++i) gathered.append("\r\n", 2);

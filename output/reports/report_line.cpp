@@ -155,7 +155,10 @@ Status PrintField(ReportState& st, const std::string& piece, const MaskPlan& pla
   } else {
     value = piece;
   }
-  if (Status a = AppendMasked(piece, plan, value, number, line)) return a;
+  // A literal's text goes through its mask the same way on every record.
+  const Status a = known_literal ? AppendKept(piece, plan, value, number, line)
+                                 : AppendMasked(piece, plan, value, number, line);
+  if (a) return a;
   if (first && st.device.row == 1) DevicePublishPos(st.device, true);
   return kOk;
 }
@@ -324,15 +327,17 @@ Status PrintLineOf(ReportState& st, LineInfo& info, int progress_field, const Li
     have_record = true;
   }
   static const FieldSource kNoSource;
-  for (size_t i = 0; i < pieces.size() && s == kOk; ++i) {
+  // The parts never change (an entry made anew gets parts of its own).
+  const size_t piece_count = pieces.size(), expr_count = exprs.size(), source_count = sources.size();
+  for (size_t i = 0; i < piece_count && s == kOk; ++i) {
     const FieldSource* at = &kNoSource;
-    if (i < exprs.size()) {
+    if (i < expr_count) {
       if (exprs[i].empty() && file && i + 1 > file_fields) {
         publish_owed();
         s = ErrIncident(kStDataOutBound, StrOf(hold.held ? hold.exprs_text : exprs_text), true);
         break;
       }
-      if (i < sources.size()) at = &sources[i];
+      if (i < source_count) at = &sources[i];
     }
     const FieldSource& src = *at;
     std::string_view value;
@@ -350,7 +355,7 @@ Status PrintLineOf(ReportState& st, LineInfo& info, int progress_field, const Li
       have_record = false;  // the progress service may change the buffers
       if (ReportProgress(st) == kStCancelled) s = kStCancelled;
     }
-    if (i + 1 < pieces.size()) line += ' ';
+    if (i + 1 < piece_count) line += ' ';
   }
   // The line goes to the device in one write, which publishes the position.
   if (deferred) {

@@ -6,6 +6,7 @@
 
 #include "core/expr/macros.h"
 #include "core/numbers/field_format.h"
+#include "core/numbers/fmt_locale.h"
 #include "core/store/sys_vars.h"
 #include "core/store/var_store.h"
 #include "core/text/scratch_arena.h"
@@ -76,6 +77,16 @@ bool NumberBytesOnly(std::string_view v) {
   return std::all_of(v.begin(), v.end(), [](char c) { return allowed[static_cast<unsigned char>(c)]; });
 }
 
+// The formatter's own way for a mask that has no shorter one (kept out of
+// line: the shorter ways are the ones taken for every record).
+[[gnu::noinline]] Status ApplyByFormatter(const MaskPlan& p, std::string_view value, std::string& line) {
+  ScratchScope scope;
+  StrPair r = FmtApplyMask(StrOf(p.mask), StrOf(value));
+  if (!r.ok()) return StrError(r);
+  line.append(r.view());
+  return kOk;
+}
+
 }  // namespace
 
 Status ApplyPlan(const MaskPlan& p, std::string_view value, std::string& line) {
@@ -125,11 +136,7 @@ Status ApplyPlan(const MaskPlan& p, std::string_view value, std::string& line) {
     }
     return kOk;
   }
-  ScratchScope scope;
-  StrPair r = FmtApplyMask(StrOf(p.mask), StrOf(value));
-  if (!r.ok()) return StrError(r);
-  line.append(r.view());
-  return kOk;
+  return ApplyByFormatter(p, value, line);
 }
 }  // namespace rpt_detail
 
@@ -163,13 +170,10 @@ std::string ReportEditNumber(std::string_view piece) {
 
 namespace rpt_detail {
 
-Status AppendMasked(const std::string& piece, const MaskPlan& plan, std::string_view value, bool number,
-                    std::string& line) {
-  if (number && value.empty()) {
-    line.append(piece.size(), ' ');
-    return kOk;
-  }
-  if (plan.fixed) return ApplyPlan(plan, value, line);
+namespace {
+
+// AppendMasked through a mask made anew for each value (kept out of line).
+[[gnu::noinline]] Status AppendEdited(const std::string& piece, std::string_view value, std::string& line) {
   ScratchScope scope;
   ++g_ran;
   std::string mask = ReportEditNumber(piece);
@@ -181,6 +185,38 @@ Status AppendMasked(const std::string& piece, const MaskPlan& plan, std::string_
   StrPair r = FmtApplyMask(m, StrOf(value));
   if (!r.ok()) return StrError(r);
   line.append(r.view());
+  return kOk;
+}
+
+}  // namespace
+
+Status AppendMasked(const std::string& piece, const MaskPlan& plan, std::string_view value, bool number,
+                    std::string& line) {
+  if (number && value.empty()) {
+    line.append(piece.size(), ' ');
+    return kOk;
+  }
+  if (plan.fixed) return ApplyPlan(plan, value, line);
+  return AppendEdited(piece, value, line);
+}
+
+Status AppendKept(const std::string& piece, const MaskPlan& plan, std::string_view value, bool number,
+                  std::string& line) {
+  if (!plan.fixed) return AppendMasked(piece, plan, value, number, line);
+  const FmtLocale& loc = FmtCurrentLocale();
+  if (plan.kept && plan.kept_number == number && plan.kept_value == value && plan.kept_point == loc.point &&
+      plan.kept_separator == loc.separator) {
+    line += plan.kept_text;
+    return kOk;
+  }
+  const size_t at = line.size();
+  if (Status s = AppendMasked(piece, plan, value, number, line)) return s;
+  plan.kept_value.assign(value);
+  plan.kept_text.assign(line, at);
+  plan.kept_point = loc.point;
+  plan.kept_separator = loc.separator;
+  plan.kept_number = number;
+  plan.kept = true;
   return kOk;
 }
 

@@ -32,6 +32,11 @@ struct MaskPlan {
   // An in-order mask in runs: literal text, then a count of places (either may be empty).
   std::vector<std::pair<std::string, size_t>> runs;
   bool only_places = false;  // in order, and one run of places without literal text
+  // The last value kept through the plan (AppendKept), what it gave, and the
+  // locale's decimal point and separator it was given with.
+  mutable std::string kept_value, kept_text;
+  mutable char kept_point = 0, kept_separator = 0;
+  mutable bool kept = false, kept_number = false;
 };
 
 // The plan of a piece (fixed false when the mask changes from record to record).
@@ -42,5 +47,10 @@ Status ApplyPlan(const MaskPlan& plan, std::string_view value, std::string& line
 // the value is a number (an empty number prints as blanks).
 Status AppendMasked(const std::string& piece, const MaskPlan& plan, std::string_view value, bool number,
                     std::string& line);
+// AppendMasked for a value that stays from record to record (a number
+// literal): through a fixed plan, the text it gave last is appended again
+// while the value, its kind and the locale's marks are the same.
+Status AppendKept(const std::string& piece, const MaskPlan& plan, std::string_view value, bool number,
+                  std::string& line);
 
 }  // namespace eng::rpt_detail

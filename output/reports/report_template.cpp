@@ -148,15 +148,16 @@ int FixedRowBelow(const ReportState& st) {
 // back from the page's end), else two above the first fixed line below it
 // (FixedRowBelow), else three above the page's end.
 int MaxLineOf(ReportState& st, LineInfo& info, int fixed_below) {
-  Status status = kOk;
-  const bool given = !ParmOf(info, kParmMaxLine).text.empty();
-  int n = ParmIntOf(info, kParmMaxLine, 0, &status);
-  if (status) {
-    st.status = status;
-    return 0;
+  if (!ParmOf(info, kParmMaxLine).text.empty()) {
+    Status status = kOk;
+    int n = ParmIntOf(info, kParmMaxLine, 0, &status);
+    if (status) {
+      st.status = status;
+      return 0;
+    }
+    if (n < 0) return n + LinesPerPage(st);
+    if (n > 0) return n;
   }
-  if (given && n < 0) return n + LinesPerPage(st);
-  if (given && n > 0) return n;
   return fixed_below > 0 ? fixed_below - 2 : LinesPerPage(st) - 3;
 }
 
@@ -300,8 +301,7 @@ void PrintBody(ReportState& st) {
   // The end and break conditions of the body line are the same for every record.
   const std::string brkend = BreakEnd(st);
   const std::string key_end = LineParm(st, kParmBrkEnd).empty() ? st.bound + "~" : std::string();
-  const std::string brk = LineParm(st, kParmBreak);
-  const std::string brk_cond = brk.empty() ? "0" : brk;
+  const std::string brk = LineParm(st, kParmBreak);  // empty: no break
   const std::string atend = LineParm(st, kParmAtEnd);
   const int fixed_below = FixedRowBelow(st);
   int printed = 0;
@@ -406,7 +406,7 @@ void PrintBody(ReportState& st) {
       ended = b == 1;
     }
     if (!ended) {
-      Status br = no_fit ? Status{0} : EvalCond(brk_cond);
+      Status br = no_fit || brk.empty() ? Status{0} : EvalCond(brk);
       if (br >= kStFirstError) {
         st.status = br;
         break;

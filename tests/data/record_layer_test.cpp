@@ -258,30 +258,40 @@ TEST_F(RecordLayerTest, WalkStepsAsMovesWithinTheBound) {
   ASSERT_EQ(Add(kClientes, Cli("BA", "Beto")), kOk);
   ASSERT_EQ(Add(kClientes, Cli("D", "Dora")), kOk);
   struct Case {
-    const char* start;
+    const char* start;  // empty: the first record of the key
     uint16_t flags;
     std::string bound;
+    uint16_t key = 1;
   } cases[] = {
       {"A", 0x10, "B"}, {"A", 0x90, "\xFF"}, {"A", 0x10, ""}, {"D", 0x14, ""}, {"D", 0x14 | 4, "B"}, {"B", 0x12, "C"},
+      // Key 2 is CITY + CODE: its value is made of two parts.
+      {"", 0x10, "", 2}, {"", 0x10, "Avila", 2},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.start) + " " + c.bound + " " + std::to_string(c.flags));
+    SCOPED_TRACE(std::string(c.start) + " " + c.bound + " " + std::to_string(c.flags) + " key " +
+                 std::to_string(c.key));
+    ASSERT_EQ(DataFileSetKeyNumber(kClientes, c.key), c.key);
     std::vector<std::string> moved, walked;
     auto trace = [&](std::vector<std::string>& out, Status st) {
       out.push_back(std::to_string(st) + "|" + BufRecord(kClientes, kBufBoth).str() + "|" +
                     std::to_string(DataFileCtrl(kClientes).last_status));
     };
-    ASSERT_EQ(DataFileLocate(kClientes, 1, StrOf(c.start), 0), 0);
+    auto start = [&] {
+      return *c.start ? DataFileLocate(kClientes, c.key, StrOf(c.start), 0) : DataFileMove(kClientes, 0x24);
+    };
+    ASSERT_EQ(start(), 0);
     for (int i = 0; i < 7; ++i) trace(moved, DataFileMoveInRange(kClientes, c.flags, StrOf(c.bound)));
-    ASSERT_EQ(DataFileLocate(kClientes, 1, StrOf(c.start), 0), 0);
+    ASSERT_EQ(start(), 0);
     DataFileWalk walk;
     for (int i = 0; i < 7; ++i) {
       trace(walked, walk.Step(kClientes, c.flags, StrOf(c.bound)));
       ASSERT_TRUE(walk.HasKey());
-      EXPECT_EQ(std::string(walk.Key()), Code(kClientes));
+      EXPECT_EQ(std::string(walk.Key()), BufFileKeyValue(kClientes, c.key).str());
+      if (c.key == 1) EXPECT_EQ(std::string(walk.Key()), Code(kClientes));
     }
     EXPECT_EQ(walked, moved);
   }
+  ASSERT_EQ(DataFileSetKeyNumber(kClientes, 1), 1);
   // Moved elsewhere between steps (and told so), the walk goes on from there.
   DataFileWalk walk;
   ASSERT_EQ(DataFileLocate(kClientes, 1, StrOf("A"), 0), 0);
@@ -291,6 +301,16 @@ TEST_F(RecordLayerTest, WalkStepsAsMovesWithinTheBound) {
   ASSERT_EQ(walk.Step(kClientes, 0x10, StrOf("")), 0);
   EXPECT_EQ(StrTrimmed(Code(kClientes)), "D");
   EXPECT_EQ(walk.File(), kClientes);
+  // A search that moved the position and left the buffer as it was (and
+  // told so): the walk goes on from the record the buffer holds.
+  ASSERT_EQ(DataFileLocate(kClientes, 1, StrOf("A"), 0), 0);
+  ASSERT_EQ(walk.Step(kClientes, 0x10, StrOf("")), 0);
+  ASSERT_EQ(StrTrimmed(Code(kClientes)), "B");
+  ASSERT_EQ(DataFileSeekRead(kClientes, 1, StrOf("D"), 0), 0);
+  ASSERT_EQ(StrTrimmed(Code(kClientes)), "B");
+  walk.Forget();
+  ASSERT_EQ(walk.Step(kClientes, 0x10, StrOf("")), 0);
+  EXPECT_EQ(StrTrimmed(Code(kClientes)), "BA");
 }
 
 Status MarkName(uint16_t f, StrPair text) {

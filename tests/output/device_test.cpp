@@ -256,6 +256,13 @@ TEST_F(DeviceTest, MappingAndPrinterCodes) {
        "0123456789abcdef0123456789abcdefA\xA4o", "unixprn.txt"},
       {"DEL inside a block of sixteen is plain", "out.txt", "0123456~\x7F~89abcdefXYZ", "0123456~\x7F~89abcdefXYZ",
        "out.txt"},
+      // The bytes after the last whole block, checked with the sixteen that end the text.
+      {"a control character as the last byte after a block", "out.txt", "0123456789abcdefXY\x0F",
+       "0123456789abcdefXY ", "out.txt"},
+      {"a letter as the last byte after two blocks on a port", "LPT1", "0123456789abcdef0123456789abcdefABCDEFG\xF1",
+       "0123456789abcdef0123456789abcdefABCDEFG\xA4", "unixprn.txt"},
+      {"plain bytes after two blocks stay", "out.txt", "0123456789abcdef0123456789abcdef~ABCDEFGHIJK",
+       "0123456789abcdef0123456789abcdef~ABCDEFGHIJK", "out.txt"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove("unixprn.txt");

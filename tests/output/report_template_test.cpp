@@ -8,10 +8,14 @@
 
 #include "core/messages/err_register.h"
 #include "core/numbers/field_format.h"
+#include "core/numbers/fmt_locale.h"
 #include "core/proc/exec_run.h"
+#include "core/store/runtime.h"
+#include "core/store/string_lists.h"
 #include "core/store/sys_vars.h"
 #include "core/store/var_store.h"
 #include "core/text/scratch_arena.h"
+#include "output/reports/report_mask.h"
 #include "tests/output/report_fixture.h"
 
 namespace eng::test {
@@ -189,6 +193,40 @@ TEST_F(TemplateTest, MasksPrintFieldsAsTheFormatterShowsThem) {
       EXPECT_EQ(Get("out.txt"), want) << mask << " " << expr;
     }
   }
+}
+
+// A value that stays from record to record (a number literal) goes through
+// its mask as any value does, also after the value, its kind or the locale's
+// decimal point and separator changed since the last time.
+TEST_F(TemplateTest, KeptValuesFollowTheirValueAndTheLocale) {
+  using rpt_detail::AppendKept;
+  using rpt_detail::AppendMasked;
+  using rpt_detail::PlanMask;
+  struct Step {
+    const char* locale;  // nullptr: the built-in locale
+    const char* value;
+    bool number;
+  } steps[] = {
+      {nullptr, "1234.5", true}, {nullptr, "1234.5", true}, {",.", "1234.5", true}, {",.", "1234.5", true},
+      {",.", "7", true},         {",.", "", true},          {",.", "", false},       {nullptr, "7", true},
+  };
+  for (const char* piece : {"#,###.##", "#######", "\\\\\\", "X\\\\Y-\\"}) {
+    const rpt_detail::MaskPlan plan = PlanMask(piece);
+    for (const Step& step : steps) {
+      SCOPED_TRACE(std::string(piece) + " " + (step.locale ? step.locale : "plain") + " '" + step.value + "'");
+      if (step.locale) {
+        ASSERT_EQ(DynStrSet(sl::kSettings, sl::kLocaleText, StrOf(step.locale)), kOk);
+        FmtSetLocale();
+      } else {
+        Core().fmt.locale_set = false;
+      }
+      std::string kept = "x", masked = "x";
+      ASSERT_EQ(AppendKept(piece, plan, step.value, step.number, kept), kOk);
+      ASSERT_EQ(AppendMasked(piece, plan, step.value, step.number, masked), kOk);
+      EXPECT_EQ(kept, masked);
+    }
+  }
+  Core().fmt.locale_set = false;
 }
 
 TEST_F(TemplateTest, DirectivesLoadIncludedAndDynamicLines) {
