@@ -15,6 +15,9 @@ namespace {
 
 constexpr char kLogMagic[8] = {'I', 'X', 'L', 'O', 'G', 0, 0, 1};
 constexpr int64_t kLogHeadSize = 24;  // magic, generation, entry count
+// Entries the file is made to reach past the one written, when a change
+// finds no room known: the next ones are stored through the mapping.
+constexpr size_t kLogRoomAhead = 64;
 
 uint64_t ReadLe(const char* p, int bytes) {
   uint64_t v = 0;
@@ -257,14 +260,24 @@ Status DataFileIndex::Logged(LogOp op, int32_t r, const char* old) {
   if (old) std::memcpy(e.data() + 8, old, length);
   char count[8];
   PutLe(count, seen_.entries + 1, 8);
-  // The entry first, then the count that makes it part of the log. The
-  // count is stored through the file's shared mapping where it reaches (in
-  // the system's cache at once, as a write is): the header was read at
-  // log_at_ under this change lock, so the file reaches past it and nobody
-  // cuts it before the lock is let go.
-  if (!file_.WriteAt(log_at_ + kLogHeadSize + int64_t(seen_.entries) * size, e.data(), e.size()))
-    return ErrRecord(kModDataFile, kStDiskIo);
-  if (char* p = file_.WriteView(log_at_ + 16, 8)) std::memcpy(p, count, 8);
+  // The entry first, then the count that makes it part of the log. Where
+  // the file reaches past the entry by the size last seen, the entry is
+  // stored through the file's shared mapping (in the system's cache at
+  // once, as a write is); else it is written with room for the next
+  // entries after it, so that they can be stored so. The size last seen
+  // holds: the header read at log_at_ under this change lock is of the
+  // generation that size was seen in, and nobody cuts the file without
+  // starting a log of a new generation (whose take-up asks the size again).
+  // Under the lock everything after the last counted entry is free. The
+  // count is stored through the mapping too.
+  const int64_t pos = log_at_ + kLogHeadSize + int64_t(seen_.entries) * size;
+  if (char* p = file_.WriteView(pos, size_t(size))) {
+    std::memcpy(p, e.data(), e.size());
+  } else {
+    e.resize(size_t(size) * kLogRoomAhead, '\0');
+    if (!file_.WriteAt(pos, e.data(), e.size())) return ErrRecord(kModDataFile, kStDiskIo);
+  }
+  if (char* c = file_.WriteView(log_at_ + 16, 8)) std::memcpy(c, count, 8);
   else if (!file_.WriteAt(log_at_ + 16, count, 8)) return ErrRecord(kModDataFile, kStDiskIo);
   ++seen_.entries;
   return kOk;

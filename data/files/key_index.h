@@ -68,9 +68,13 @@
 //                 read): a header there of the same generation is the file's,
 //                 as every rewrite of the arrays writes a new generation and
 //                 cuts the file after its own header; else the counts at the
-//                 start say where it is. A change appends its entry with a
-//                 write and stores the new count through the file's shared
-//                 mapping (in the system's cache at once, as a write is)
+//                 start say where it is. A change appends its entry and
+//                 then stores the new count through the file's shared
+//                 mapping (in the system's cache at once, as a write is);
+//                 the entry is stored there too where the file already
+//                 reaches, else written with zeroed room for the next
+//                 entries after it (bytes after the last counted entry are
+//                 not read; the log's rewrite cuts them)
 //   SetLogging    while others have the file open, every change reaches the
 //                 file before the change lock is released (a log entry, or
 //                 the arrays rewritten with a fresh log when the log is long

@@ -424,6 +424,23 @@ IndexOnDisk ReadIndex(const std::string& bytes) {
   return ix;
 }
 
+// Where the log after the arrays of an index file's bytes begins (the
+// arrays of two keys), its generation (0: none) and where its counted
+// entries end (records of 40 bytes).
+size_t LogAt(const std::string& ix) {
+  IndexOnDisk d = ReadIndex(ix);
+  return 8 + 4 * size_t(d.free) + 4 * size_t(d.live) * 2;
+}
+uint64_t LogField(const std::string& ix, size_t offset) {
+  const size_t at = LogAt(ix);
+  if (ix.size() < at + 24 || ix.compare(at, 5, "IXLOG") != 0) return 0;
+  uint64_t v = 0;
+  std::memcpy(&v, ix.data() + at + offset, 8);
+  return v;
+}
+uint64_t LogGeneration(const std::string& ix) { return LogField(ix, 8); }
+size_t LogEnd(const std::string& ix) { return LogAt(ix) + 24 + 48 * size_t(LogField(ix, 16)); }
+
 // An open that closes while another goes on leaves the whole index in the
 // file's own format, and the last to close leaves nothing after it; two
 // opens closing one right after the other, each having changed the file,
@@ -454,6 +471,59 @@ TEST_F(SharedWritersTest, EveryCloseLeavesTheWholeIndex) {
   ASSERT_EQ(a.Close(), kOk);
   EXPECT_EQ(Get("clientes.DIR").size(), 8u + 4 * 62 * 2);
   ExpectWhole(62);
+}
+
+// A logging open writes its entries with room after them, then stores the
+// next ones in that room. When another open cuts the file meanwhile (its
+// arrays rewritten at a close, or a log outgrowing its limit), the room is
+// gone: the next change finds the new log and writes past nothing (a store
+// past the end would kill the program). A newcomer, or the survivor's
+// close, finds every change; the room itself is never taken for entries.
+TEST_F(SharedWritersTest, ARoomAfterTheLogCutByAnotherIsNeverWrittenThrough) {
+  struct Case {
+    const char* name;
+    bool close_other;  // cut by the other's close, else by its log's limit
+  };
+  for (const Case& c : {Case{"cut by a close", true}, Case{"cut by a full log", false}}) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("clientes.FD");
+    std::filesystem::remove("clientes.DIR");
+    std::map<std::string, std::string> want;
+    DataFileStore a, b;
+    ASSERT_EQ(a.Open(Names(), TwoKeyLayout(), 0), kOk);
+    ASSERT_EQ(b.Open(Names(), TwoKeyLayout(), 0), kOk);
+    auto add = [&](DataFileStore& f, char who, int i) {
+      ASSERT_EQ(f.Add(Rec(CodeOf(who, i), "n" + std::to_string(i % 5)), 1, nullptr), kOk);
+      want[CodeOf(who, i)] = "n" + std::to_string(i % 5);
+    };
+    for (int i = 0; i < 3; ++i) add(a, 'A', i);  // logged, with room after
+    const uint64_t first = LogGeneration(Get("clientes.DIR"));
+    ASSERT_NE(first, 0u);
+    ASSERT_GT(Get("clientes.DIR").size(), LogEnd(Get("clientes.DIR"))) << "room after the log";
+    if (c.close_other) {
+      ASSERT_EQ(b.Close(), kOk);
+      EXPECT_EQ(Get("clientes.DIR").size(), LogEnd(Get("clientes.DIR"))) << "the room cut away";
+    } else {
+      for (int i = 0; i < 200 && LogGeneration(Get("clientes.DIR")) == first; ++i) add(b, 'B', i);
+    }
+    ASSERT_NE(LogGeneration(Get("clientes.DIR")), first) << "the other open rewrote the arrays";
+    for (int i = 3; i < 80; ++i) add(a, 'A', i);  // past the first room, into the next
+    {
+      DataFileStore late;
+      ASSERT_EQ(late.Open(Names(), TwoKeyLayout(), 0), kOk);
+      ExpectEachFound(late, want);
+      EXPECT_EQ(late.Index().LiveCount(), int32_t(want.size()));
+      EXPECT_EQ(late.Index().Check(), kOk);
+      ASSERT_EQ(late.Close(), kOk);
+    }
+    if (!c.close_other) {
+      ExpectEachFound(b, want);
+      ASSERT_EQ(b.Close(), kOk);
+    }
+    ASSERT_EQ(a.Close(), kOk);
+    ExpectRecords(want);
+    EXPECT_EQ(Get("clientes.DIR").size(), 8u + 4 * 2 * want.size()) << "the last close leaves no room";
+  }
 }
 
 // A record file ending in part of a record: while another open holds the
