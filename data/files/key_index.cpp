@@ -668,7 +668,7 @@ Status DataFileIndex::DeleteRecord(int64_t r, uint16_t key) {
 // The arrays' part of a change this open made (the record file already
 // holds it): at once, or kept for ApplyDeferred while the arrays wait.
 void DataFileIndex::InArrays(int32_t op, int32_t r, uint16_t key, const char* old, const char* now) {
-  if (Deferred()) ApplyDeferred();
+  if (mine_.op != kOwnNone) ApplyDeferred();  // one change waits at a time
   const uint16_t length = records_->RecordLength();
   mine_.op = op;
   mine_.r = r;

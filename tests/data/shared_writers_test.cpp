@@ -254,6 +254,65 @@ TEST_F(SharedWritersTest, ALocateSeesWhatAnotherOpenChanged) {
   ASSERT_EQ(c.Close(), kOk);
 }
 
+// Two opens change the file in turn, each change taking up the other's
+// last one first (the arrays following after the change lock is let go):
+// after every change, the open that made it has the arrays and the cursor
+// that the same change gives a file held alone, and in the end both opens,
+// once they take up the rest, the same arrays. The changes touch records the
+// other open just changed, among equal keys, with keys kept or moved.
+TEST_F(SharedWritersTest, ChangesInTurnLeaveTheArraysAndCursorOfAFileHeldAlone) {
+  struct Step {
+    char who;  // 'a' or 'b'
+    char op;   // 'A' add, 'R' rewrite, 'D' delete (found by code)
+    const char* code;
+    const char* name;
+    uint16_t key;  // the key the cursor is asked in
+  };
+  const Step steps[] = {
+      {'a', 'A', "C1", "same", 1},  {'b', 'A', "C2", "same", 2},  {'a', 'A', "C3", "same", 2},
+      {'b', 'R', "C1", "other", 2}, {'a', 'R', "C1", "same", 2},  {'b', 'R', "C1", "same", 1},
+      {'a', 'A', "C0", "first", 1}, {'b', 'D', "C3", "", 2},      {'a', 'A', "C4", "same", 2},
+      {'b', 'R', "C4", "same", 2},  {'a', 'D', "C4", "", 1},      {'b', 'A', "C5", "last", 2},
+      {'a', 'R', "C2", "zzz", 2},   {'b', 'D', "C2", "", 2},      {'a', 'A', "C6", "same", 1},
+  };
+  DataFileStore a, b, alone;
+  ASSERT_EQ(a.Open(Names(), TwoKeyLayout(), 0), kOk);
+  ASSERT_EQ(b.Open(Names(), TwoKeyLayout(), 0), kOk);
+  ASSERT_EQ(alone.Open(Names("alone"), TwoKeyLayout(), kOpenExclusive), kOk);
+  for (const Step& st : steps) {
+    SCOPED_TRACE(std::string(1, st.who) + st.op + st.code);
+    DataFileStore& f = st.who == 'a' ? a : b;
+    std::string out;
+    int64_t r = -1, r_alone = -1;
+    if (st.op != 'A') {  // the number as the file held alone has it: f takes up nothing before its change
+      ASSERT_EQ(alone.Locate(1, Pad(st.code, 10), &out).position, kNdxFound);
+      r = alone.Index().Current(1);
+    }
+    if (st.op == 'A') {
+      ASSERT_EQ(f.Add(Rec(st.code, st.name), st.key, &r), kOk);
+      ASSERT_EQ(alone.Add(Rec(st.code, st.name), st.key, &r_alone), kOk);
+      EXPECT_EQ(r, r_alone);
+    } else if (st.op == 'R') {
+      ASSERT_EQ(f.Rewrite(r, Rec(st.code, st.name), st.key), kOk);
+      ASSERT_EQ(alone.Rewrite(r, Rec(st.code, st.name), st.key), kOk);
+    } else {
+      ASSERT_EQ(f.Delete(r, st.key), kOk);
+      ASSERT_EQ(alone.Delete(r, st.key), kOk);
+    }
+    EXPECT_EQ(f.Index().Cursor(), alone.Index().Cursor());
+    for (uint16_t k = 1; k <= 2; ++k) EXPECT_EQ(ArrayOf(f.Index(), k), ArrayOf(alone.Index(), k)) << "key " << k;
+    EXPECT_EQ(f.Index().FreeList(), alone.Index().FreeList());
+  }
+  for (DataFileStore* f : {&a, &b}) {
+    ASSERT_EQ(f->TakeUp(), kOk);
+    for (uint16_t k = 1; k <= 2; ++k) EXPECT_EQ(ArrayOf(f->Index(), k), ArrayOf(alone.Index(), k)) << "key " << k;
+  }
+  ASSERT_EQ(a.Close(), kOk);
+  ASSERT_EQ(b.Close(), kOk);
+  ASSERT_EQ(alone.Close(), kOk);
+  EXPECT_EQ(Get("clientes.DIR"), Get("alone.DIR")) << "the same index left";
+}
+
 // The other open's log grows past its limit and the arrays are rewritten
 // (same counts, so the log header comes back at the same place) with a new
 // log exactly as long as the one this open last took up: the next locate
