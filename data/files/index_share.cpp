@@ -89,13 +89,21 @@ Status DataFileIndex::SyncShared() {
   const uint64_t size = 8 + uint64_t(records_->RecordLength());
   if (!unlogged_ && head.generation != 0 && head.generation == seen_.generation && head.entries > seen_.entries &&
       head.entries - seen_.entries < (uint64_t(1) << 24)) {
-    // Only entries were added since: replay those.
-    std::string& bytes = log_bytes_;
-    bytes.resize(size_t((head.entries - seen_.entries) * size));
-    if (file_.ReadAt(at + kLogHeadSize + int64_t(seen_.entries * size), bytes.data(), bytes.size())) {
+    // Only entries were added since: replay those. They are read through
+    // the mapping where the file reaches by the size last seen (that size
+    // holds while the generation does, and nobody cuts the file under the
+    // change lock), else with a read.
+    const int64_t from = at + kLogHeadSize + int64_t(seen_.entries * size);
+    const size_t n = size_t((head.entries - seen_.entries) * size);
+    const char* entries = file_.View(from, n);
+    if (!entries) {
+      log_bytes_.resize(n);
+      if (file_.ReadAt(from, log_bytes_.data(), n)) entries = log_bytes_.data();
+    }
+    if (entries) {
       // While the arrays wait (DeferArrays), only what needs the files is
       // done here.
-      Status s = Capture(bytes.data(), head.entries - seen_.entries);
+      Status s = Capture(entries, head.entries - seen_.entries);
       if (!defer_) {
         Status a = ApplyTaken();
         if (!s) s = a;
