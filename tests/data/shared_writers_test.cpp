@@ -585,6 +585,45 @@ TEST_F(SharedWritersTest, ARoomAfterTheLogCutByAnotherIsNeverWrittenThrough) {
   }
 }
 
+// A writer killed right after its changes (entries stored in the room after
+// the log, nothing closed or synced): the open that goes on, a newcomer
+// and the file held alone afterwards find every change it reported.
+TEST_F(SharedWritersTest, AWriterKilledAfterStoringItsEntriesLosesNone) {
+  DataFileStore a;
+  ASSERT_EQ(a.Open(Names(), TwoKeyLayout(), 0), kOk);
+  ASSERT_EQ(a.Add(Rec("A00000", "a"), 1, nullptr), kOk);
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  Child c = Start(go[0], [](DataFileStore& f, int out) {
+    if (AddMany(f, out, 'K', 150) != 0) return 1;
+    ::raise(SIGKILL);
+    return 2;
+  });
+  ASSERT_EQ(::write(go[1], "g", 1), 1);
+  int rc = -1;
+  std::vector<Report> got = Finish(c, &rc);
+  EXPECT_EQ(rc, 100 + SIGKILL);
+  ASSERT_EQ(got.size(), 150u);
+  std::map<std::string, std::string> want{{"A00000", "a"}};
+  for (const Report& r : got) want[CodeOf('K', r.i)] = std::string(r.name, 20).substr(0, std::string(r.name, 20).find(' '));
+  ASSERT_GT(Get("clientes.DIR").size(), LogEnd(Get("clientes.DIR"))) << "the killed writer left room after its log";
+  ASSERT_EQ(a.TakeUp(), kOk);
+  ExpectEachFound(a, want);
+  {
+    DataFileStore late;
+    ASSERT_EQ(late.Open(Names(), TwoKeyLayout(), 0), kOk);
+    ExpectEachFound(late, want);
+    EXPECT_EQ(late.Index().Check(), kOk);
+    ASSERT_EQ(late.Close(), kOk);
+  }
+  ASSERT_EQ(a.Add(Rec("A00001", "a"), 1, nullptr), kOk);
+  want["A00001"] = "a";
+  ASSERT_EQ(a.Close(), kOk);
+  ExpectRecords(want);
+  ::close(go[0]);
+  ::close(go[1]);
+}
+
 // A record file ending in part of a record: while another open holds the
 // file, that is a record being appended, and an open goes ahead counting
 // the whole records; with nobody else it is refused (130) until repaired.
