@@ -118,6 +118,8 @@ Status DataFileStore::Shared(Change change) {
   if (!index_.Shared()) return change();
   BlockFile& ix = index_.IndexFile();
   if (ix.Hold(BlockLock::kExclusive) != kOk) return kStPermission;  // an index that cannot be written
+  // The arrays follow once the lock is let go, while the others change.
+  index_.DeferArrays(true);
   Status s = index_.SyncShared();
   if (!s) {
     // Whether others hold the file is asked under the change lock: an open
@@ -131,16 +133,21 @@ Status DataFileStore::Shared(Change change) {
     s = change();
   }
   ix.Hold(BlockLock::kUnlock);
-  return s;
+  index_.DeferArrays(false);
+  Status a = index_.ApplyDeferred();
+  return s ? s : a;
 }
 
 Status DataFileStore::TakeUp() {
   if (!index_.Shared() || index_.SeenCurrent()) return kOk;
   BlockFile& ix = index_.IndexFile();
   if (ix.Hold(BlockLock::kShared) != kOk) return kStPermission;
+  index_.DeferArrays(true);
   Status s = index_.SyncShared();
   ix.Hold(BlockLock::kUnlock);
-  return s;
+  index_.DeferArrays(false);
+  Status a = index_.ApplyDeferred();
+  return s ? s : a;
 }
 
 NdxResult DataFileStore::Locate(uint16_t key, std::string_view value, std::string* out, bool nearest) {

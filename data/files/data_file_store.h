@@ -35,7 +35,10 @@
 // the index) happens under the change lock of the index file, after the
 // open has brought its index up to what the others changed; while others
 // have the file open, the change reaches the index file before the lock is
-// released (see key_index.h). A locate first takes up the others' changes,
+// released (see key_index.h). The sorting of the in-memory arrays, for the
+// others' changes and then this one, is done right after the lock is let
+// go, from records read under it (DeferArrays), so that two writers sort
+// at the same time; each call returns with the arrays up to date. A locate first takes up the others' changes,
 // so it finds what they added; moves go on in the index as last taken up.
 // While one open has the file to itself, the locks are all its changes
 // cost. Whether others hold the file is asked without taking a lock, so

@@ -15,6 +15,9 @@ namespace {
 
 constexpr char kLogMagic[8] = {'I', 'X', 'L', 'O', 'G', 0, 0, 1};
 constexpr int64_t kLogHeadSize = 24;  // magic, generation, entry count
+// Entries the file is made to reach past the one written, when a change
+// finds no room known: the next ones are stored through the mapping.
+constexpr size_t kLogRoomAhead = 64;
 
 uint64_t ReadLe(const char* p, int bytes) {
   uint64_t v = 0;
@@ -78,6 +81,7 @@ bool DataFileIndex::SeenCurrent() {
 
 Status DataFileIndex::SyncShared() {
   if (!shared_ || !file_.IsOpen()) return kOk;
+  if (Deferred()) ApplyDeferred();
   LogHead head;
   int64_t at;
   if (!ReadLogHead(&head, &at)) return ReloadShared(head);
@@ -85,11 +89,25 @@ Status DataFileIndex::SyncShared() {
   const uint64_t size = 8 + uint64_t(records_->RecordLength());
   if (!unlogged_ && head.generation != 0 && head.generation == seen_.generation && head.entries > seen_.entries &&
       head.entries - seen_.entries < (uint64_t(1) << 24)) {
-    // Only entries were added since: replay those.
-    std::string& bytes = log_bytes_;
-    bytes.resize(size_t((head.entries - seen_.entries) * size));
-    if (file_.ReadAt(at + kLogHeadSize + int64_t(seen_.entries * size), bytes.data(), bytes.size())) {
-      Status s = Replay(bytes.data(), head.entries - seen_.entries);
+    // Only entries were added since: replay those. They are read through
+    // the mapping where the file reaches by the size last seen (that size
+    // holds while the generation does, and nobody cuts the file under the
+    // change lock), else with a read.
+    const int64_t from = at + kLogHeadSize + int64_t(seen_.entries * size);
+    const size_t n = size_t((head.entries - seen_.entries) * size);
+    const char* entries = file_.View(from, n);
+    if (!entries) {
+      log_bytes_.resize(n);
+      if (file_.ReadAt(from, log_bytes_.data(), n)) entries = log_bytes_.data();
+    }
+    if (entries) {
+      // While the arrays wait (DeferArrays), only what needs the files is
+      // done here.
+      Status s = Capture(entries, head.entries - seen_.entries);
+      if (!defer_) {
+        Status a = ApplyTaken();
+        if (!s) s = a;
+      }
       unsaved_ += int64_t(head.entries - seen_.entries);
       seen_ = head;
       log_at_ = at;
@@ -146,14 +164,19 @@ Status DataFileIndex::LoadShared(std::string_view bytes) {
 // comes back at the place of its key now, in the order of its last change,
 // so equal keys stand as the other open's arrays have them.
 Status DataFileIndex::Replay(const char* entries, uint64_t count) {
+  Status s = Capture(entries, count);
+  Status a = ApplyTaken();
+  return s ? s : a;
+}
+
+// The part of a replay that reads the files: the free list follows the
+// entries, and each touched record is kept as the memory knew it (from its
+// first entry) and as it is now (read from the record file), so that the
+// arrays can follow later without reading either again.
+Status DataFileIndex::Capture(const char* entries, uint64_t count) {
+  if (Deferred()) ApplyDeferred();
   const uint16_t length = records_->RecordLength();
   const size_t size = 8 + size_t(length);
-  struct Touch {
-    int32_t r;
-    const char* old;  // the record as the memory knew it; null: not in the arrays
-    uint64_t last;
-  };
-  std::vector<Touch> touched;
   std::unordered_map<int32_t, size_t> where;
   for (uint64_t i = 0; i < count; ++i) {
     const char* e = entries + i * size;
@@ -166,51 +189,64 @@ Status DataFileIndex::Replay(const char* entries, uint64_t count) {
     }
     // A few entries (the usual take-up between two changes) are matched by
     // a look along the list, many through the map.
-    size_t t = touched.size();
+    size_t t = taken_.size();
     if (count <= 16) {
-      for (size_t k = 0; k < touched.size(); ++k)
-        if (touched[k].r == r) t = k;
+      for (size_t k = 0; k < taken_.size(); ++k)
+        if (taken_[k].r == r) t = k;
     } else {
-      t = where.emplace(r, touched.size()).first->second;
+      t = where.emplace(r, taken_.size()).first->second;
     }
-    if (t == touched.size()) touched.push_back(Touch{r, op == kLogAdd ? nullptr : e + 8, i});
-    else touched[t].last = i;
+    if (t == taken_.size()) {
+      Taken n;
+      n.r = r;
+      if (op != kLogAdd) n.old.assign(e + 8, length);
+      taken_.push_back(std::move(n));
+    }
+    taken_[t].last = i;
   }
+  Status err = kOk;
+  for (Taken& t : taken_) {
+    const char* rec = records_->Has(t.r) ? records_->View(t.r, &err) : nullptr;
+    if (rec && rec[0] != kRecordDeleted) t.now.assign(rec, length);
+  }
+  return err;
+}
+
+// The part of a replay that changes the arrays, from what Capture kept.
+Status DataFileIndex::ApplyTaken() {
   io_error_ = kOk;
-  std::vector<std::string> now(touched.size());
-  for (size_t t = 0; t < touched.size(); ++t) {
-    const int32_t r = touched[t].r;
-    const char* rec = records_->Has(r) ? records_->View(r, &io_error_) : nullptr;
-    if (rec && rec[0] != kRecordDeleted) now[t].assign(rec, length);
-  }
+  if (taken_.empty()) return kOk;
   // keep[t * K + a]: record t keeps its place in array a (same key value).
   const size_t k = arrays_.size();
-  std::vector<char> keep(touched.size() * k, 0);
-  for (size_t t = 0; t < touched.size(); ++t) {
-    if (!touched[t].old) continue;
+  std::vector<char> keep(taken_.size() * k, 0);
+  for (size_t t = 0; t < taken_.size(); ++t) {
+    const Taken& x = taken_[t];
+    if (x.old.empty()) continue;
     for (size_t a = 0; a < k; ++a) {
       const KeyLayout& key = layout_->Key(uint16_t(a + 1));
-      if (!now[t].empty() && KeyCompareRecords(key, touched[t].old, now[t].data()) == 0) {
+      if (!x.now.empty() && KeyCompareRecords(key, x.old.data(), x.now.data()) == 0) {
         keep[t * k + a] = 1;
         continue;
       }
-      uint32_t at = PositionOf(uint16_t(a + 1), touched[t].r, touched[t].old);
+      uint32_t at = PositionOf(uint16_t(a + 1), x.r, x.old.data());
       if (at < arrays_[a].size()) arrays_[a].erase(at);
     }
   }
-  std::vector<size_t> order(touched.size());
+  std::vector<size_t> order(taken_.size());
   for (size_t t = 0; t < order.size(); ++t) order[t] = t;
-  std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return touched[x].last < touched[y].last; });
+  std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return taken_[x].last < taken_[y].last; });
   for (size_t t : order) {
-    if (now[t].empty()) continue;
-    OverrideScope o(override_r_, override_bytes_, touched[t].r, now[t].data());
+    const Taken& x = taken_[t];
+    if (x.now.empty()) continue;
+    OverrideScope o(override_r_, override_bytes_, x.r, x.now.data());
     for (size_t a = 0; a < k; ++a) {
       if (keep[t * k + a]) continue;
-      KeyValueInto(layout_->Key(uint16_t(a + 1)), now[t].data(), change_text_);
+      KeyValueInto(layout_->Key(uint16_t(a + 1)), x.now.data(), change_text_);
       uint32_t pos = change_text_.empty() ? arrays_[a].size() : UpperBound(a, change_text_);
-      arrays_[a].insert(pos, touched[t].r, change_text_.data());
+      arrays_[a].insert(pos, x.r, change_text_.data());
     }
   }
+  taken_.clear();
   ResetRoom();
   return io_error_;
 }
@@ -218,6 +254,7 @@ Status DataFileIndex::Replay(const char* entries, uint64_t count) {
 // Writes the arrays whole in place, and a fresh empty log after them when
 // others are to follow the changes; the file ends there.
 Status DataFileIndex::WriteBaseShared(bool with_log) {
+  if (Deferred()) ApplyDeferred();
   std::string bytes = Serialize();
   const int64_t base = int64_t(bytes.size());
   LogHead head;
@@ -257,14 +294,24 @@ Status DataFileIndex::Logged(LogOp op, int32_t r, const char* old) {
   if (old) std::memcpy(e.data() + 8, old, length);
   char count[8];
   PutLe(count, seen_.entries + 1, 8);
-  // The entry first, then the count that makes it part of the log. The
-  // count is stored through the file's shared mapping where it reaches (in
-  // the system's cache at once, as a write is): the header was read at
-  // log_at_ under this change lock, so the file reaches past it and nobody
-  // cuts it before the lock is let go.
-  if (!file_.WriteAt(log_at_ + kLogHeadSize + int64_t(seen_.entries) * size, e.data(), e.size()))
-    return ErrRecord(kModDataFile, kStDiskIo);
-  if (char* p = file_.WriteView(log_at_ + 16, 8)) std::memcpy(p, count, 8);
+  // The entry first, then the count that makes it part of the log. Where
+  // the file reaches past the entry by the size last seen, the entry is
+  // stored through the file's shared mapping (in the system's cache at
+  // once, as a write is); else it is written with room for the next
+  // entries after it, so that they can be stored so. The size last seen
+  // holds: the header read at log_at_ under this change lock is of the
+  // generation that size was seen in, and nobody cuts the file without
+  // starting a log of a new generation (whose take-up asks the size again).
+  // Under the lock everything after the last counted entry is free. The
+  // count is stored through the mapping too.
+  const int64_t pos = log_at_ + kLogHeadSize + int64_t(seen_.entries) * size;
+  if (char* p = file_.WriteView(pos, size_t(size))) {
+    std::memcpy(p, e.data(), e.size());
+  } else {
+    e.resize(size_t(size) * kLogRoomAhead, '\0');
+    if (!file_.WriteAt(pos, e.data(), e.size())) return ErrRecord(kModDataFile, kStDiskIo);
+  }
+  if (char* c = file_.WriteView(log_at_ + 16, 8)) std::memcpy(c, count, 8);
   else if (!file_.WriteAt(log_at_ + 16, count, 8)) return ErrRecord(kModDataFile, kStDiskIo);
   ++seen_.entries;
   return kOk;

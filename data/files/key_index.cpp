@@ -48,7 +48,9 @@ void DataFileIndex::Attach(const DataFileLayout* layout, DataRecordFile* records
   changed_ = false;
   unsaved_ = 0;
   sealed_ = false;
-  shared_ = logging_ = unlogged_ = false;
+  shared_ = logging_ = unlogged_ = defer_ = false;
+  taken_.clear();
+  mine_.op = kOwnNone;
   seen_ = LogHead{};
   log_at_ = -1;
   ResetRoom();
@@ -367,6 +369,8 @@ Status DataFileIndex::Rebuild() {
   std::vector<int32_t> live;
   std::vector<std::string> keys;
   free_.clear();
+  taken_.clear();  // the records hold all of it
+  mine_.op = kOwnNone;
   Status err = kOk;
   for (int64_t r = 0; r < count; ++r) {
     const char* rec = records_->View(r, &err);
@@ -408,6 +412,7 @@ std::string DataFileIndex::Serialize() const {
 }
 
 Status DataFileIndex::Save(bool sync) {
+  if (Deferred()) ApplyDeferred();
   // A synced save makes a whole pair: the record file loses the room made
   // ahead of its appends, so that both count the same records, and its
   // records reach the disk before the index that lists them.
@@ -610,18 +615,7 @@ Status DataFileIndex::AddRecord(const char* record, uint16_t key, int64_t* recno
     return s;
   }
   io_error_ = kOk;
-  {
-    OverrideScope o(override_r_, override_bytes_, int32_t(r), record);
-    for (size_t a = 0; a < arrays_.size(); ++a) {
-      KeyValueInto(layout_->Key(uint16_t(a + 1)), record, change_text_);
-      uint32_t pos = change_text_.empty() ? arrays_[a].size() : UpperBound(a, change_text_);
-      arrays_[a].insert(pos, int32_t(r), change_text_.data());
-      if (a == ArrayIndex(key)) cursor_ = pos;
-    }
-  }
-  --key_spare_;
-  changed_ = true;
-  ++unsaved_;
+  InArrays(kLogAdd, int32_t(r), key, nullptr, record);
   if (recno) *recno = r;
   Status l = Logged(kLogAdd, int32_t(r), nullptr);
   return io_error_ ? io_error_ : l;
@@ -636,36 +630,17 @@ Status DataFileIndex::RewriteRecord(int64_t r, const char* record, uint16_t key)
   Status s = records_->ReadRecNo(r, old.data());
   if (s) return s;
   if (old[0] == kRecordDeleted) return kStIndexCmd;
-  // The cursor goes to r's entry in the named key: where it already is (a
-  // locate just found r), where r was put back, or searched for.
-  const size_t ka = ArrayIndex(key);
-  auto place_cursor = [&] {
-    if (cursor_ >= arrays_[ka].size() || arrays_[ka].at(cursor_) != int32_t(r))
-      cursor_ = PositionOf(key, int32_t(r), record);
-  };
+  io_error_ = kOk;
   if (std::memcmp(old.data(), record, length) == 0) {
-    place_cursor();
+    InArrays(kOwnCursor, int32_t(r), key, nullptr, record);
     return kOk;
   }
   s = records_->WriteRecNo(r, record);
   if (s) return s;
-  io_error_ = kOk;
   bool moved = false;
-  for (size_t a = 0; a < arrays_.size(); ++a) {
-    const KeyLayout& layout = layout_->Key(uint16_t(a + 1));
-    if (KeyCompareRecords(layout, old.data(), record) == 0) continue;
-    moved = true;
-    uint32_t at = PositionOf(uint16_t(a + 1), int32_t(r), old.data());
-    if (at < arrays_[a].size()) arrays_[a].erase(at);
-    OverrideScope o(override_r_, override_bytes_, int32_t(r), record);
-    KeyValueInto(layout, record, change_text_);
-    const uint32_t pos = UpperBound(a, change_text_);
-    arrays_[a].insert(pos, int32_t(r), change_text_.data());
-    if (a == ka) cursor_ = pos;
-    changed_ = true;
-  }
-  if (moved) ++unsaved_;
-  place_cursor();
+  for (size_t a = 0; a < arrays_.size(); ++a)
+    if (KeyCompareRecords(layout_->Key(uint16_t(a + 1)), old.data(), record) != 0) moved = true;
+  InArrays(kLogRewrite, int32_t(r), key, old.data(), record);
   // Only a moved key concerns the other opens' arrays.
   Status l = moved ? Logged(kLogRewrite, int32_t(r), old.data()) : kOk;
   return io_error_ ? io_error_ : l;
@@ -684,21 +659,85 @@ Status DataFileIndex::DeleteRecord(int64_t r, uint16_t key) {
   s = records_->MarkDeleted(r);
   if (s) return s;
   io_error_ = kOk;
-  uint32_t cursor = cursor_;
-  for (size_t a = 0; a < arrays_.size(); ++a) {
-    uint32_t at = PositionOf(uint16_t(a + 1), int32_t(r), old.data());
-    if (at >= arrays_[a].size()) continue;
-    arrays_[a].erase(at);
-    if (a == ArrayIndex(key)) cursor = at;
-  }
-  cursor_ = cursor;
   free_.push_back(int32_t(r));
-  --free_spare_;
-  ++key_spare_;
-  changed_ = true;
-  ++unsaved_;
+  InArrays(kLogDelete, int32_t(r), key, old.data(), nullptr);
   Status l = Logged(kLogDelete, int32_t(r), old.data());
   return io_error_ ? io_error_ : l;
+}
+
+// The arrays' part of a change this open made (the record file already
+// holds it): at once, or kept for ApplyDeferred while the arrays wait.
+void DataFileIndex::InArrays(int32_t op, int32_t r, uint16_t key, const char* old, const char* now) {
+  if (mine_.op != kOwnNone) ApplyDeferred();  // one change waits at a time
+  const uint16_t length = records_->RecordLength();
+  mine_.op = op;
+  mine_.r = r;
+  mine_.key = key;
+  if (old) mine_.old.assign(old, length);
+  if (now) mine_.now.assign(now, length);
+  if (!defer_) ApplyDeferred();
+}
+
+Status DataFileIndex::ApplyDeferred() {
+  const Status s = ApplyTaken();
+  OwnChange& c = mine_;
+  const int32_t op = c.op;
+  c.op = kOwnNone;
+  if (op == kOwnNone) return s;
+  io_error_ = s;
+  const int32_t r = c.r;
+  const size_t ka = ArrayIndex(c.key);
+  // The cursor goes to r's entry in the named key: where it already is (a
+  // locate just found r), where r was put back, or searched for.
+  auto place_cursor = [&] {
+    if (cursor_ >= arrays_[ka].size() || arrays_[ka].at(cursor_) != r) cursor_ = PositionOf(c.key, r, c.now.data());
+  };
+  if (op == kLogAdd) {
+    OverrideScope o(override_r_, override_bytes_, r, c.now.data());
+    for (size_t a = 0; a < arrays_.size(); ++a) {
+      KeyValueInto(layout_->Key(uint16_t(a + 1)), c.now.data(), change_text_);
+      uint32_t pos = change_text_.empty() ? arrays_[a].size() : UpperBound(a, change_text_);
+      arrays_[a].insert(pos, r, change_text_.data());
+      if (a == ka) cursor_ = pos;
+    }
+    --key_spare_;
+    changed_ = true;
+    ++unsaved_;
+  } else if (op == kLogRewrite) {
+    bool moved = false;
+    for (size_t a = 0; a < arrays_.size(); ++a) {
+      const KeyLayout& layout = layout_->Key(uint16_t(a + 1));
+      if (KeyCompareRecords(layout, c.old.data(), c.now.data()) == 0) continue;
+      moved = true;
+      uint32_t at = PositionOf(uint16_t(a + 1), r, c.old.data());
+      if (at < arrays_[a].size()) arrays_[a].erase(at);
+      OverrideScope o(override_r_, override_bytes_, r, c.now.data());
+      KeyValueInto(layout, c.now.data(), change_text_);
+      const uint32_t pos = UpperBound(a, change_text_);
+      arrays_[a].insert(pos, r, change_text_.data());
+      if (a == ka) cursor_ = pos;
+      changed_ = true;
+    }
+    if (moved) ++unsaved_;
+    place_cursor();
+  } else if (op == kLogDelete) {
+    uint32_t cursor = cursor_;
+    for (size_t a = 0; a < arrays_.size(); ++a) {
+      uint32_t at = PositionOf(uint16_t(a + 1), r, c.old.data());
+      if (at >= arrays_[a].size()) continue;
+      arrays_[a].erase(at);
+      if (a == ka) cursor = at;
+    }
+    cursor_ = cursor;
+    --free_spare_;
+    ++key_spare_;
+    changed_ = true;
+    ++unsaved_;
+  } else {
+    place_cursor();  // an unchanged record
+    return s;
+  }
+  return io_error_;
 }
 
 }  // namespace eng

@@ -68,9 +68,13 @@
 //                 read): a header there of the same generation is the file's,
 //                 as every rewrite of the arrays writes a new generation and
 //                 cuts the file after its own header; else the counts at the
-//                 start say where it is. A change appends its entry with a
-//                 write and stores the new count through the file's shared
-//                 mapping (in the system's cache at once, as a write is)
+//                 start say where it is. A change appends its entry and
+//                 then stores the new count through the file's shared
+//                 mapping (in the system's cache at once, as a write is);
+//                 the entry is stored there too where the file already
+//                 reaches, else written with zeroed room for the next
+//                 entries after it (bytes after the last counted entry are
+//                 not read; the log's rewrite cuts them)
 //   SetLogging    while others have the file open, every change reaches the
 //                 file before the change lock is released (a log entry, or
 //                 the arrays rewritten with a fresh log when the log is long
@@ -177,6 +181,15 @@ class DataFileIndex {
   void SetLogging(bool logging) { logging_ = logging; }
   bool Logging() const { return logging_; }
   Status SyncShared();
+  // While on, the arrays' part of the next take-up and change waits, so
+  // that it can be done after the change lock is let go: SyncShared and
+  // the change do under the lock only what reads or writes the files
+  // (records read for the arrays are kept), and ApplyDeferred brings the
+  // arrays and the cursor up to them, in the order they came, returning
+  // what the change would have. Anything that writes the arrays or loads
+  // them again applies what waits first.
+  void DeferArrays(bool on) { defer_ = on; }
+  Status ApplyDeferred();
   // Whether the file's log header is still the one the memory agrees with;
   // read without the change lock (a change under way is not yet a change).
   bool SeenCurrent();
@@ -219,6 +232,13 @@ class DataFileIndex {
   Status ReloadShared(LogHead head);
   Status LoadShared(std::string_view bytes);
   Status Replay(const char* entries, uint64_t count);
+  Status Capture(const char* entries, uint64_t count);
+  Status ApplyTaken();
+  bool Deferred() const { return !taken_.empty() || mine_.op != kOwnNone; }
+  // This open's own change in the arrays (op: a LogOp, or kOwnCursor for an
+  // unchanged record), at once or deferred.
+  static constexpr int32_t kOwnNone = -1, kOwnCursor = 0;
+  void InArrays(int32_t op, int32_t r, uint16_t key, const char* old, const char* now);
   Status WriteBaseShared(bool with_log);
   // After a change of record r (old: its bytes before, null for an add).
   Status Logged(LogOp op, int32_t r, const char* old);
@@ -248,6 +268,23 @@ class DataFileIndex {
   bool logging_ = false;   // others have it open now: changes go to the file
   bool unlogged_ = false;  // memory holds changes the file lacks
   LogHead seen_;           // the log header the memory agrees with
+  // What waits for ApplyDeferred: records others changed (as the memory
+  // knew them and as they are now; old empty: not in the arrays), in the
+  // order of their last change, then this open's own change.
+  struct Taken {
+    int32_t r = -1;
+    std::string old, now;
+    uint64_t last = 0;
+  };
+  struct OwnChange {
+    int32_t op = kOwnNone;
+    int32_t r = -1;
+    uint16_t key = 0;
+    std::string old, now;
+  };
+  bool defer_ = false;
+  std::vector<Taken> taken_;
+  OwnChange mine_;
   int64_t log_at_ = -1;    // where that log stands in the file
 
   // Makes comparisons read record r's key from other bytes for a while.

@@ -254,6 +254,65 @@ TEST_F(SharedWritersTest, ALocateSeesWhatAnotherOpenChanged) {
   ASSERT_EQ(c.Close(), kOk);
 }
 
+// Two opens change the file in turn, each change taking up the other's
+// last one first (the arrays following after the change lock is let go):
+// after every change, the open that made it has the arrays and the cursor
+// that the same change gives a file held alone, and in the end both opens,
+// once they take up the rest, the same arrays. The changes touch records the
+// other open just changed, among equal keys, with keys kept or moved.
+TEST_F(SharedWritersTest, ChangesInTurnLeaveTheArraysAndCursorOfAFileHeldAlone) {
+  struct Step {
+    char who;  // 'a' or 'b'
+    char op;   // 'A' add, 'R' rewrite, 'D' delete (found by code)
+    const char* code;
+    const char* name;
+    uint16_t key;  // the key the cursor is asked in
+  };
+  const Step steps[] = {
+      {'a', 'A', "C1", "same", 1},  {'b', 'A', "C2", "same", 2},  {'a', 'A', "C3", "same", 2},
+      {'b', 'R', "C1", "other", 2}, {'a', 'R', "C1", "same", 2},  {'b', 'R', "C1", "same", 1},
+      {'a', 'A', "C0", "first", 1}, {'b', 'D', "C3", "", 2},      {'a', 'A', "C4", "same", 2},
+      {'b', 'R', "C4", "same", 2},  {'a', 'D', "C4", "", 1},      {'b', 'A', "C5", "last", 2},
+      {'a', 'R', "C2", "zzz", 2},   {'b', 'D', "C2", "", 2},      {'a', 'A', "C6", "same", 1},
+  };
+  DataFileStore a, b, alone;
+  ASSERT_EQ(a.Open(Names(), TwoKeyLayout(), 0), kOk);
+  ASSERT_EQ(b.Open(Names(), TwoKeyLayout(), 0), kOk);
+  ASSERT_EQ(alone.Open(Names("alone"), TwoKeyLayout(), kOpenExclusive), kOk);
+  for (const Step& st : steps) {
+    SCOPED_TRACE(std::string(1, st.who) + st.op + st.code);
+    DataFileStore& f = st.who == 'a' ? a : b;
+    std::string out;
+    int64_t r = -1, r_alone = -1;
+    if (st.op != 'A') {  // the number as the file held alone has it: f takes up nothing before its change
+      ASSERT_EQ(alone.Locate(1, Pad(st.code, 10), &out).position, kNdxFound);
+      r = alone.Index().Current(1);
+    }
+    if (st.op == 'A') {
+      ASSERT_EQ(f.Add(Rec(st.code, st.name), st.key, &r), kOk);
+      ASSERT_EQ(alone.Add(Rec(st.code, st.name), st.key, &r_alone), kOk);
+      EXPECT_EQ(r, r_alone);
+    } else if (st.op == 'R') {
+      ASSERT_EQ(f.Rewrite(r, Rec(st.code, st.name), st.key), kOk);
+      ASSERT_EQ(alone.Rewrite(r, Rec(st.code, st.name), st.key), kOk);
+    } else {
+      ASSERT_EQ(f.Delete(r, st.key), kOk);
+      ASSERT_EQ(alone.Delete(r, st.key), kOk);
+    }
+    EXPECT_EQ(f.Index().Cursor(), alone.Index().Cursor());
+    for (uint16_t k = 1; k <= 2; ++k) EXPECT_EQ(ArrayOf(f.Index(), k), ArrayOf(alone.Index(), k)) << "key " << k;
+    EXPECT_EQ(f.Index().FreeList(), alone.Index().FreeList());
+  }
+  for (DataFileStore* f : {&a, &b}) {
+    ASSERT_EQ(f->TakeUp(), kOk);
+    for (uint16_t k = 1; k <= 2; ++k) EXPECT_EQ(ArrayOf(f->Index(), k), ArrayOf(alone.Index(), k)) << "key " << k;
+  }
+  ASSERT_EQ(a.Close(), kOk);
+  ASSERT_EQ(b.Close(), kOk);
+  ASSERT_EQ(alone.Close(), kOk);
+  EXPECT_EQ(Get("clientes.DIR"), Get("alone.DIR")) << "the same index left";
+}
+
 // The other open's log grows past its limit and the arrays are rewritten
 // (same counts, so the log header comes back at the same place) with a new
 // log exactly as long as the one this open last took up: the next locate
@@ -424,6 +483,23 @@ IndexOnDisk ReadIndex(const std::string& bytes) {
   return ix;
 }
 
+// Where the log after the arrays of an index file's bytes begins (the
+// arrays of two keys), its generation (0: none) and where its counted
+// entries end (records of 40 bytes).
+size_t LogAt(const std::string& ix) {
+  IndexOnDisk d = ReadIndex(ix);
+  return 8 + 4 * size_t(d.free) + 4 * size_t(d.live) * 2;
+}
+uint64_t LogField(const std::string& ix, size_t offset) {
+  const size_t at = LogAt(ix);
+  if (ix.size() < at + 24 || ix.compare(at, 5, "IXLOG") != 0) return 0;
+  uint64_t v = 0;
+  std::memcpy(&v, ix.data() + at + offset, 8);
+  return v;
+}
+uint64_t LogGeneration(const std::string& ix) { return LogField(ix, 8); }
+size_t LogEnd(const std::string& ix) { return LogAt(ix) + 24 + 48 * size_t(LogField(ix, 16)); }
+
 // An open that closes while another goes on leaves the whole index in the
 // file's own format, and the last to close leaves nothing after it; two
 // opens closing one right after the other, each having changed the file,
@@ -454,6 +530,98 @@ TEST_F(SharedWritersTest, EveryCloseLeavesTheWholeIndex) {
   ASSERT_EQ(a.Close(), kOk);
   EXPECT_EQ(Get("clientes.DIR").size(), 8u + 4 * 62 * 2);
   ExpectWhole(62);
+}
+
+// A logging open writes its entries with room after them, then stores the
+// next ones in that room. When another open cuts the file meanwhile (its
+// arrays rewritten at a close, or a log outgrowing its limit), the room is
+// gone: the next change finds the new log and writes past nothing (a store
+// past the end would kill the program). A newcomer, or the survivor's
+// close, finds every change; the room itself is never taken for entries.
+TEST_F(SharedWritersTest, ARoomAfterTheLogCutByAnotherIsNeverWrittenThrough) {
+  struct Case {
+    const char* name;
+    bool close_other;  // cut by the other's close, else by its log's limit
+  };
+  for (const Case& c : {Case{"cut by a close", true}, Case{"cut by a full log", false}}) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("clientes.FD");
+    std::filesystem::remove("clientes.DIR");
+    std::map<std::string, std::string> want;
+    DataFileStore a, b;
+    ASSERT_EQ(a.Open(Names(), TwoKeyLayout(), 0), kOk);
+    ASSERT_EQ(b.Open(Names(), TwoKeyLayout(), 0), kOk);
+    auto add = [&](DataFileStore& f, char who, int i) {
+      ASSERT_EQ(f.Add(Rec(CodeOf(who, i), "n" + std::to_string(i % 5)), 1, nullptr), kOk);
+      want[CodeOf(who, i)] = "n" + std::to_string(i % 5);
+    };
+    for (int i = 0; i < 3; ++i) add(a, 'A', i);  // logged, with room after
+    const uint64_t first = LogGeneration(Get("clientes.DIR"));
+    ASSERT_NE(first, 0u);
+    ASSERT_GT(Get("clientes.DIR").size(), LogEnd(Get("clientes.DIR"))) << "room after the log";
+    if (c.close_other) {
+      ASSERT_EQ(b.Close(), kOk);
+      EXPECT_EQ(Get("clientes.DIR").size(), LogEnd(Get("clientes.DIR"))) << "the room cut away";
+    } else {
+      for (int i = 0; i < 200 && LogGeneration(Get("clientes.DIR")) == first; ++i) add(b, 'B', i);
+    }
+    ASSERT_NE(LogGeneration(Get("clientes.DIR")), first) << "the other open rewrote the arrays";
+    for (int i = 3; i < 80; ++i) add(a, 'A', i);  // past the first room, into the next
+    {
+      DataFileStore late;
+      ASSERT_EQ(late.Open(Names(), TwoKeyLayout(), 0), kOk);
+      ExpectEachFound(late, want);
+      EXPECT_EQ(late.Index().LiveCount(), int32_t(want.size()));
+      EXPECT_EQ(late.Index().Check(), kOk);
+      ASSERT_EQ(late.Close(), kOk);
+    }
+    if (!c.close_other) {
+      ExpectEachFound(b, want);
+      ASSERT_EQ(b.Close(), kOk);
+    }
+    ASSERT_EQ(a.Close(), kOk);
+    ExpectRecords(want);
+    EXPECT_EQ(Get("clientes.DIR").size(), 8u + 4 * 2 * want.size()) << "the last close leaves no room";
+  }
+}
+
+// A writer killed right after its changes (entries stored in the room after
+// the log, nothing closed or synced): the open that goes on, a newcomer
+// and the file held alone afterwards find every change it reported.
+TEST_F(SharedWritersTest, AWriterKilledAfterStoringItsEntriesLosesNone) {
+  DataFileStore a;
+  ASSERT_EQ(a.Open(Names(), TwoKeyLayout(), 0), kOk);
+  ASSERT_EQ(a.Add(Rec("A00000", "a"), 1, nullptr), kOk);
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  Child c = Start(go[0], [](DataFileStore& f, int out) {
+    if (AddMany(f, out, 'K', 150) != 0) return 1;
+    ::raise(SIGKILL);
+    return 2;
+  });
+  ASSERT_EQ(::write(go[1], "g", 1), 1);
+  int rc = -1;
+  std::vector<Report> got = Finish(c, &rc);
+  EXPECT_EQ(rc, 100 + SIGKILL);
+  ASSERT_EQ(got.size(), 150u);
+  std::map<std::string, std::string> want{{"A00000", "a"}};
+  for (const Report& r : got) want[CodeOf('K', r.i)] = std::string(r.name, 20).substr(0, std::string(r.name, 20).find(' '));
+  ASSERT_GT(Get("clientes.DIR").size(), LogEnd(Get("clientes.DIR"))) << "the killed writer left room after its log";
+  ASSERT_EQ(a.TakeUp(), kOk);
+  ExpectEachFound(a, want);
+  {
+    DataFileStore late;
+    ASSERT_EQ(late.Open(Names(), TwoKeyLayout(), 0), kOk);
+    ExpectEachFound(late, want);
+    EXPECT_EQ(late.Index().Check(), kOk);
+    ASSERT_EQ(late.Close(), kOk);
+  }
+  ASSERT_EQ(a.Add(Rec("A00001", "a"), 1, nullptr), kOk);
+  want["A00001"] = "a";
+  ASSERT_EQ(a.Close(), kOk);
+  ExpectRecords(want);
+  ::close(go[0]);
+  ::close(go[1]);
 }
 
 // A record file ending in part of a record: while another open holds the
