@@ -14,7 +14,10 @@ namespace eng {
 
 namespace {
 
-std::string Two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+std::string Two(int v) {
+  std::string s(v < 10 ? 1 : 0, '0');
+  return s += std::to_string(v);
+}
 
 StrPair RecordDate() {
   if (LogDateFn fn = Core().log.date_text) return fn();

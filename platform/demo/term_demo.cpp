@@ -48,7 +48,8 @@ struct Demo {
     char buf[4];
     for (unsigned char c : s) {
       std::snprintf(buf, sizeof buf, "%02X", c);
-      out += (out.empty() ? "" : " ") + std::string(buf);
+      if (!out.empty()) out += ' ';
+      out += buf;
     }
     return out.empty() ? "-" : out;
   }
