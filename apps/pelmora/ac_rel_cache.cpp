@@ -1,6 +1,7 @@
 #include "apps/pelmora/ac_rel_cache.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@ namespace {
 // A relation as the dictionary gives it, read once per run, with its
 // expression compiled once.
 struct Relation {
+  Status check = kOk;  // of its two files in the dictionary
   std::string expr;
   uint16_t key = 0;
   uint16_t key_length = 0;  // of b's key 1
@@ -52,6 +54,11 @@ struct AcRelCacheState {
   // Per file number, the calls whose statements run on a kept record of it.
   std::vector<int> busy;
   uint64_t flushes = 0;  // files whose kept records were written and forgotten
+  // The relation values of the fetches under way, one buffer per nesting
+  // depth (a fetch's statements may fetch again), kept for the run so that
+  // a fetch allocates nothing for its value.
+  std::deque<std::string> values;
+  size_t depth = 0;
 };
 
 namespace {
@@ -63,6 +70,9 @@ CacheState* g_active = nullptr;
 const Relation& RelationOf(CacheState& c, uint16_t a, uint16_t b, uint16_t n) {
   auto [it, added] = c.relations.try_emplace(uint64_t(a) << 32 | uint64_t(b) << 16 | n);
   if (added) {
+    it->second.check = DictCheckField(a, kDictAnyField);
+    if (!it->second.check) it->second.check = DictCheckField(b, kDictAnyField);
+    if (it->second.check) return it->second;
     ScratchScope scope;
     StrPair e = DictRelationExpr(a, b, n);
     it->second.expr = e.ok() ? e.str() : std::string();
@@ -162,9 +172,8 @@ Status KeptFetch(uint16_t file_a, uint16_t file_b, uint16_t relation, uint16_t f
                  const ExpCode* code) {
   CacheState& c = *g_active;
   const uint16_t a = DictFileNumber(file_a), b = DictFileNumber(file_b);
-  if (Status s = DictCheckField(a, kDictAnyField)) return s;
-  if (Status s = DictCheckField(b, kDictAnyField)) return s;
   const Relation& r = RelationOf(c, a, b, relation);
+  if (r.check) return r.check;
   auto record_layer = [&]() -> Status {
     if (Status s = FlushFile(c, b)) return s;
     return DataFileRelFetch(a, b, relation, flags, StrOf(std::string(text)));
@@ -175,7 +184,8 @@ Status KeptFetch(uint16_t file_a, uint16_t file_b, uint16_t relation, uint16_t f
   if (b < c.busy.size() && c.busy[b] > 0) return record_layer();
   SysVarSet(kVarRelRes, 0);
   if (r.expr.empty()) return kStDataError;
-  std::string value;
+  if (c.depth == c.values.size()) c.values.emplace_back();
+  std::string& value = c.values[c.depth];
   if (Status s = RelationValue(r, a, &value)) return s;
   if (value.empty()) return kOk;
   if (value.size() != r.key_length) return record_layer();
@@ -212,7 +222,9 @@ Status KeptFetch(uint16_t file_a, uint16_t file_b, uint16_t relation, uint16_t f
     const uint64_t flushes = c.flushes;
     if (b >= c.busy.size()) c.busy.resize(size_t(b) + 1);
     ++c.busy[b];
+    ++c.depth;
     Status s = RunStatements(c, text, code);
+    --c.depth;
     --c.busy[b];
     // Nothing was added to b's map meanwhile (a call into b is served by the
     // record layer); unless a file was written, the record is where it was.
@@ -353,7 +365,7 @@ Status AcRelRulePass::Run(uint16_t file) const {
       flags = static_cast<uint16_t>(flags & ~kRelNearest);
     flags |= kRelReadBlank;
     ScratchScope scope;
-    s = KeptFetch(DictFileNumber(c.a), DictFileNumber(c.b), c.relation, flags, c.statements, c.code.get());
+    s = KeptFetch(c.a, c.b, c.relation, flags, c.statements, c.code.get());
     if (s >= kStFirstError) break;
     s = kOk;
   }
