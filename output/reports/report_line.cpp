@@ -50,6 +50,11 @@ struct FieldSource {
   uint16_t field = 0;                 // a text field read straight from the buffer
   const FieldRef* ref = nullptr;      // the field reference (its place in the record)
   bool number_literal = false;        // the expression is digits only: its run changes nothing
+  // A number literal's value and text, worked out on its first print and
+  // kept while the decimals in effect (precis) stay the same.
+  mutable int literal_precis = -1;
+  mutable DecValue literal_value = 0;
+  mutable std::string literal_text;
 };
 
 namespace {
@@ -111,16 +116,9 @@ Status PrintField(ReportState& st, const std::string& piece, const MaskPlan& pla
     if (direct) value = t.view();
   }
   // A number literal gives the same number, and text, while the decimals
-  // in effect stay: they are worked out once for them (its evaluation
+  // in effect stay: they are worked out once for its source (its evaluation
   // leaves nothing behind the scratch scope).
-  static struct {
-    std::string expr, text;
-    int precis = -1;
-    uint64_t run = 0;
-    DecValue value = 0;
-  } literal;
-  const bool known_literal = !direct && src.number_literal && literal.run == g_compiled_run &&
-                             literal.precis == DecPrecis() && literal.expr == *src.expr;
+  const bool known_literal = !direct && src.number_literal && src.literal_precis == DecPrecis();
   const ExpCode* code = src.code ? src.code : src.file && !direct ? CodeOf(*src.expr) : nullptr;
   if (!direct && !src.number_literal) ++g_ran;
   Status s = direct          ? Status{1}
@@ -132,21 +130,19 @@ Status PrintField(ReportState& st, const std::string& piece, const MaskPlan& pla
   if (direct) {
     // The field's text, read above.
   } else if (s == 0) {
-    DecValue v = known_literal ? literal.value : NumAccValue();
+    DecValue v = known_literal ? src.literal_value : NumAccValue();
     if (total) {
       if (Status a = AddTotal(total, v)) return a;
     }
     if (known_literal) {
-      value = literal.text;
+      value = src.literal_text;
     } else {
       StrPair t = DecToText(v);
       if (t.ok()) value = t.view();
       if (src.number_literal && t.ok()) {
-        literal.expr = *src.expr;
-        literal.text.assign(t.view());
-        literal.precis = DecPrecis();
-        literal.run = g_compiled_run;
-        literal.value = v;
+        src.literal_text.assign(t.view());
+        src.literal_precis = DecPrecis();
+        src.literal_value = v;
       }
     }
   } else if (s == 1) {
