@@ -13,6 +13,7 @@
 #include "data/files/data_file_aside.h"
 #include "data/files/data_file_path.h"
 #include "data/files/lock_marker.h"
+#include "data/records/key_compare.h"
 
 namespace eng {
 
@@ -236,7 +237,7 @@ namespace {
 // kStEndOfData when the key, cut to the bound's length, has passed the bound
 // (forward: bound below it; with flag 4: bound above it), else 0.
 Status BoundPassed(std::string_view key, StrPair bound, uint16_t flags) {
-  const int c = bound.view().compare(key.substr(0, bound.len));
+  const int c = KeyCompare(bound.view(), key.substr(0, bound.len));
   const bool beyond = (flags & 4) ? c > 0 : c < 0;
   return beyond ? kStEndOfData : kOk;
 }

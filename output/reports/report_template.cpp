@@ -21,6 +21,7 @@
 #include "data/dict/dict_query.h"
 #include "data/dict/record_buffer.h"
 #include "data/records/file_ctrl.h"
+#include "data/records/key_compare.h"
 #include "data/records/record_layer.h"
 #include "data/rules/record_search.h"
 #include "output/reports/report_compiled.h"
@@ -223,7 +224,7 @@ Status NextRecord(ReportState& st, const std::string& cond, std::string atend, b
 // moved, whose key value is the current record's when its file is current.
 Status KeyPastEnd(std::string_view end, const DataFileWalk* walk) {
   const uint16_t f = DictFileNumber(0);
-  if (walk && walk->HasKey() && walk->File() == f && f != 0) return walk->Key().compare(end) > 0 ? 1 : 0;
+  if (walk && walk->HasKey() && walk->File() == f && f != 0) return KeyCompare(walk->Key(), end) > 0 ? 1 : 0;
   if (f == 0 || !DictFileDefined(f) || DictKeyCount(f) == 0) return 0;  // KEY$() is empty
   const uint16_t k = DataFileKeyNumber(f);
   if (Status s = DictCheckKey(f, k)) return s;
@@ -245,7 +246,7 @@ Status KeyPastEnd(std::string_view end, const DataFileWalk* walk) {
   // The value holds every part of the key: it is as long as the key.
   std::string_view key = value;
   // char_traits<char> compares bytes as unsigned values, a shorter text first.
-  return key.compare(end) > 0 ? 1 : 0;
+  return KeyCompare(key, end) > 0 ? 1 : 0;
 }
 
 std::string BreakEnd(const ReportState& st) {
