@@ -314,7 +314,16 @@ Status PrintLineOf(ReportState& st, LineInfo& info, int progress_field, const Li
   // The line is built in storage kept from line to line (a nested report
   // run by an expression of the line takes storage of its own).
   static thread_local std::string spare;
-  std::string line = std::move(spare);
+  static thread_local bool spare_taken = false;
+  std::string own;
+  struct Taken {
+    bool mine;
+    ~Taken() {
+      if (mine) spare_taken = false;
+    }
+  } taken{!spare_taken};
+  std::string& line = taken.mine ? spare : own;
+  spare_taken = true;
   line.clear();
   StrPair record;
   bool have_record = false;
@@ -362,7 +371,6 @@ Status PrintLineOf(ReportState& st, LineInfo& info, int progress_field, const Li
     if (s == kOk) owed = false;
   }
   publish_owed();
-  spare = std::move(line);
   st.device.width = width;
   return s;
 }
