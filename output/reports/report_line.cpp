@@ -188,11 +188,9 @@ const ExpCode* LineCode(LineInfo& info, size_t i) {
 // Where each field of a line comes from, worked out once per run and record
 // file (file 0: no record file; an empty expression then prints its piece).
 // An empty expression prints field i + 1 of the record file.
-const std::shared_ptr<const std::vector<FieldSource>>& LineSources(LineInfo& info, uint16_t file,
-                                                                  uint16_t file_fields) {
-  if (info.sources && info.sources_run == g_compiled_run && info.sources_file == file &&
-      info.sources_fields == file_fields)
-    return info.sources;
+[[gnu::noinline]] const std::shared_ptr<const std::vector<FieldSource>>& MakeLineSources(LineInfo& info,
+                                                                                       uint16_t file,
+                                                                                       uint16_t file_fields) {
   const std::vector<std::string>& exprs = *info.trimmed;
   auto sources = std::make_shared<std::vector<FieldSource>>(exprs.size());
   for (size_t i = 0; i < exprs.size(); ++i) {
@@ -220,6 +218,15 @@ const std::shared_ptr<const std::vector<FieldSource>>& LineSources(LineInfo& inf
   info.sources_file = file;
   info.sources_fields = file_fields;
   return info.sources;
+}
+
+// The sources as worked out for this run and record file, else made anew.
+inline const std::shared_ptr<const std::vector<FieldSource>>& LineSources(LineInfo& info, uint16_t file,
+                                                                         uint16_t file_fields) {
+  if (info.sources && info.sources_run == g_compiled_run && info.sources_file == file &&
+      info.sources_fields == file_fields)
+    return info.sources;
+  return MakeLineSources(info, file, file_fields);
 }
 
 // A text field's bytes read in place from the current record (viewed once
