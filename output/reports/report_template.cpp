@@ -148,17 +148,20 @@ int FixedRowBelow(const ReportState& st) {
 // The last row the current line may print on: MAXLINE% (below 0 counted
 // back from the page's end), else two above the first fixed line below it
 // (FixedRowBelow), else three above the page's end.
-int MaxLineOf(ReportState& st, LineInfo& info, int fixed_below) {
-  if (!ParmOf(info, kParmMaxLine).text.empty()) {
-    Status status = kOk;
-    int n = ParmIntOf(info, kParmMaxLine, 0, &status);
-    if (status) {
-      st.status = status;
-      return 0;
-    }
-    if (n < 0) return n + LinesPerPage(st);
-    if (n > 0) return n;
+[[gnu::noinline]] int MaxLineParm(ReportState& st, LineInfo& info, int fixed_below) {
+  Status status = kOk;
+  int n = ParmIntOf(info, kParmMaxLine, 0, &status);
+  if (status) {
+    st.status = status;
+    return 0;
   }
+  if (n < 0) return n + LinesPerPage(st);
+  if (n > 0) return n;
+  return fixed_below > 0 ? fixed_below - 2 : LinesPerPage(st) - 3;
+}
+
+inline int MaxLineOf(ReportState& st, LineInfo& info, int fixed_below) {
+  if (!ParmOf(info, kParmMaxLine).text.empty()) return MaxLineParm(st, info, fixed_below);
   return fixed_below > 0 ? fixed_below - 2 : LinesPerPage(st) - 3;
 }
 
