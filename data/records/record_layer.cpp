@@ -1,5 +1,6 @@
 #include "data/records/record_layer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "data/files/data_file_aside.h"
 #include "data/files/data_file_path.h"
 #include "data/files/lock_marker.h"
+#include "data/records/key_compare.h"
 
 namespace eng {
 
@@ -236,7 +238,7 @@ namespace {
 // kStEndOfData when the key, cut to the bound's length, has passed the bound
 // (forward: bound below it; with flag 4: bound above it), else 0.
 Status BoundPassed(std::string_view key, StrPair bound, uint16_t flags) {
-  const int c = bound.view().compare(key.substr(0, bound.len));
+  const int c = KeyCompare(bound.view(), std::string_view(key.data(), std::min<size_t>(key.size(), bound.len)));
   const bool beyond = (flags & 4) ? c > 0 : c < 0;
   return beyond ? kStEndOfData : kOk;
 }
@@ -379,7 +381,7 @@ Status DataFileWalk::Step(uint16_t file, uint16_t flags, StrPair bound) {
     const DictKeyPart& part = layout_.parts.part[0];
     if (has_key_ && key_one_part_ && size_t(part.offset) + part.length <= record.len) {
       // A key of one part within the record is viewed where it lies.
-      key_ = record.view().substr(part.offset, part.length);
+      key_ = std::string_view(record.ptr + part.offset, part.length);
     } else if (has_key_) {
       BufKeyValueOf(layout_, record, key_text_);
       key_ = key_text_;

@@ -50,6 +50,11 @@ struct FieldSource {
   uint16_t field = 0;                 // a text field read straight from the buffer
   const FieldRef* ref = nullptr;      // the field reference (its place in the record)
   bool number_literal = false;        // the expression is digits only: its run changes nothing
+  // A number literal's value and text, worked out on its first print and
+  // kept while the decimals in effect (precis) stay the same.
+  mutable int literal_precis = -1;
+  mutable DecValue literal_value = 0;
+  mutable std::string literal_text;
 };
 
 namespace {
@@ -111,16 +116,9 @@ Status PrintField(ReportState& st, const std::string& piece, const MaskPlan& pla
     if (direct) value = t.view();
   }
   // A number literal gives the same number, and text, while the decimals
-  // in effect stay: they are worked out once for them (its evaluation
+  // in effect stay: they are worked out once for its source (its evaluation
   // leaves nothing behind the scratch scope).
-  static struct {
-    std::string expr, text;
-    int precis = -1;
-    uint64_t run = 0;
-    DecValue value = 0;
-  } literal;
-  const bool known_literal = !direct && src.number_literal && literal.run == g_compiled_run &&
-                             literal.precis == DecPrecis() && literal.expr == *src.expr;
+  const bool known_literal = !direct && src.number_literal && src.literal_precis == DecPrecis();
   const ExpCode* code = src.code ? src.code : src.file && !direct ? CodeOf(*src.expr) : nullptr;
   if (!direct && !src.number_literal) ++g_ran;
   Status s = direct          ? Status{1}
@@ -132,21 +130,19 @@ Status PrintField(ReportState& st, const std::string& piece, const MaskPlan& pla
   if (direct) {
     // The field's text, read above.
   } else if (s == 0) {
-    DecValue v = known_literal ? literal.value : NumAccValue();
+    DecValue v = known_literal ? src.literal_value : NumAccValue();
     if (total) {
       if (Status a = AddTotal(total, v)) return a;
     }
     if (known_literal) {
-      value = literal.text;
+      value = src.literal_text;
     } else {
       StrPair t = DecToText(v);
       if (t.ok()) value = t.view();
       if (src.number_literal && t.ok()) {
-        literal.expr = *src.expr;
-        literal.text.assign(t.view());
-        literal.precis = DecPrecis();
-        literal.run = g_compiled_run;
-        literal.value = v;
+        src.literal_text.assign(t.view());
+        src.literal_precis = DecPrecis();
+        src.literal_value = v;
       }
     }
   } else if (s == 1) {
@@ -192,11 +188,9 @@ const ExpCode* LineCode(LineInfo& info, size_t i) {
 // Where each field of a line comes from, worked out once per run and record
 // file (file 0: no record file; an empty expression then prints its piece).
 // An empty expression prints field i + 1 of the record file.
-const std::shared_ptr<const std::vector<FieldSource>>& LineSources(LineInfo& info, uint16_t file,
-                                                                  uint16_t file_fields) {
-  if (info.sources && info.sources_run == g_compiled_run && info.sources_file == file &&
-      info.sources_fields == file_fields)
-    return info.sources;
+[[gnu::noinline]] const std::shared_ptr<const std::vector<FieldSource>>& MakeLineSources(LineInfo& info,
+                                                                                       uint16_t file,
+                                                                                       uint16_t file_fields) {
   const std::vector<std::string>& exprs = *info.trimmed;
   auto sources = std::make_shared<std::vector<FieldSource>>(exprs.size());
   for (size_t i = 0; i < exprs.size(); ++i) {
@@ -224,6 +218,15 @@ const std::shared_ptr<const std::vector<FieldSource>>& LineSources(LineInfo& inf
   info.sources_file = file;
   info.sources_fields = file_fields;
   return info.sources;
+}
+
+// The sources as worked out for this run and record file, else made anew.
+inline const std::shared_ptr<const std::vector<FieldSource>>& LineSources(LineInfo& info, uint16_t file,
+                                                                         uint16_t file_fields) {
+  if (info.sources && info.sources_run == g_compiled_run && info.sources_file == file &&
+      info.sources_fields == file_fields)
+    return info.sources;
+  return MakeLineSources(info, file, file_fields);
 }
 
 // A text field's bytes read in place from the current record (viewed once
@@ -318,7 +321,16 @@ Status PrintLineOf(ReportState& st, LineInfo& info, int progress_field, const Li
   // The line is built in storage kept from line to line (a nested report
   // run by an expression of the line takes storage of its own).
   static thread_local std::string spare;
-  std::string line = std::move(spare);
+  static thread_local bool spare_taken = false;
+  std::string own;
+  struct Taken {
+    bool mine;
+    ~Taken() {
+      if (mine) spare_taken = false;
+    }
+  } taken{!spare_taken};
+  std::string& line = taken.mine ? spare : own;
+  spare_taken = true;
   line.clear();
   StrPair record;
   bool have_record = false;
@@ -366,7 +378,6 @@ Status PrintLineOf(ReportState& st, LineInfo& info, int progress_field, const Li
     if (s == kOk) owed = false;
   }
   publish_owed();
-  spare = std::move(line);
   st.device.width = width;
   return s;
 }

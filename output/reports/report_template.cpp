@@ -21,6 +21,7 @@
 #include "data/dict/dict_query.h"
 #include "data/dict/record_buffer.h"
 #include "data/records/file_ctrl.h"
+#include "data/records/key_compare.h"
 #include "data/records/record_layer.h"
 #include "data/rules/record_search.h"
 #include "output/reports/report_compiled.h"
@@ -147,17 +148,20 @@ int FixedRowBelow(const ReportState& st) {
 // The last row the current line may print on: MAXLINE% (below 0 counted
 // back from the page's end), else two above the first fixed line below it
 // (FixedRowBelow), else three above the page's end.
-int MaxLineOf(ReportState& st, LineInfo& info, int fixed_below) {
-  if (!ParmOf(info, kParmMaxLine).text.empty()) {
-    Status status = kOk;
-    int n = ParmIntOf(info, kParmMaxLine, 0, &status);
-    if (status) {
-      st.status = status;
-      return 0;
-    }
-    if (n < 0) return n + LinesPerPage(st);
-    if (n > 0) return n;
+[[gnu::noinline]] int MaxLineParm(ReportState& st, LineInfo& info, int fixed_below) {
+  Status status = kOk;
+  int n = ParmIntOf(info, kParmMaxLine, 0, &status);
+  if (status) {
+    st.status = status;
+    return 0;
   }
+  if (n < 0) return n + LinesPerPage(st);
+  if (n > 0) return n;
+  return fixed_below > 0 ? fixed_below - 2 : LinesPerPage(st) - 3;
+}
+
+inline int MaxLineOf(ReportState& st, LineInfo& info, int fixed_below) {
+  if (!ParmOf(info, kParmMaxLine).text.empty()) return MaxLineParm(st, info, fixed_below);
   return fixed_below > 0 ? fixed_below - 2 : LinesPerPage(st) - 3;
 }
 
@@ -223,7 +227,7 @@ Status NextRecord(ReportState& st, const std::string& cond, std::string atend, b
 // moved, whose key value is the current record's when its file is current.
 Status KeyPastEnd(std::string_view end, const DataFileWalk* walk) {
   const uint16_t f = DictFileNumber(0);
-  if (walk && walk->HasKey() && walk->File() == f && f != 0) return walk->Key().compare(end) > 0 ? 1 : 0;
+  if (walk && walk->HasKey() && walk->File() == f && f != 0) return KeyCompare(walk->Key(), end) > 0 ? 1 : 0;
   if (f == 0 || !DictFileDefined(f) || DictKeyCount(f) == 0) return 0;  // KEY$() is empty
   const uint16_t k = DataFileKeyNumber(f);
   if (Status s = DictCheckKey(f, k)) return s;
@@ -245,7 +249,7 @@ Status KeyPastEnd(std::string_view end, const DataFileWalk* walk) {
   // The value holds every part of the key: it is as long as the key.
   std::string_view key = value;
   // char_traits<char> compares bytes as unsigned values, a shorter text first.
-  return key.compare(end) > 0 ? 1 : 0;
+  return KeyCompare(key, end) > 0 ? 1 : 0;
 }
 
 std::string BreakEnd(const ReportState& st) {
