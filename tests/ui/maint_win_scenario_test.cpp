@@ -168,6 +168,25 @@ TEST_F(MaintScenarioTest, TheEndsOfTheFileWarnAndGoBackToTheKey) {
   EXPECT_EQ(OnDisk(), (std::vector<CliRecord>{kC001, kC002}));
 }
 
+// On a window just opened, and back on the empty key after an end of the
+// file, RePag and AvPag move from where the file stands: AvPag on a window
+// just opened shows the first record, not the second.
+TEST_F(MaintScenarioTest, PagingFromTheEmptyKeyStartsAtTheFirstRecord) {
+  Seed({kC001, kC002, {"D001", "D", "", "1"}});
+  ASSERT_EQ(Open("CLI,1,60,12,1"), kOk);
+  Drive("key PgDn\nexpect text id=2000 \"C001\"\nkey PgDn\nexpect text id=2000 \"C002\"\n");
+  // Past the end the form is emptied: RePag then shows the last record (it
+  // said "Clave no encontrada"), AvPag the first again.
+  Drive("key PgDn\nexpect text id=2000 \"D001\"\nkey PgDn\nanswer OK\nexpect text id=2000 \"\"\n"
+        "key PgUp\nexpect text id=2000 \"D001\"\nkey PgUp\nexpect text id=2000 \"C002\"\n");
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Fin de fichero"}));
+  Drive("close\n");
+  EXPECT_EQ(OnDisk().size(), 3u);
+  // A window just opened: RePag shows the last record.
+  ASSERT_EQ(Open("CLI,1,60,12,1"), kOk);
+  Drive("key PgUp\nexpect text id=2000 \"D001\"\nclose\n");
+}
+
 // The close box and F10 (which clears the form back to the key) drop what
 // was not saved as Esc does: only after a question, whose No keeps the
 // window and the text; on an unchanged record neither asks. Esc on the key

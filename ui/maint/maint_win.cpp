@@ -85,6 +85,21 @@ std::string TypedOnKey() {
   return text;
 }
 
+// Whether the window waits on an empty key: in the search with nothing in
+// its key fields (just opened, cleared, or back from an end of the file).
+// The file then stands on a record the form does not show (the open reads
+// the first one), so a step from it would pass over that record.
+bool KeyShownEmpty() {
+  plat::WinSystem* ws = UiWs();
+  const ScreenWin w = ScreenWinCurrent();
+  if (!ws || w.state != kMantSearch) return false;
+  for (uint16_t f : MantKeyFieldList(KeyIndexOf(w))) {
+    const plat::Hwnd c = ws->FindChild(WinTop(), kIdFieldBase + static_cast<int>(f));
+    if (!c || ws->GetText(c).find_first_not_of(' ') != std::string::npos) return false;
+  }
+  return true;
+}
+
 // Types the text into the focused field, as the user would.
 void Retype(const std::string& text) {
   plat::WinSystem* ws = UiWs();
@@ -281,7 +296,10 @@ Status MantAction(uint16_t code) {
         // back to the search: only after asking when that drops a change.
         state = ScreenWinCurrent().state;
       } else {
-        state = MantRecordCommand(sub);
+        // AvPag and RePag from an empty key begin at the ends of the file.
+        uint16_t command = sub;
+        if ((sub == kCmdNxt || sub == kCmdPrv) && KeyShownEmpty()) command = sub == kCmdNxt ? kCmdTop : kCmdBot;
+        state = MantRecordCommand(command);
       }
       break;
     case kClsKeyIndex:
