@@ -1,10 +1,11 @@
 // Maintenance windows driven by key scripts, with the data file checked on
 // disk after each scenario: adding, the duplicate and the empty key, locate
 // and rewrite, the implicit save of a move, Esc with and without changes,
-// delete with both answers, the key-1 scope, the ends of the file, closing,
-// a changed key that is discarded, a stale buffer that never becomes a
-// record, delete only of a shown record, the VOIDMODE% veto, Shift+Tab
-// through the key indexes, and records another program changed or deleted.
+// delete with both answers, the key-1 scope, the ends of the file, paging
+// from an empty key, closing, a changed key that is discarded, a stale
+// buffer that never becomes a record, delete only of a shown record, the
+// VOIDMODE% veto, Shift+Tab through the key indexes, and records another
+// program changed or deleted.
 #include "core/start/hooks.h"
 #include "core/store/sys_vars.h"
 #include "tests/ui/maint_win_fixture.h"
