@@ -25,7 +25,7 @@ TEST_F(InvoiceSampleTest, TheDemoInvoiceUsesTheInvoicingFunctions) {
   std::string demo = ReadFile(work / "DEMO.TXT");
   const std::string lines[] = {
       std::string(Cp1252("Factura nº F24/   1\r\n").view()),
-      "IVA 21% sobre      82.65       17.36\r\n",
+      "IVA 21% sobre      82,65       17,36\r\n",
       "Son:\r\n  cien con uno\r\n",
       "Cuenta ES91 2100 0418 45 0200051332\r\n",
   };

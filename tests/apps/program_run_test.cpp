@@ -62,11 +62,11 @@ TEST_F(ProgramRunTest, PelmoraRunsItsDemoProcedure) {
   EXPECT_EQ(r.err, "") << "nothing to ask, nothing failed";
   std::string demo = ReadFile(work / "DEMO.TXT");
   EXPECT_EQ(demo.substr(0, 24), std::string(Cp1252("CUADRO DE AMORTIZACIÓN\r\n").view()));
-  EXPECT_NE(demo.find("31-12-2028   2,000.00  10,000.00   2,000.00\r\n"), std::string::npos) << demo;
+  EXPECT_NE(demo.find("31-12-2028   2.000,00  10.000,00   2.000,00\r\n"), std::string::npos) << demo;
   // The chart of accounts the called procedure built, listed in key order.
   std::string chart = ReadFile(work / "CUENTAS.TXT");
   EXPECT_NE(chart.find("43000001 Clientes nacionales"), std::string::npos) << chart;
-  EXPECT_NE(chart.find("107.00     43.00     64.00\r\n57200001"), std::string::npos) << chart;
+  EXPECT_NE(chart.find("107,00     43,00     64,00\r\n57200001"), std::string::npos) << chart;
   EXPECT_EQ(chart.find("62900000"), std::string::npos) << "deleted";
   EXPECT_EQ(ReadFile(work / "PLFSTAT.DAT"), "0") << "the session is closed";
 }
@@ -79,10 +79,10 @@ TEST_F(ProgramRunTest, PelmoraListsPeriodBalancesAndMaintainsItsFiles) {
   fs::path work = CopySample("Pelmora", dir_);
   ASSERT_EQ(RunProgram(PELMORA_EXE, work, {kRunDemo}).exit_code, 0);
   std::string saldos = ReadFile(work / "SALDOS.TXT");
-  for (const char* line : {"43000001 20240301     67.00               67.00\r\n",
-                           "43000001 20240501     40.00      3.00     37.00\r\n",
-                           "57200001 20240101  1,000.00     20.00    980.00\r\n",
-                           "70000000 20240301               67.00    -67.00\r\n"})
+  for (const char* line : {"43000001 20240301     67,00               67,00\r\n",
+                           "43000001 20240501     40,00      3,00     37,00\r\n",
+                           "57200001 20240101  1.000,00     20,00    980,00\r\n",
+                           "70000000 20240301               67,00    -67,00\r\n"})
     EXPECT_NE(saldos.find(line), std::string::npos) << line << saldos;
   EXPECT_FALSE(fs::exists(work / "acumulados.FD") && fs::file_size(work / "acumulados.FD") > 0)
       << "the accumulation was temporary";
@@ -150,8 +150,8 @@ TEST_F(ProgramRunTest, TruvescaRunsItsDemoProcedure) {
   RunResult r = RunProgram(TRUVESCA_EXE, work, {kRunDemo});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   std::string demo = ReadFile(work / "DEMO.TXT");
-  EXPECT_NE(demo.find("Total factura        100.01\r\n"), std::string::npos) << demo;
-  EXPECT_NE(demo.find("4  15-05-2024       25.01\r\n"), std::string::npos) << demo;
+  EXPECT_NE(demo.find("Total factura        100,01\r\n"), std::string::npos) << demo;
+  EXPECT_NE(demo.find("4  15-05-2024       25,01\r\n"), std::string::npos) << demo;
   // The delivery notes the called procedure added, each with its customer
   // found by key; the rewritten name; the deleted customer's note gone.
   std::string notes = ReadFile(work / "ALBARANES.TXT");
@@ -159,7 +159,7 @@ TEST_F(ProgramRunTest, TruvescaRunsItsDemoProcedure) {
   EXPECT_NE(notes.find(std::string(Cp1252("     4  20-01-2024  Ferretería Central, S.A.").view())), std::string::npos)
       << notes;
   EXPECT_EQ(notes.find("     5  "), std::string::npos) << notes;
-  EXPECT_NE(notes.find("Total bases    242.65\r\n"), std::string::npos) << notes;
+  EXPECT_NE(notes.find("Total bases    242,65\r\n"), std::string::npos) << notes;
   EXPECT_EQ(ReadFile(work / "TRFSTAT.DAT"), "0") << "the session is closed";
 }
 
