@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <vector>
 
 #include "core/expr/field_access.h"
 #include "core/messages/err_register.h"
@@ -120,11 +119,9 @@ Status FieldReadViewSlot(StrPair ref, FieldSlot* slot, StrPair* value, char* typ
     // slot's resolution: the conversion and the buffer are looked at here.
     const char t = r.desc.type;
     if ((t == 'F' || t == 'f' || t == 'N' || t == 'n') && CompatFieldConverts(t)) return kOk;
-    // The file's buffer as DynStrGet gives it, looked at in place.
-    const std::vector<std::string>& buffers = Core().strings.lists[dl::kBuffers];
-    const size_t at = static_cast<uint16_t>(r.file - 1);
-    if (at >= buffers.size() || buffers[at].size() != size_t(f.record_length) * 2) return kOk;
-    *value = StrPair{buffers[at].data() + r.desc.offset, r.desc.length};
+    const StrPair stored = DynStrGet(dl::kBuffers, static_cast<uint16_t>(r.file - 1));
+    if (stored.len != uint32_t(f.record_length) * 2) return kOk;
+    *value = StrPair{stored.ptr + r.desc.offset, r.desc.length};
   } else if (!r.field || !BufFieldView(r.file, r.desc, value)) {
     return kOk;
   }

@@ -91,26 +91,6 @@ static inline uint64_t HeadOf(const char* p) {
   return x;
 }
 
-// memcmp's sign for the short lengths of keys, without a call: eight bytes
-// at a time, compared as big-endian numbers.
-static inline int CompareBytes(const char* a, const char* b, size_t n) {
-  for (; n >= 8; a += 8, b += 8, n -= 8) {
-    uint64_t x, y;
-    std::memcpy(&x, a, 8);
-    std::memcpy(&y, b, 8);
-    if (x != y) {
-      if constexpr (std::endian::native == std::endian::little) {
-        x = __builtin_bswap64(x);
-        y = __builtin_bswap64(y);
-      }
-      return x < y ? -1 : 1;
-    }
-  }
-  for (; n; ++a, ++b, --n)
-    if (*a != *b) return uint8_t(*a) < uint8_t(*b) ? -1 : 1;
-  return 0;
-}
-
 // A search text against the entry of record r whose kept key bytes are k
 // (null: none), as KeyCompareText against the record: the record is read
 // only when the kept bytes are equal to the text's and shorter than both
@@ -120,7 +100,7 @@ int DataFileIndex::CompareEntry(const KeyLayout& key, uint32_t width, int32_t r,
                                 std::string_view text) {
   if (k) {
     const size_t n = std::min<size_t>(text.size(), width);
-    const int c = CompareBytes(text.data(), k, n);
+    const int c = KeyBytesCompare(text.data(), k, n);
     if (c || text.size() <= width) return c;
     if (width >= key.Length()) return 1;  // a text longer than the key value sorts after it
   }
@@ -148,7 +128,7 @@ uint32_t DataFileIndex::Bound(size_t a, std::string_view text, bool upper) {
           if (h != head) return head < h;
         }
         // Kept bytes that differ decide here; the rest in CompareEntry.
-        int c = k ? CompareBytes(text.data(), k, std::min<size_t>(text.size(), width)) : 0;
+        int c = k ? KeyBytesCompare(text.data(), k, std::min<size_t>(text.size(), width)) : 0;
         if (!c) c = CompareEntry(key, width, *r, k, text);
         return upper ? c < 0 : c <= 0;
       },

@@ -6,11 +6,15 @@
 //   a record's key value, byte by byte as unsigned values (text.size() must
 //   not exceed the key length); KeyCompareRecords compares two records' whole
 //   key values. Both return <0, 0 or >0 for (text or a) below, equal to or
-//   above the other.
+//   above the other. KeyBytesCompare gives memcmp's sign for the short
+//   lengths of keys without a call; KeyCompare orders two key texts the same
+//   way, a text that is a prefix of the other first.
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,5 +52,29 @@ struct DataFileLayout {
 
 int KeyCompareText(const KeyLayout& key, const char* record, std::string_view text);
 int KeyCompareRecords(const KeyLayout& key, const char* a, const char* b);
+
+// Eight bytes at a time, compared as big-endian numbers.
+inline int KeyBytesCompare(const char* a, const char* b, size_t n) {
+  for (; n >= 8; a += 8, b += 8, n -= 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) {
+      if constexpr (std::endian::native == std::endian::little) {
+        x = __builtin_bswap64(x);
+        y = __builtin_bswap64(y);
+      }
+      return x < y ? -1 : 1;
+    }
+  }
+  for (; n; ++a, ++b, --n)
+    if (*a != *b) return uint8_t(*a) < uint8_t(*b) ? -1 : 1;
+  return 0;
+}
+
+inline int KeyCompare(std::string_view a, std::string_view b) {
+  if (int c = KeyBytesCompare(a.data(), b.data(), a.size() < b.size() ? a.size() : b.size())) return c;
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
 
 }  // namespace eng

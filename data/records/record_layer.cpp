@@ -13,8 +13,8 @@
 #include "data/dict/record_buffer.h"
 #include "data/files/data_file_aside.h"
 #include "data/files/data_file_path.h"
+#include "data/files/key_layout.h"
 #include "data/files/lock_marker.h"
-#include "data/records/key_compare.h"
 
 namespace eng {
 

@@ -1,4 +1,4 @@
-#include "data/records/key_compare.h"
+#include "data/files/key_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -287,7 +287,9 @@ TEST_F(RecordLayerTest, WalkStepsAsMovesWithinTheBound) {
       trace(walked, walk.Step(kClientes, c.flags, StrOf(c.bound)));
       ASSERT_TRUE(walk.HasKey());
       EXPECT_EQ(std::string(walk.Key()), BufFileKeyValue(kClientes, c.key).str());
-      if (c.key == 1) EXPECT_EQ(std::string(walk.Key()), Code(kClientes));
+      if (c.key == 1) {
+        EXPECT_EQ(std::string(walk.Key()), Code(kClientes));
+      }
     }
     EXPECT_EQ(walked, moved);
   }
