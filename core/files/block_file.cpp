@@ -439,7 +439,7 @@ std::string BlockFile::Holders() const {
     std::string name;
     std::getline(comm, name);
     if (!out.empty()) out += ", ";
-    out += (name.empty() ? std::string("?") : name) + " (process " + pid + ")";
+    out += (name.empty() ? std::string("?") : name) + " (proceso " + pid + ")";
   }
   ::closedir(proc);
   return out;

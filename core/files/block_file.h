@@ -56,6 +56,12 @@ class BlockFile {
   int64_t Size();
   // The size last seen by Size() or extended by our own writes.
   int64_t KnownSize() const { return known_size_; }
+  // Tells that the file is known to reach `end` (another open wrote there
+  // and said so), so that the size known grows without asking the system.
+  // Only for a file that no one cuts while it is open.
+  void KnowReaches(int64_t end) {
+    if (end > known_size_) known_size_ = end;
+  }
 
   // Exactly n bytes at pos; false when the file ends early or a read fails.
   bool ReadAt(int64_t pos, char* dst, size_t n) const;
@@ -107,7 +113,7 @@ class BlockFile {
   // Whether another open (of this or another process) holds the open lock,
   // asked without taking it, so that nobody is kept off by the asking.
   bool OthersHold() const;
-  // The programs that hold locks of this file now, as "name (process n)"
+  // The programs that hold locks of this file now, as "name (proceso n)"
   // joined by ", "; empty when none can be seen (another user's programs).
   std::string Holders() const;
   // Keeps the mapping of this file when it closes, for the next open of the

@@ -11,7 +11,7 @@ namespace eng {
 Status DataLockFile(BlockFile& records, BlockLock kind) {
   Status s = records.LockWaiting(kind, DataLockWaitMs());
   if (s != kStPermission) return s;
-  std::string text = records.Path() + ": in use by another program";
+  std::string text = records.Path() + ": en uso por otro programa";
   if (std::string who = records.Holders(); !who.empty()) text += ": " + who;
   return ErrIncident(kStPermission, StrOf(text), false);
 }

@@ -445,8 +445,8 @@ TEST_F(RecordLayerTest, AFileHeldExclusivelyByAnotherProcessGives175) {
   {
     ScratchScope scope;
     const std::string incident = DynStrGet(sl::kWork, sl::kIncident).str();
-    EXPECT_NE(incident.find("clientes.FD: in use by another program: "), std::string::npos) << incident;
-    EXPECT_NE(incident.find("(process " + std::to_string(pid) + ")"), std::string::npos) << incident;
+    EXPECT_NE(incident.find("clientes.FD: en uso por otro programa: "), std::string::npos) << incident;
+    EXPECT_NE(incident.find("(proceso " + std::to_string(pid) + ")"), std::string::npos) << incident;
   }
   EXPECT_EQ(DataFileOpen(kClientes, kOpenReadOnly), kStPermission);
   EXPECT_EQ(DataFileCtrl(kClientes).open_flags, 0);
