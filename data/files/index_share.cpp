@@ -29,11 +29,14 @@ void PutLe(char* p, uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) p[i] = char((v >> (8 * i)) & 0xFF);
 }
 
-// A generation no other rewrite of any process has used.
+// A generation no other rewrite of any process has used: drawn from the
+// system's random source each time (rewrites are rare), as a generator
+// seeded once would be copied into every process forked after it and give
+// them all the same generations.
 uint64_t NewGeneration() {
-  static std::mt19937_64 rng{std::random_device{}()};
+  std::random_device source;
   uint64_t g;
-  do g = rng();
+  do g = uint64_t(source()) << 32 | source();
   while (g == 0);
   return g;
 }
@@ -125,6 +128,7 @@ Status DataFileIndex::ReloadShared(LogHead) {
   std::string bytes(size_t(size < 0 ? 0 : size), '\0');
   Status s = kStDiskIo;
   if (size >= 0 && file_.ReadAt(0, bytes.data(), bytes.size())) s = LoadShared(bytes);
+  records_->Count();  // the arrays may list records added since the size was last asked
   if (s) {
     // A file that cannot be read as an index: the memory is made from the
     // record file, and the file rewritten from it at the next change.
@@ -182,6 +186,7 @@ Status DataFileIndex::Capture(const char* entries, uint64_t count) {
     const char* e = entries + i * size;
     const int32_t op = int32_t(ReadLe(e, 4)), r = int32_t(ReadLe(e + 4, 4));
     if (op == kLogAdd) {
+      records_->Reached(r);
       auto it = std::find(free_.rbegin(), free_.rend(), r);
       if (it != free_.rend()) free_.erase(std::next(it).base());
     } else if (op == kLogDelete) {

@@ -188,9 +188,10 @@ Status DataFileIndex::Open(bool* rebuilt) {
     if (!shared_) break;
     // Loaded under the change lock, so that no other open changes the
     // files meanwhile; an index replaced by a closing open's last save
-    // while this one waited is opened again.
-    if (file_.Hold(BlockLock::kExclusive) != kOk && file_.Hold(BlockLock::kShared) != kOk)
-      return ErrRecord(kModDataFile, kStDiskIo);
+    // while this one waited is opened again. The lock is taken shared: the
+    // load and the check only read, so opens that come together load and
+    // check at the same time instead of one after the other.
+    if (file_.Hold(BlockLock::kShared) != kOk) return ErrRecord(kModDataFile, kStDiskIo);
     if (file_.StillAt(path_) || tries == 8) break;
     file_.Close();
   }
@@ -205,7 +206,10 @@ Status DataFileIndex::Open(bool* rebuilt) {
     s = Rebuild();
     unlogged_ = shared_;  // the file lacks what the memory now holds
   }
-  if (shared_) file_.Hold(BlockLock::kUnlock);
+  if (shared_) {
+    records_->Count();  // the size known from here on (see TakeNewRecNo)
+    file_.Hold(BlockLock::kUnlock);
+  }
   // The file may carry a seal (this open's, or one an exclusive open left):
   // it comes down before the records first change.
   GuardSeal();
@@ -549,7 +553,13 @@ uint32_t DataFileIndex::PositionOf(uint16_t key, int32_t r, const char* record) 
 }
 
 Status DataFileIndex::TakeNewRecNo(int64_t* r, bool* from_free) {
-  int64_t count = records_->Count();
+  // The records known without asking the system: a shared open knows the
+  // size at its open and at each whole reload, its own writes, and every
+  // record the others added, from their log entries (which come after the
+  // record's write). Past that can lie only a record whose writer was
+  // killed before logging it, which no index lists: the new one goes over
+  // it.
+  int64_t count = records_->KnownCount();
   if (count < 0) return kStRead;
   *from_free = false;
   while (!free_.empty()) {

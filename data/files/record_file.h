@@ -39,6 +39,7 @@
 // lost.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -68,6 +69,12 @@ class DataRecordFile {
   // Whether record r is in the file: the system is asked only when r lies
   // past the size last seen (a file opened shared only grows meanwhile).
   bool Has(int64_t r);
+  // The records known to be in the file, without asking the system: the
+  // sole writer's own; else those below the size last seen, the records
+  // this open wrote, and those another open said it added (Reached).
+  int64_t KnownCount() const { return RecordsEnd() / std::max<int64_t>(length_, 1); }
+  // Another open says it added record r (its write came first).
+  void Reached(int64_t r) { file_.KnowReaches((r + 1) * int64_t(length_)); }
   void SetSoleWriter(bool sole);
   bool SoleWriter() const { return sole_writer_; }
   // Whether this open has written to the file.

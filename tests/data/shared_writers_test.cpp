@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <filesystem>
 #include <random>
 #include <map>
@@ -500,6 +502,55 @@ uint64_t LogField(const std::string& ix, size_t offset) {
 uint64_t LogGeneration(const std::string& ix) { return LogField(ix, 8); }
 size_t LogEnd(const std::string& ix) { return LogAt(ix) + 24 + 48 * size_t(LogField(ix, 16)); }
 
+// Every rewrite of the arrays starts a log of a generation never used
+// before, also in programs forked from one that drew generations already:
+// an open that found its old generation again where its log was would take
+// the rewritten file for the one it knows. Two children, one after the
+// other, each rewrite the arrays (a first logged change where the file has
+// no log, a close after logged changes while another open goes on).
+TEST_F(SharedWritersTest, ProgramsForkedFromOneNeverReuseAGeneration) {
+  {
+    DataFileStore a, b;
+    ASSERT_EQ(a.Open(Names(), TwoKeyLayout(), 0), kOk);
+    ASSERT_EQ(b.Open(Names(), TwoKeyLayout(), 0), kOk);
+    ASSERT_EQ(a.Add(Rec("P1", "parent"), 1, nullptr), kOk);
+    ASSERT_NE(LogGeneration(Get("clientes.DIR")), 0u) << "the parent drew a generation";
+    ASSERT_EQ(a.Close(), kOk);
+    ASSERT_EQ(b.Close(), kOk);
+  }
+  std::vector<uint64_t> seen;
+  for (int child = 0; child < 2; ++child) {
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(out[0]);
+      DataFileStore a, b;
+      if (a.Open(Names(), TwoKeyLayout(), 0) != kOk || b.Open(Names(), TwoKeyLayout(), 0) != kOk) ::_exit(1);
+      uint64_t g[2];
+      for (int i = 0; i < 2; ++i)  // the second one is logged as an entry
+        if (a.Add(Rec("C" + std::to_string(child * 2 + i), "child"), 1, nullptr) != kOk) ::_exit(2);
+      g[0] = LogGeneration(Get("clientes.DIR"));
+      if (a.Close() != kOk) ::_exit(3);
+      g[1] = LogGeneration(Get("clientes.DIR"));
+      (void)!::write(out[1], g, sizeof g);
+      ::_exit(0);  // b goes away with the process, as a program that ends
+    }
+    ::close(out[1]);
+    uint64_t g[2] = {0, 0};
+    EXPECT_EQ(::read(out[0], g, sizeof g), ssize_t(sizeof g));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    seen.insert(seen.end(), g, g + 2);
+  }
+  for (size_t i = 1; i < seen.size(); ++i) {
+    if (seen[i] == seen[i - 1]) continue;  // the same log, only entries added
+    for (size_t k = 0; k + 1 < i; ++k) EXPECT_NE(seen[i], seen[k]) << "generation " << i << " used again";
+  }
+}
+
 // An open that closes while another goes on leaves the whole index in the
 // file's own format, and the last to close leaves nothing after it; two
 // opens closing one right after the other, each having changed the file,
@@ -622,6 +673,55 @@ TEST_F(SharedWritersTest, AWriterKilledAfterStoringItsEntriesLosesNone) {
   ExpectRecords(want);
   ::close(go[0]);
   ::close(go[1]);
+}
+
+// Opens that come together load and check the index at the same time: an
+// open goes ahead while another holds the change lock to read, as a loading
+// open does (a change still waits for both).
+TEST_F(SharedWritersTest, AnOpenLoadsWhileAnotherIsLoading) {
+  {
+    DataFileStore f;
+    ASSERT_EQ(f.Open(Names(), TwoKeyLayout(), 0), kOk);
+    ASSERT_EQ(f.Add(Rec("C1", "Smith"), 1, nullptr), kOk);
+    ASSERT_EQ(f.Close(), kOk);
+  }
+  DataFileStore loading;
+  ASSERT_EQ(loading.Open(Names(), TwoKeyLayout(), 0), kOk);
+  ASSERT_EQ(loading.Index().IndexFile().Hold(BlockLock::kShared), kOk);
+  DataFileStore other;
+  auto opened = std::async(std::launch::async, [&] { return other.Open(Names(), TwoKeyLayout(), 0); });
+  const bool waited = opened.wait_for(std::chrono::seconds(20)) != std::future_status::ready;
+  loading.Index().IndexFile().Hold(BlockLock::kUnlock);
+  EXPECT_FALSE(waited) << "the open waited for another open's load";
+  ASSERT_EQ(opened.get(), kOk);
+  std::string out;
+  EXPECT_EQ(other.Locate(1, "C1", &out).position, kNdxFound);
+  ASSERT_EQ(other.Close(), kOk);
+  ASSERT_EQ(loading.Close(), kOk);
+}
+
+// A writer killed between writing a new record and logging it leaves a
+// record no index lists. The next add of another open takes its number and
+// writes over it (the add it belonged to never completed), so that the file
+// holds exactly the records added and the index matches it with no rebuild.
+TEST_F(SharedWritersTest, ARecordAKilledWriterNeverLoggedIsWrittenOver) {
+  DataFileStore a, b;
+  ASSERT_EQ(a.Open(Names(), TwoKeyLayout(), 0), kOk);
+  ASSERT_EQ(b.Open(Names(), TwoKeyLayout(), 0), kOk);
+  int64_t r1 = -1, r2 = -1;
+  ASSERT_EQ(a.Add(Rec("C1", "Smith"), 1, &r1), kOk);
+  ASSERT_EQ(b.Add(Rec("C2", "Jones"), 1, &r2), kOk);
+  Put("clientes.FD", Get("clientes.FD") + Rec("K1", "never logged"));
+  int64_t r3 = -1;
+  ASSERT_EQ(a.Add(Rec("C3", "Green"), 1, &r3), kOk);
+  EXPECT_EQ(r3, 2) << "the number after the records the others logged";
+  std::string out;
+  EXPECT_EQ(b.Locate(1, "C3", &out).position, kNdxFound);
+  EXPECT_EQ(out, Rec("C3", "Green"));
+  ASSERT_EQ(b.Close(), kOk);
+  ASSERT_EQ(a.Close(), kOk);
+  ExpectRecords({{"C1", "Smith"}, {"C2", "Jones"}, {"C3", "Green"}});
+  ExpectWhole(3);
 }
 
 // A record file ending in part of a record: while another open holds the
