@@ -552,15 +552,14 @@ uint32_t DataFileIndex::PositionOf(uint16_t key, int32_t r, const char* record) 
   return arr.Find(r);  // not where its key says: look everywhere
 }
 
-Status DataFileIndex::TakeNewRecNo(int64_t* r, bool* from_free) {
+int64_t DataFileIndex::TakeNewRecNo(bool* from_free) {
   // The records known without asking the system: a shared open knows the
   // size at its open and at each whole reload, its own writes, and every
   // record the others added, from their log entries (which come after the
   // record's write). Past that can lie only a record whose writer was
   // killed before logging it, which no index lists: the new one goes over
   // it.
-  int64_t count = records_->KnownCount();
-  if (count < 0) return kStRead;
+  const int64_t count = records_->KnownCount();
   *from_free = false;
   while (!free_.empty()) {
     int32_t f = free_.back();
@@ -569,18 +568,16 @@ Status DataFileIndex::TakeNewRecNo(int64_t* r, bool* from_free) {
     Status err = kOk;
     const char* rec = f < count ? records_->View(f, &err) : nullptr;
     if (rec && rec[0] == kRecordDeleted) {
-      *r = f;
       *from_free = true;
-      return kOk;
+      return f;
     }
     // A stale free number (the record is live or beyond the file): dropped.
   }
-  *r = count;
-  return kOk;
+  return count;
 }
 
 int64_t DataFileIndex::PeekNewRecNo() {
-  int64_t count = records_->Count();
+  const int64_t count = records_->KnownCount();  // as TakeNewRecNo counts
   for (size_t i = free_.size(); i-- > 0;) {
     int32_t f = free_[i];
     Status err = kOk;
@@ -594,10 +591,8 @@ Status DataFileIndex::AddRecord(const char* record, uint16_t key, int64_t* recno
   if (record[0] == kRecordDeleted) return kStDataError;
   Status s = EnsureRoom(0);
   if (s) return s;
-  int64_t r;
   bool from_free;
-  s = TakeNewRecNo(&r, &from_free);
-  if (s) return s;
+  const int64_t r = TakeNewRecNo(&from_free);
   if (r > INT32_MAX) return ErrRecord(kModDataFile, kStDataOutBound);
   s = records_->WriteRecNo(r, record);
   if (s) {

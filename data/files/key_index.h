@@ -213,7 +213,7 @@ class DataFileIndex {
   uint32_t UpperBound(size_t a, std::string_view text) { return Bound(a, text, true); }
   int CompareEntry(const KeyLayout& key, uint32_t width, int32_t r, const char* kept, std::string_view text);
   bool FillKeys(const KeyLayout& key, uint32_t width, const int32_t* rs, size_t n, char* out);
-  Status TakeNewRecNo(int64_t* r, bool* from_free);
+  int64_t TakeNewRecNo(bool* from_free);
   void ResetRoom();
   // The seal (index_seal.h): taken down before the records' next change;
   // written (bytes: the index file's, null: serialized) when this open is
