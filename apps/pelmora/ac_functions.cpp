@@ -26,6 +26,7 @@
 #include "data/rules/related_records.h"
 #include "data/rules/relup_rules.h"
 #include "data/rules/selection_set.h"
+#include "data/scans/st_get_list.h"
 #include "ui/windows/win_def.h"
 
 namespace eng::pelmora {
@@ -353,6 +354,11 @@ Status AcRegisterFunctions() {
                     {"AcGetPAccount$", &AcGetPAccountFn},
                     {"AcBLabel", &AcBLabelFn},
                     {"Import", &AcImportFn}};
+  // The distinct-value lists first, then the accounting functions.
+  if (Status s = StGetListRegister()) {
+    MsgErrorBox(s);
+    return s;
+  }
   for (const Fn& f : fns) {
     if (Status s = FnRegister(StrFromC(f.name), f.handler)) {
       MsgErrorBox(s);

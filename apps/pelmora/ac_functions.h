@@ -30,7 +30,8 @@
 //   ALARM$ holds (126 with the condition as incident text when it does
 //   not). Then RD_EXP$ of the caller's parameters, when there is one, runs
 //   on the registry's current record, which is rewritten.
-// AcRegisterFunctions: registers AcFitEntry (ac_line_order.h),
+// AcRegisterFunctions: registers StGetList (data/scans/st_get_list.h),
+//   AcFitEntry (ac_line_order.h),
 //   AcFullBalance, AcGetAccount$, AcGetBalance, AcGetEntry, AcGetEntryNum
 //   (ac_entry_num.h), AcGetPerAcum, AcGetPAccount$, AcBLabel (ac_layout.h)
 //   and Import, each only while the one before succeeded; a failure

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "apps/common/doc_close_hook.h"
 #include "apps/paydates/app_steps_hook.h"
 #include "apps/paydates/pay_date_fn.h"
 #include "apps/pelmora/ac_entry_screen.h"
@@ -19,7 +20,6 @@
 #include "core/text/cp1252.h"
 #include "core/text/str_items.h"
 #include "data/dict/dict_query.h"
-#include "data/scans/st_get_list.h"
 #include "output/devices/device_dialog.h"
 #include "output/devices/device_statements.h"
 #include "ui/documents/nav_win.h"
@@ -57,14 +57,15 @@ constexpr std::array<uint8_t, 6> kModuleFiles = {3, 6, 7, 8, 9, 10};
 Status AcPhaseCallback(uint16_t phase) {
   switch (phase & 0xF) {
     case 1:
-      // Hook 5 belongs to windows that are not part of the program yet; its
-      // slot stays empty. Hook 4 rewrites a window's parameter file, hook 6
-      // runs an accept window's steps, hook 7 a window's statistics steps,
+      // Hook 4 rewrites a window's parameter file, hook 5 prints a window's
+      // document, hook 6 runs an accept window's steps, hook 7 a window's
+      // statistics steps,
       // hooks 10, 11, 15 and 16 run the year-end processes from their accept
       // windows, hook 12 opens a list window, hooks 13 and 14 post a
       // predefined operation, hook 17 installs the journal entry window's
       // handler, hook 22 is the field option menu.
       HookSetFn(&MantParmCloseHook, kHookParmFile);
+      HookSetFn(&MantDocCloseHook, kHookDocName);
       HookSetFn(&AppAcceptStepsHook, kHookPrcName);
       HookSetFn(&paydates::AppStepsHook, kHookSteps);
       HookSetFn(&apphead::AppHeadTaskLowLevel, kHookLowLevel);
@@ -77,7 +78,7 @@ Status AcPhaseCallback(uint16_t phase) {
       ExecRegisterHandlers();
       OutputInstall();
       OutputSetDeviceAsker(&ReportAskDevice);
-      return StGetListRegister();
+      return kOk;
     case 2:
       // A batch process over the books that was killed is undone before
       // anything opens its files or reads the year's opening date.

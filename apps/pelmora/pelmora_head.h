@@ -2,15 +2,17 @@
 // table (1001 up), the data files the accounting code works on, and the way
 // the accounting module plugs into the engine.
 //   AcPhaseCallback (phase), by its low four bits: 1 fills the hook slots
-//     (6 the accept-window steps, 10, 11, 15 and 16 the year-end processes
-//     of ac_hooks.h, 17 the journal entry window of ac_entry_screen.h, 23
-//     TaskLowLevel; the other window hooks stay empty until their code
-//     exists), installs the line-order repair of the navigation windows and
-//     resets the line order (ac_line_order.h), declares the system array
-//     "_#(", registers the engine's statement handlers and the function
-//     StGetList (its status); 2 puts back the books of a batch process
+//     (4 the parameter-file windows, 5 the document windows of
+//     apps/common/doc_close_hook.h, 6 the accept-window steps, 7 the
+//     statistics steps, 10, 11, 15 and 16 the year-end processes of
+//     ac_hooks.h, 12-14 the predefined operations, 17 the journal entry
+//     window of ac_entry_screen.h, 22 the field option menu, 23
+//     TaskLowLevel), installs the line-order repair of the navigation
+//     windows and resets the line order (ac_line_order.h), declares the
+//     system array "_#(" and registers the engine's statement handlers;
+//     always 0. 2 puts back the books of a batch process
 //     that was killed (ac_recovery.h; a failure is the phase's result),
-//     registers the accounting functions (ac_functions.h) and PayDate$
+//     registers StGetList and the accounting functions (ac_functions.h) and PayDate$
 //     (apps/paydates/; a failed registration does not stop the phase) and
 //     runs the common loading steps (apps/common/app_head.h), their status;
 //     anything else: 0, nothing done.

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "apps/common/doc_close_hook.h"
 #include "apps/paydates/app_steps_hook.h"
 #include "apps/paydates/pay_date_fn.h"
 #include "apps/paydates/pay_schedule_win.h"
@@ -50,11 +51,13 @@ constexpr std::array<uint8_t, 2> kModuleFiles = {6, 14};
 Status InvPhaseCallback(uint16_t phase) {
   switch (phase & 0xF) {
     case 1:
-      // Hook 4 rewrites a window's parameter file, hook 6 runs an accept
-      // window's steps, hook 7 a window's statistics steps, hook 8 the fast-find windows of documents, hook 10
+      // Hook 4 rewrites a window's parameter file, hook 5 prints a window's
+      // document, hook 6 runs an accept window's steps, hook 7 a window's
+      // statistics steps, hook 8 the fast-find windows of documents, hook 10
       // the invoicing run's window, 11 the payment schedule, 12 the invoice document commands, 22
       // the field option menu.
       HookSetFn(&MantParmCloseHook, kHookParmFile);
+      HookSetFn(&MantDocCloseHook, kHookDocName);
       HookSetFn(&AppAcceptStepsHook, kHookPrcName);
       HookSetFn(&paydates::AppStepsHook, kHookSteps);
       HookSetFn(&apphead::AppHeadTaskLowLevel, kHookLowLevel);

@@ -3,7 +3,9 @@
 // invoicing module plugs into the engine. Everything else is the common head
 // (apps/common/app_head.h).
 //   InvPhaseCallback (phase), by its low four bits: 1 fills the hook slots
-//     (6 the accept-window steps, 8 the documents' fast find, 10 the
+//     (4 the parameter-file windows, 5 the document windows of
+//     apps/common/doc_close_hook.h, 6 the accept-window steps, 7 the
+//     statistics steps, 8 the documents' fast find, 10 the
 //     invoicing run's window, 12 the invoice document commands, 23
 //     TaskLowLevel) and registers the engine's statement handlers; unlike
 //     pelmora it declares no "_#(" array; always 0. 2 registers the

@@ -431,12 +431,6 @@ std::string ExpandedAcBound() {
   return acbound;
 }
 
-// The report of the definition on top of the parameter stack.
-Status PrintDef(uint16_t flags) {
-  Status s = ReportPrint(ReportParm(kParmDevice), ReportParm(kParmDocName), ReportParm(kParmDocSets),
-                         ReportParm(kParmOpen), "", flags, nullptr, true);
-  return s == kStCancelled ? Status{kOk} : s;
-}
 
 // Makes current the file that the definition's open list makes current (its
 // last item's file, by name or number).
@@ -459,7 +453,7 @@ Status PrintDefAfterLimits() {
     std::string filter;
     if (Status s = AskLimitValues(acbound, filter)) return s;
   }
-  return PrintDef(2);
+  return ReportPrintDef(2);
 }
 
 }  // namespace
@@ -468,6 +462,12 @@ void OutputSetLimitsAsker(ReportLimitsAsker asker) { g_limits = asker; }
 void OutputSetWindowFieldReader(ReportWindowFieldFn fn) { g_window_field = fn; }
 
 std::string ReportLastLimits() { return g_last_limits; }
+
+Status ReportPrintDef(uint16_t flags) {
+  Status s = ReportPrint(ReportParm(kParmDevice), ReportParm(kParmDocName), ReportParm(kParmDocSets),
+                         ReportParm(kParmOpen), "", flags, nullptr, true);
+  return s == kStCancelled ? Status{kOk} : s;
+}
 
 std::string ReportParm(uint16_t n) {
   std::string v;
@@ -694,7 +694,7 @@ Status ReportMenuText(std::string_view text, uint16_t flags) {
         StrPair m = MacroExpand(StrOf(set), 0);
         s = m.ok() ? ExpExecute(m) : StrError(m);
       }
-      if (s == kOk) s = (flags & 4) ? PrintDefAfterLimits() : PrintDef(flags);
+      if (s == kOk) s = (flags & 4) ? PrintDefAfterLimits() : ReportPrintDef(flags);
       ParmPop();
       return s == kStCancelled ? Status{kOk} : s;
     }

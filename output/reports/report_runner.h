@@ -75,6 +75,10 @@ Status ReportPrint(std::string_view device_text, std::string_view tmpl, std::str
 // its limits (without LIMITS$) fields 1 and 2 of the current window. Flags:
 // 1 limits from the current window, 2 no limits form, 4 as above.
 Status ReportMenuText(std::string_view text, uint16_t flags);
+// The report of the definition in effect (the parameter stack's top):
+// DEVICE$, DOCNAME$, DOCSETS$ and OPEN$, with the flags above; a cancel
+// counts as 0.
+Status ReportPrintDef(uint16_t flags);
 Status ReportMenuItem(std::string_view text);
 
 // Installs REPORT and DOCPRINT in the statement handler chain and the

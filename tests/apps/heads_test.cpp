@@ -6,8 +6,11 @@
 
 #include <string>
 
+#include "apps/pelmora/ac_functions.h"
 #include "apps/pelmora/pelmora_head.h"
 #include "apps/truvesca/truvesca_head.h"
+#include "core/builtins/fn_call.h"
+#include "core/expr/exp_eval.h"
 #include "core/messages/engine_messages.h"
 #include "core/messages/err_names.h"
 #include "core/messages/err_register.h"
@@ -126,6 +129,7 @@ TEST_F(HeadsTest, PhaseOneFillsTheLowLevelHookAndOnlyPelmoraDeclaresTheSystemArr
   EXPECT_TRUE(HookFilled(kHookPrcName));
   EXPECT_TRUE(HookFilled(kHookParmFile)) << "parameter windows rewrite their file";
   EXPECT_TRUE(HookFilled(kHookSteps)) << "windows with statistics steps";
+  EXPECT_TRUE(HookFilled(kHookDocName)) << "windows that print a document";
   EXPECT_FALSE(VarLookup(StrOf("_#(")).declared());
   EXPECT_EQ(HookCallAction(kHookLowLevel, 0), std::optional<Status>(kStNotAvailable));
 
@@ -139,9 +143,21 @@ TEST_F(HeadsTest, PhaseOneFillsTheLowLevelHookAndOnlyPelmoraDeclaresTheSystemArr
   EXPECT_TRUE(HookFilled(kHookLowLevel));
   EXPECT_TRUE(HookFilled(kHookParmFile));
   EXPECT_TRUE(HookFilled(kHookSteps));
+  EXPECT_TRUE(HookFilled(kHookDocName));
   for (int32_t slot : {12, 13, 14}) EXPECT_TRUE(HookFilled(slot)) << "operation windows, slot " << slot;
   EXPECT_TRUE(VarLookup(StrOf("_#(")).declared());
+  EXPECT_EQ(ExpBuiltinIndex(StrOf("StGetList")), 0) << "registered with the procedure functions, not in phase 1";
   EXPECT_EQ(truvesca::InvPhaseCallback(3), kOk);
+}
+
+// The accounting functions take their slots in phase 2, StGetList first.
+TEST_F(HeadsTest, PelmoraRegistersStGetListFirstAmongItsFunctions) {
+  ASSERT_EQ(VarInitSystem(), kOk);
+  ASSERT_EQ(pelmora::AcPhaseCallback(1), kOk);
+  ASSERT_EQ(pelmora::AcRegisterFunctions(), kOk);
+  uint16_t n = kFnFirstApp;
+  for (const char* name : {"StGetList", "AcFitEntry", "AcFullBalance", "AcGetAccount$", "AcGetBalance"})
+    EXPECT_EQ(ExpBuiltinIndex(StrFromC(name)), n++) << name;
 }
 
 TEST_F(HeadsTest, VerbsTheProgramsTakeThemselves) {
