@@ -33,6 +33,11 @@ Status DataFileParseOpenList(StrPair text, std::string* state) {
   const uint16_t count = DictFileCount();
   std::string out(count, '\0');
   std::string_view rest = text.view();
+  // An empty list names no file: every file closed.
+  if (rest.find_first_not_of(' ') == std::string_view::npos) {
+    *state = std::move(out);
+    return kOk;
+  }
   for (;;) {
     const size_t comma = rest.find(',');
     const bool last = comma == std::string_view::npos;

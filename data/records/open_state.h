@@ -8,7 +8,8 @@
 //   DataFileParseOpenList  "file[;flags],..." (file by name or number): an
 //                          item without flags opens read-only (1), the last
 //                          one read-write; the last item also gets 8 (made
-//                          current); unlisted files get 0. 166 with the
+//                          current); unlisted files get 0, so an empty
+//                          (or blank) list closes every file. 166 with the
 //                          item's file part as incident for a file not in
 //                          the dictionary, 147 for flags that are not a
 //                          number. The state into *state.

@@ -4,6 +4,7 @@
 // verb MantAux, windows that cannot run leaving nothing behind, and the verb
 // runner of field windows.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/expr/exp_eval.h"
@@ -14,6 +15,7 @@
 #include "core/start/cmd_line.h"
 #include "core/start/hooks.h"
 #include "core/store/module_parms.h"
+#include "data/records/open_state.h"
 #include "tests/ui/maint_win_fixture.h"
 #include "ui/accept/accept_win.h"
 #include "ui/accept/hook_win.h"
@@ -57,6 +59,13 @@ class HookWinTest : public MaintWinTest {
       ScreenTest::Def("CLI.PPN", n, ppn);
       ScreenTest::Def("CLI.PAN", n, {FieldLine(2, 12, 1, 1, 6, 'A'), FieldLine(3, 12, 1, 2, 30, 'A'),
                                      FieldLine(4, 12, 1, 3, 20, 'A'), FieldLine(5, 12, 1, 4, 10, 'N')});
+    }
+    // Windows of no data file: no OPEN$ (15), an OPEN$ that names no file (16).
+    for (const auto& [n, open] : {std::pair{15, ""}, std::pair{16, "OPEN$:=\"NADA\""}}) {
+      std::vector<std::string> ppn = {"FD$:=\"NUM\"", "PRCNAME$:=\"X\""};
+      if (*open) ppn.push_back(open);
+      ScreenTest::Def("CLI.PPN", n, ppn);
+      ScreenTest::Def("CLI.PAN", n, {FieldLine(2, 12, 0, 1, 5, 'N')});
     }
     HookSetFn(&RecordingHook, kHookPrcName);
     HookSetFn(&MantParmCloseHook, kHookParmFile);
@@ -176,6 +185,36 @@ TEST_F(HookWinTest, WindowsThatCannotRunLeaveNothingBehind) {
   HookSetFn<HookActionFn>(nullptr, kHookPrcName);
   EXPECT_EQ(RunHookWindow(8), kStDataError);
   EXPECT_EQ(WinTop(), root);
+}
+
+// The verb AcceptRun opens its hook windows with their own files (0x10). A
+// window of no data file and no OPEN$ applies the empty open state: every
+// file is closed while it is open, and the caller's state comes back when
+// it closes. An open list that does not parse pushes nothing, so the
+// caller's state stays as it was.
+TEST_F(HookWinTest, AWindowWithoutFilesHoldsNoneAndGivesTheCallersStateBack) {
+  HookSetFn(&AppAcceptStepsHook, kHookPrcName);
+  ASSERT_EQ(DataFileOpenState(StrOf("CLI")), kOk);
+  const uint16_t depth = DynStrCount(sl::kOpenStates);
+  ASSERT_NE(DataFileCtrl(kCli).open_flags, 0);
+  const int records = ScreenCounterGet(kWinCount);
+
+  ASSERT_EQ(AcceptRunVerb(StrOf("CLI,15,40,6")), kOk) << ErrIncidentText().str();
+  mant = WinTop();
+  ASSERT_NE(mant, root);
+  EXPECT_EQ(DynStrCount(sl::kOpenStates), depth + 1);
+  EXPECT_EQ(DataFileCtrl(kCli).open_flags, 0) << "closed while the window is open";
+  RunToClose("type \"21\"\nclick id=3100\nclose\n");
+  EXPECT_FALSE(WindowOpen());
+  EXPECT_EQ(DynStrCount(sl::kOpenStates), depth);
+  EXPECT_NE(DataFileCtrl(kCli).open_flags, 0) << "open again as the caller had it";
+  EXPECT_EQ(ScreenCounterGet(kWinCount), records);
+
+  EXPECT_EQ(AcceptRunVerb(StrOf("CLI,16,40,6")), kStFileOpening);
+  EXPECT_EQ(WinTop(), root);
+  EXPECT_EQ(DynStrCount(sl::kOpenStates), depth);
+  EXPECT_NE(DataFileCtrl(kCli).open_flags, 0);
+  EXPECT_EQ(ScreenCounterGet(kWinCount), records);
 }
 
 TEST_F(HookWinTest, MantAuxWritesTheParameterFileOfTheCurrentScreen) {

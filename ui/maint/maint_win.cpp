@@ -9,6 +9,7 @@
 #include "core/messages/msg_box.h"
 #include "core/messages/msg_catalog.h"
 #include "core/start/hooks.h"
+#include "core/store/dyn_strings.h"
 #include "core/store/module_parms.h"
 #include "core/store/sys_vars.h"
 #include "core/text/scratch_arena.h"
@@ -141,10 +142,13 @@ Status MantWinRun(StrPair line, uint16_t flags) {
       StrPair p = ScreenParmItem(kParmOpen, 0);
       open = MantOpenStateText(p, r.data_file);
     }
+    const uint16_t depth = DynStrCount(kOpenStateStack);
     s = DataFileOpenState(StrOf(open));
     SysVarSet(kVarIer, static_cast<int16_t>(s));
     if (s >= kStFirstError) {
-      DataFileOpenState(StrOf("RESTORE"));
+      // Only a state that was pushed is taken back: a list that did not
+      // parse pushed none, and the caller's state stays as it is.
+      if (DynStrCount(kOpenStateStack) > depth) DataFileOpenState(StrOf("RESTORE"));
     } else {
       own_state = true;
       if (s <= 2 && d.data_file) {
