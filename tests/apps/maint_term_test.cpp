@@ -191,5 +191,44 @@ TEST_F(MaintTermTest, TheToolbarSavesAndNewPutsTheCursorOnTheCode) {
   }
 }
 
+// A window line whose flags have 0x80 (here 150): every leave from a shown
+// record (Esc, F10) asks first, although nothing was changed; No stays on
+// the record, Yes goes back to the key; from the key Esc closes without a
+// question.
+TEST_F(MaintTermTest, AWindowThatAlwaysAsksAsksOnEveryLeave) {
+  const std::filesystem::path work = CopySample("Pelmora", dir_);
+  const std::filesystem::path file = work / "cuentas.FD";
+  ASSERT_EQ(RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec cuentas.prx'"}).exit_code, 0);
+  const std::vector<std::string> before = Accounts(file);
+  ASSERT_FALSE(before.empty());
+  TmuxPane pane("maint-ask-term");
+  std::string error;
+  if (!pane.Start(work.string(),
+                  ShellQuote(PELMORA_EXE) +
+                      " \"/RUN:'MantMain CUENTAS,1,60,10,8,0,150'\" 2>../stderr.txt; echo $? >../exit.txt",
+                  error))
+    GTEST_SKIP() << "tmux cannot start: " << error;
+  ASSERT_TRUE(Shows(pane, "Búsqueda"));
+  pane.Keys("PgDn");
+  ASSERT_TRUE(Shows(pane, "Edición"));
+  const std::string first = before.front().substr(0, 8);  // the code
+  ASSERT_TRUE(Shows(pane, first));
+  for (const char* leave : {"Escape", "F10"}) {
+    pane.Keys(leave);
+    ASSERT_TRUE(Shows(pane, "Posible p\xC3\xA9rdida de datos"));
+    pane.Keys("n");
+    ASSERT_TRUE(Gone(pane, "Posible p\xC3\xA9rdida de datos"));
+    EXPECT_TRUE(Shows(pane, "Edición")) << "No stays on the record";
+  }
+  pane.Keys("Escape");
+  ASSERT_TRUE(Shows(pane, "Posible p\xC3\xA9rdida de datos"));
+  pane.Keys("s");
+  ASSERT_TRUE(Shows(pane, "Búsqueda"));
+  pane.Keys("Escape");
+  EXPECT_EQ(WaitFirstLine(work.parent_path() / "exit.txt"), "0") << pane.Pane();
+  EXPECT_EQ(ReadFile(work.parent_path() / "stderr.txt"), "");
+  EXPECT_EQ(Accounts(file), before) << "nothing written";
+}
+
 }  // namespace
 }  // namespace eng::test

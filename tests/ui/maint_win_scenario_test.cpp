@@ -218,6 +218,40 @@ TEST_F(MaintScenarioTest, CloseBoxAndF10AskBeforeDroppingAChange) {
   EXPECT_EQ(OnDisk(), (std::vector<CliRecord>{kC001, kC002}));
 }
 
+// A window whose flags have 0x80 asks before every leave from a shown
+// record, changed or not (Esc, the close box, F10); from the key search
+// nothing is shown and nothing is asked.
+TEST_F(MaintScenarioTest, FlagAlwaysAskAsksOnEveryLeaveOfAShownRecord) {
+  Seed({kC001, kC002});
+  ASSERT_EQ(Open("CLI,1,60,12,1", kMantMainFlags | kMantFlagAlwaysAsk), kOk);
+  struct Step {
+    const char* script;
+    uint8_t state;
+    size_t boxes;
+  };
+  const Step steps[] = {
+      // Paged to the first record: Esc asks; No stays on it, Yes goes back.
+      {"key PgDn\nexpect text id=2000 \"C001\"\nkey Esc\nanswer No\n", kMantEdit, 1},
+      {"key Esc\nanswer Yes\nexpect focus id=2000\n", kMantSearch, 2},
+      // Located and unchanged: the close box and F10 ask as well.
+      {"type \"C002\"\nkey Tab\nexpect text id=2001 \"BETA\"\nclose\nanswer No\n", kMantEdit, 3},
+      {"key F10\nanswer Yes\nexpect focus id=2000\n", kMantSearch, 4},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.script);
+    Drive(st.script);
+    EXPECT_TRUE(WindowOpen());
+    EXPECT_EQ(State(), st.state);
+    EXPECT_EQ(Boxes().size(), st.boxes) << ::testing::PrintToString(Boxes());
+  }
+  EXPECT_TRUE(Shows(Boxes(), "Posible perdida de datos"));
+  // From the search Esc closes without a question.
+  Drive("key Esc\n");
+  EXPECT_FALSE(WindowOpen());
+  EXPECT_EQ(Boxes().size(), 4u);
+  EXPECT_EQ(OnDisk(), (std::vector<CliRecord>{kC001, kC002})) << "nothing written";
+}
+
 // F9 on a code typed in the search starts the new record with that code (it
 // was dropped, with "Modificación de Clave descartada"); the record is stored
 // under it.

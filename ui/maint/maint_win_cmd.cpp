@@ -319,9 +319,11 @@ bool MantUnsaved(std::optional<bool> known) {
   // While the key is looked for only text typed there counts (the blank
   // record's defaults are not the user's).
   if (w->state <= kMantSearch) return MantTypedUnstored();
-  const uint16_t file = ScreenCurrent().data_file;
+  const ScreenDesc d = ScreenCurrent();
   if (known) return *known;
-  return (file && BufChanged(file) == 1) || MantTypedUnstored();
+  // A window whose flags say so asks whenever it leaves a record it shows.
+  if (d.control_flags & kMantFlagAlwaysAsk) return true;
+  return (d.data_file && BufChanged(d.data_file) == 1) || MantTypedUnstored();
 }
 
 bool MantDropAllowed(std::optional<bool> known) {
@@ -335,9 +337,6 @@ Status MantCancel(MantSaveFn save, std::optional<bool> known) {
   if (!w) return kStScreenStruct;
   const ScreenDesc d = ScreenCurrent();
   const uint16_t file = d.data_file;
-  // Only a real change asks: a window whose definition says "always ask"
-  // would otherwise ask on every Esc, and a question nobody needs teaches
-  // people to answer Yes without reading.
   if (MantUnsaved(known)) {
     ScratchScope scope;
     if (!MsgAskYesNo(MsgText("0018"))) return 1;

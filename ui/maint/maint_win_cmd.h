@@ -29,15 +29,15 @@
 // IK$(1): 1 outside without a move; a first/last move becomes a step and
 // answers 124 (again); other moves answer 2 on key 1, else 124 (skip).
 // MantCancel (Esc): asks message 0018 before dropping what MantUnsaved
-// finds; nothing changed, no question,
-// whatever the control flags say; 8 closes the window; 0 with the state
+// finds; nothing changed, no question; 8 closes the window; 0 with the state
 // back to 2 (or 0 from 2 with header fields before the begin field); 1 when
 // the user said no.
 // MantTypedUnstored: text typed into the top window's focused field and not
 // stored yet. MantUnsaved: what Esc would drop: while the key is looked for,
 // text typed there; past it, what the caller knows of its window (a
-// document compares itself with what was loaded), else a changed record or
-// typed text. MantDropAllowed: true when nothing would be
+// document compares itself with what was loaded), else everything when the
+// window's control flags have 0x80 (leaving always asks), else a changed
+// record or typed text. MantDropAllowed: true when nothing would be
 // dropped or the user confirmed message 0018.
 #pragma once
 
