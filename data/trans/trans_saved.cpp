@@ -5,6 +5,7 @@
 #include "core/expr/exp_eval.h"
 #include "core/files/def_lines.h"
 #include "core/files/folders.h"
+#include "core/files/os_services.h"
 #include "core/files/streams.h"
 #include "core/messages/err_register.h"
 #include "core/messages/msg_box.h"
@@ -65,6 +66,18 @@ std::string SectionText(std::string_view path, uint16_t n) {
     return Status{kOk};
   });
   return out;
+}
+
+// The folder of a file that is to be written: made when it does not exist
+// yet (a data folder nothing has been kept in), so that the file can be
+// created in it. 0, or 164 when the folder cannot be made.
+Status FolderForWriting(std::string_view path) {
+  ScratchScope scope;
+  const StrPair folder = PathSplit(StrOf(path), 1 | 2);
+  if (!folder.ok() || folder.empty()) return kOk;
+  SysFindRecord found;
+  if (SysFileFind(folder, &found) == kOk && (found.attr & kAttrFolder)) return kOk;
+  return SysMakeDir(folder) == kOk ? Status{kOk} : Status{kStFileNotFound};
 }
 
 }  // namespace
@@ -141,6 +154,7 @@ Status TransPpnRewrite(std::string_view path, uint16_t format, uint16_t n) {
     out += line + "\r\n";
   }
   place();
+  if (Status s = FolderForWriting(path)) return s;
   ScratchScope scope;
   StrmCount w = StrmWriteFileAt(StrOf(path), kStrmReplace, out.data(), out.size());
   return w == StrmCount(out.size()) ? Status{kOk} : Status{kStFileNotFound};
@@ -211,7 +225,9 @@ Status TransSaveConfig(uint16_t mode) {
     if (s == kStDataError && name.find(',') != std::string::npos) continue;
     break;
   }
-  MsgErrorBox(s);
+  // A saved definition is told (message 0005); a cancel or a failure ends
+  // the verb, whose caller shows it, once.
+  if (s == kOk) MsgErrorBox(s);
   return s;
 }
 

@@ -38,7 +38,8 @@ std::string TransPpnLinePrefix(uint16_t n, uint16_t format);
 Status TransPpnQueue(uint16_t format, std::string_view text, uint16_t n);
 // Replaces section n of the file by the queued lines (the queue is emptied):
 // in place of its first old line, else before the first higher section,
-// else at the end. A missing file counts as empty.
+// else at the end. A missing file counts as empty, and a missing folder is
+// made for it (164 when it cannot be).
 Status TransPpnRewrite(std::string_view path, uint16_t format, uint16_t n);
 // The saved names (FD$ of section 0), in order.
 std::vector<std::string> TransSavedNames(std::string_view path);
@@ -46,7 +47,8 @@ std::vector<std::string> TransSavedNames(std::string_view path);
 Status TransSaveDefinition(std::string_view path, std::string_view name, uint16_t mode);
 // Asks whether to save (message 0097) and the name (item 0056), asking
 // again for a name that is saved already (showing 165) or holds ",";
-// the final status is shown.
+// a saved definition is told (message 0005); a cancel or a failure is the
+// answer, shown by the verb's caller.
 Status TransSaveConfig(uint16_t mode);
 // Chooses saved transactions and runs them until the chooser is cancelled
 // or a run fails. An empty path is the default file.

@@ -3,8 +3,8 @@
 // mean and, confirmed with Ctrl+End and nothing chosen, asks the range of
 // the first field instead of answering that the user cancelled; the field
 // form marks CODIGO and NOMBRE "S" and the others "N"; the file holds
-// exactly those two columns. Skipped when tmux cannot start; every wait has
-// a deadline.
+// exactly those two columns. An export saved under a name is listed and run
+// again. Skipped when tmux cannot start; every wait has a deadline.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -60,6 +60,80 @@ TEST_F(TransTermTest, TheExportTakesExactlyTheFieldsMarked) {
             "2,\"Ferreter\xED" "a Central, S.A.\"\r\n");
   pane.Keys("Enter");
   ASSERT_TRUE(Gone(pane, "Contados 2 registros"));
+  pane.Keys("Escape");
+  ASSERT_TRUE(Shows(pane, "[ S\xC3\xAD ]"));
+  pane.Keys("s");
+  EXPECT_EQ(WaitFirstLine(work.parent_path() / "exit.txt"), "0") << pane.Pane();
+  EXPECT_EQ(ReadFile(work.parent_path() / "stderr.txt"), "");
+}
+
+// An export saved under a name, in a sample whose data folder does not exist
+// yet: the folder and the saved-transactions file are made, the export runs;
+// Transacciones guardadas then lists the name and runs it again to the same
+// file contents.
+TEST_F(TransTermTest, ASavedExportIsListedAndRunsAgain) {
+  const std::filesystem::path work = CopySample("Truvesca", dir_);
+  ASSERT_FALSE(std::filesystem::exists(work / ".." / "data"));
+  ASSERT_EQ(RunProgram(TRUVESCA_EXE, work, {"/RUN:'PrcExec demo.prx'"}).exit_code, 0);
+  TmuxPane pane("trans-saved-term");
+  std::string error;
+  if (!pane.StartLogged(work, TRUVESCA_EXE, error)) GTEST_SKIP() << "tmux cannot start: " << error;
+  ASSERT_TRUE(Shows(pane, "Informes  Transacciones"));
+  pane.Keys("F10");
+  pane.Keys("Right Right Right");
+  ASSERT_TRUE(Shows(pane, "Transacciones guardadas"));
+  pane.Keys("Down Enter");
+  ASSERT_TRUE(Shows(pane, "clientes"));
+  pane.Keys("Down Enter");
+  ASSERT_TRUE(Shows(pane, "CODIGO (L desde-hasta, S igual a):"));
+  pane.Keys("C-End");
+  ASSERT_TRUE(Shows(pane, "CODIGO (S/N):"));
+  pane.Keys("C-End");
+  ASSERT_TRUE(Shows(pane, "Tipo de Actualizaci\xC3\xB3n Relacional:"));
+  pane.Keys("Enter");
+  ASSERT_TRUE(Shows(pane, "Salvar esta Configuraci\xC3\xB3n"));
+  pane.Keys("s");
+  ASSERT_TRUE(Shows(pane, "Nombre del Archivo:"));
+  pane.Literal("todos");
+  pane.Keys("C-End");
+  ASSERT_TRUE(Shows(pane, "Proceso Completado Satisfactoriamente"));
+  pane.Keys("Enter");
+  ASSERT_TRUE(Shows(pane, "Guardar como"));
+  pane.Literal("todos.csv");
+  pane.Keys("Enter");
+  ASSERT_TRUE(Shows(pane, "Modo a\xC3\xB1" "adir:"));
+  pane.Keys("C-End");
+  ASSERT_TRUE(Shows(pane, "CODIGO (Desde):"));
+  pane.Keys("C-End");
+  ASSERT_TRUE(Shows(pane, "Contados 2 registros en clientes"));
+  pane.Keys("Enter");
+  ASSERT_TRUE(Gone(pane, "Contados 2 registros"));
+  const std::string saved = ReadFile(work / ".." / "data" / "TRtrans.ppn");
+  EXPECT_EQ(saved.rfind(" 0 FD$='todos'\r\n", 0), 0u) << saved;
+  EXPECT_NE(saved.find(" 1 TRANSPARMSMODE%=52\r\n"), std::string::npos) << saved;
+  const std::string exported = ReadFile(work / "todos.csv");
+  ASSERT_NE(exported.find("Distribuciones del Norte"), std::string::npos) << exported;
+
+  // Transacciones guardadas: the name offered, run again, offered again.
+  pane.Keys("F10");
+  pane.Keys("Right Right Right");
+  ASSERT_TRUE(Shows(pane, "Transacciones guardadas"));
+  pane.Keys("Down Down Down Enter");
+  ASSERT_TRUE(Shows(pane, "todos"));
+  pane.Keys("Enter");
+  ASSERT_TRUE(Shows(pane, "Guardar como"));
+  pane.Literal("otra.csv");
+  pane.Keys("Enter");
+  ASSERT_TRUE(Shows(pane, "Modo a\xC3\xB1" "adir:"));
+  pane.Keys("C-End");
+  ASSERT_TRUE(Shows(pane, "CODIGO (Desde):"));
+  pane.Keys("C-End");
+  ASSERT_TRUE(Shows(pane, "Contados 2 registros en clientes"));
+  pane.Keys("Enter");
+  ASSERT_TRUE(Shows(pane, "Selecci\xC3\xB3n de Transac"));
+  pane.Keys("Escape");
+  ASSERT_TRUE(Gone(pane, "Selecci\xC3\xB3n de Transac"));
+  EXPECT_EQ(ReadFile(work / "otra.csv"), exported);
   pane.Keys("Escape");
   ASSERT_TRUE(Shows(pane, "[ S\xC3\xAD ]"));
   pane.Keys("s");

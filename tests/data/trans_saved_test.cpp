@@ -50,10 +50,22 @@ TEST_F(TransSavedTest, RewritingASectionKeepsTheOrder) {
     EXPECT_EQ(Get("t.ppn"), c.want);
     EXPECT_EQ(DynStrCount(sl::kLineQueue), 0);
   }
-  // A missing file gives a file holding only the section.
-  Queue(1, "'Q'");
-  ASSERT_EQ(TransPpnRewrite("new.ppn", 1, 1), kOk);
-  EXPECT_EQ(Get("new.ppn"), " 1 Q\r\n");
+  // A missing file gives a file holding only the section; a missing folder
+  // is made for it; a folder that cannot be made is 164, nothing written.
+  struct Missing {
+    const char* path;
+    Status status;
+  };
+  Put("plain.txt", "x");
+  for (const Missing& m : {Missing{"new.ppn", kOk}, Missing{"data/new.ppn", kOk},
+                           Missing{"plain.txt/new.ppn", kStFileNotFound}}) {
+    SCOPED_TRACE(m.path);
+    Queue(1, "'Q'");
+    ASSERT_EQ(TransPpnRewrite(m.path, 1, 1), m.status);
+    EXPECT_EQ(DynStrCount(sl::kLineQueue), 0);
+    if (m.status == kOk) EXPECT_EQ(Get(m.path), " 1 Q\r\n");
+  }
+  EXPECT_EQ(Get("plain.txt"), "x");
 }
 
 TEST_F(TransSavedTest, SavedDefinitionsAreListedAndSplitAtColons) {

@@ -140,12 +140,17 @@ TEST_F(ChooserTest, TheListBoxLayout) {
   const plat::Hwnd popup = WinTop();
   const plat::Hwnd list = ws.FindChild(popup, kIdChooserList);
   ASSERT_NE(list, plat::kNoWindow);
-  // w = 4 + 5 = 9, at least 15 columns, 3 rows of 21 pixels.
+  // w = 4 + 5 = 9, at least 15 columns, 3 whole rows (items of 21 pixels).
   EXPECT_EQ(ws.ClientRect(popup).w, 15 * 12);
-  EXPECT_EQ(ws.ClientRect(popup).h, 63);
+  EXPECT_EQ(ws.ClientRect(popup).h, 3 * 24);
   EXPECT_EQ(plat::ListBoxItemHeight(ws, list), 21);
   EXPECT_EQ(plat::ListBoxCount(ws, list), 3);
   EXPECT_EQ(plat::ListBoxText(ws, list, 2), "Tres");
+  ChoiceClose();
+  // A single item still has its row.
+  d.Run(plat::Script().Key("Enter"));
+  ASSERT_EQ(ChoiceSelect(StrOf("Elegir"), StrOf("Uno"), kListPopup), 1);
+  EXPECT_EQ(ws.GetRect(ws.FindChild(WinTop(), kIdChooserList)).h, 24);
   ChoiceClose();
 }
 

@@ -344,7 +344,10 @@ uint16_t ChoiceRun(StrPair title, StrPair items, uint16_t flags, const plat::Poi
     const int rows = std::min(count, static_cast<int>(WinGridGet().rows));
     const int columns = std::max({w, static_cast<int>(title.len), kMinGridColumns});
     WinGridSetSize(columns, rows, false);
-    client = {columns * cell.w, rows * (cell.h - 3)};
+    // Every item the box shows takes a whole row of the character grid: a
+    // box of rows x (cell height - 3) pixels would lose its last row, and
+    // show nothing of a single item.
+    client = {columns * cell.w, rows * cell.h};
   } else {
     const GeomSize area = WinClientSize(plat::kNoWindow);
     int n = count;
