@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/files/file_dlg_kinds.h"
 #include "core/files/folders.h"
 #include "core/messages/log.h"
 #include "core/messages/msg_box.h"
@@ -85,8 +86,10 @@ std::string SaveName(plat::WinSystem* ws, plat::Hwnd owner, std::string_view ext
   plat::FileDlgRequest r;
   r.save = true;
   r.title = Message(82, "Selecci\xF3n de Dispositivo");
-  r.filters.push_back({Message(ext == "PDF" ? 67 : 68, std::string(ext)), "*." + std::string(ext)});
-  r.default_ext = std::string(ext);
+  // The file types of the kind, filled with its pattern, then every file.
+  const FileDlgKindSpec spec = FileDlgSpecOf(ext == "PDF" ? kFileDlgKindPdf : kFileDlgKindTxt);
+  r.filters = FileDlgFilters(spec.filter);
+  r.default_ext = spec.ext;
   r.owner = owner;
   return plat::RunFileDialog(*ws, r);
 }

@@ -1,7 +1,8 @@
 // The device dialog in a real terminal (a private tmux server), with the
 // keyboard alone: every field is reached with Tab past the disabled ones;
-// PDF with "Mostrar" N asks the file's name in the save dialog and the
-// report lands under that name in the work folder; PDF with "Mostrar" S and
+// PDF with "Mostrar" N asks the file's name in the save dialog, which offers
+// the PDF files by their pattern, and the report lands under that name in
+// the work folder; PDF with "Mostrar" S and
 // no viewer program says where the file went and what to install; the "Lpt
 // Config" button opens the printer-codes editor, whose change reaches the
 // codes file; WINPRN asks the printer in the print dialog, and the report
@@ -81,6 +82,7 @@ TEST_F(DeviceDialogTermTest, APdfNamedInTheSaveDialogOrToldWhereItWent) {
   ASSERT_TRUE(pane.WaitFor("Mostrar   N")) << pane.Pane();
   pane.Keys("Enter");
   ASSERT_TRUE(pane.WaitFor("[Guardar ]")) << pane.Pane();
+  EXPECT_TRUE(pane.WaitFor("Ficheros PDF (*.PDF)")) << "the file types filled in\n" << pane.Pane();
   pane.Literal("saldos");
   pane.Keys("Enter");
   ASSERT_TRUE(pane.WaitFor("Desde la cuenta")) << pane.Pane();

@@ -148,10 +148,23 @@ TEST_F(DevSelectTest, EveryFieldIsReachedWithTheKeyboard) {
   EXPECT_EQ(titles, std::vector<std::string>{"   Lpt1 Config"});
   // PDF: four Tabs reach Mostrar, whose "S" a typed "N" replaces; the save
   // dialog then asks the name.
-  drv.Run("key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\n"
-          "key Tab\nkey Tab\nkey Tab\nkey Tab\ntype \"N\"\nkey Enter\nwait 20ms\ntype \"informe\"\nkey Enter\n");
-  EXPECT_EQ(ReportAskDevice(text), kOk);
-  EXPECT_TRUE(text.ends_with("/informe.PDF /VW:N")) << text;
+  // Its file types: the kind's, filled with its pattern, first.
+  struct Kind {
+    int downs;
+    const char* types;
+    const char* file;
+  };
+  for (const Kind& k : {Kind{7, "Ficheros PDF (*.PDF)", "/informe.PDF /VW:N"},
+                        Kind{8, "Ficheros de Texto (*.TXT)", "/informe.TXT /VW:N"}}) {
+    SCOPED_TRACE(k.types);
+    std::string keys;
+    for (int i = 0; i < k.downs; ++i) keys += "key Down\n";
+    drv.Run(keys + "key Tab\nkey Tab\nkey Tab\nkey Tab\ntype \"N\"\nkey Enter\nwait 20ms\n" +
+            "expect text id=1136 \"" + k.types + "\"\ntype \"informe\"\nkey Enter\n");
+    EXPECT_EQ(ReportAskDevice(text), kOk);
+    EXPECT_TRUE(text.ends_with(k.file)) << text;
+    EXPECT_TRUE(drv.input().failures().empty()) << ::testing::PrintToString(drv.input().failures());
+  }
   // Without a codes file the button says so and the dialog stays.
   std::filesystem::remove("KVPRNP00.DAT");
   ResetTable();
