@@ -275,7 +275,8 @@ Status DictScopePush() {
 
 Status DictScopeRestore() {
   DictState& st = D();
-  if (st.scope_depth == 0) return ErrIncident(kStInternal, StrOf("RESTORE"), true);
+  // Nothing saved: out of bounds, as an eighth scope is, and nothing removed.
+  if (st.scope_depth == 0) return ErrIncident(kStDataOutBound, StrOf("RESTORE"), true);
   return DictTruncate(st.scopes[--st.scope_depth]);
 }
 

@@ -62,7 +62,7 @@ DictExtent DictExtentNow();
 Status DictTruncate(const DictExtent& extent);
 
 // The stack of saved extents (at most seven; the eighth push is 168).
-// Restoring with an empty stack is 141 with the incident text "RESTORE" and
+// Restoring with an empty stack is 168 with the incident text "RESTORE" and
 // removes nothing.
 Status DictScopePush();
 Status DictScopeRestore();

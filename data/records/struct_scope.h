@@ -9,7 +9,7 @@
 //     failure stops the steps and is the answer.
 //   StructScopeRestore: pops the stack; everything defined since is removed
 //     and the saved current file is current again. With an empty stack nothing
-//     is removed (141, incident "RESTORE").
+//     is removed (168, incident "RESTORE").
 // StructScopeStatements serves FILESTRUCT and LOADSTRUCT (LOADSTRUCT name:
 // the dictionary of that code loaded along the application folders) for the
 // records family's extension of the statement handler chain

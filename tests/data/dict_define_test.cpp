@@ -119,7 +119,7 @@ TEST_F(DictScopeTest, SevenScopesNestAndTheEighthIsRefused) {
     EXPECT_EQ(DictFileCount(), 4 + i);
   }
   // With no scope left nothing is removed.
-  EXPECT_EQ(DictScopeRestore(), kStInternal);
+  EXPECT_EQ(DictScopeRestore(), kStDataOutBound);
   EXPECT_EQ(ErrIncidentText().str(), "RESTORE");
   EXPECT_EQ(DictFileCount(), 4);
 }

@@ -53,11 +53,13 @@ TEST_F(StructScopeTest, FileStructDefinesAndRestoreTakesItBack) {
   EXPECT_EQ(DictFileByName(StrOf("work")), 0);
 }
 
+// With nothing saved a restore is out of bounds (the mirror of an eighth
+// scope), not an internal failure, and removes nothing.
 TEST_F(StructScopeTest, RestoreWithNothingSavedRemovesNothing) {
   DictExtent before = DictExtentNow();
-  EXPECT_EQ(StructScopeRestore(), kStInternal);
+  EXPECT_EQ(StructScopeRestore(), kStDataOutBound);
   EXPECT_TRUE(Same(DictExtentNow(), before));
-  EXPECT_EQ(Run("FILESTRUCT 'RESTORE'"), kStInternal);
+  EXPECT_EQ(Run("FILESTRUCT 'RESTORE'"), kStDataOutBound);
   EXPECT_EQ(DictFileCount(), fx::kFileCount);
 }
 

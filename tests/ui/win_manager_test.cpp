@@ -287,10 +287,14 @@ TEST_F(WinManagerTest, ServicesForTheLowerLayers) {
   d.Run(plat::Script().Close());
   EXPECT_EQ(run.modal_loop(), kOk);
   EXPECT_FALSE(run.window_open()) << "the loop ran until the last window went";
+  // The font verb answers 0 with nothing to choose from and when nothing
+  // is chosen.
+  EXPECT_EQ(AppVerbDispatch(AppVerbWord(kVerbFontSet, kOk), StrOf("")), kOk) << "no KVFONT.PPN";
+  EXPECT_EQ(d.ws().TopLevels().size(), 0u) << "no chooser without lines";
   Put("KVFONT.PPN", "24;12;;Lucida Console\r\n");
   EXPECT_EQ(AppGetStartServices().font_cfg_load(), kOk);
   d.Run("key Esc\n");
-  EXPECT_EQ(AppVerbDispatch(AppVerbWord(kVerbFontSet, kOk), StrOf("")), kStCancelled) << "the chooser cancelled";
+  EXPECT_EQ(AppVerbDispatch(AppVerbWord(kVerbFontSet, kOk), StrOf("")), kOk) << "the chooser cancelled";
   EXPECT_EQ(stall, "");
 }
 

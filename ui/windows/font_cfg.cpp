@@ -82,4 +82,9 @@ Status FontCfgChoose() {
   return StrmWriteFile(StrOf(target), kStrmReplace, text.data(), text.size());
 }
 
+Status FontSetVerb() {
+  const Status s = FontCfgChoose();
+  return s == kStLowFailure || s == kStCancelled ? Status{kOk} : s;
+}
+
 }  // namespace eng

@@ -11,6 +11,9 @@
 // "Font" (the installed one, else ChooseFromList); a chosen line is put first and the file rewritten whole (lines
 // separated by CR LF, the old file intact until the new one is complete).
 // Nothing chosen: 122. The new font takes effect at the next start.
+// FontSetVerb: the verb FontSet, FontCfgChoose answering 0 when there is
+// nothing to choose from (the file missing or empty) and when nothing was
+// chosen; a file that cannot be rewritten is the answer.
 #pragma once
 
 #include "core/text/status.h"
@@ -22,5 +25,6 @@ inline constexpr int kFontMaxCell = 255;
 
 Status FontCfgLoad();
 Status FontCfgChoose();
+Status FontSetVerb();
 
 }  // namespace eng

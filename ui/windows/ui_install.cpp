@@ -44,7 +44,7 @@ void UiInstallServices(plat::WinSystem* ws) {
   AppRunServicesSet(run);
   MainWindowInstall();
 
-  AppVerbServiceSet(kVerbFontSet, [](StrPair) { return FontCfgChoose(); });
+  AppVerbServiceSet(kVerbFontSet, [](StrPair) { return FontSetVerb(); });
 
   MsgBoxHooks hooks = Core().msgbox.hooks;
   hooks.top_window = []() -> uint64_t { return WinTop(); };
