@@ -18,23 +18,59 @@
 namespace eng::test {
 namespace {
 
-class TransTermTest : public TempFolderTest {};
+class TransTermTest : public TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    work_ = CopySample("Truvesca", dir_);
+  }
+  // Starts truvesca on the copy with its demo data and opens Transacciones >
+  // Exportar a texto delimitado on the customers: its bounds form is up.
+  bool StartAtBounds(TmuxPane& pane, std::string& error) {
+    EXPECT_EQ(RunProgram(TRUVESCA_EXE, work_, {"/RUN:'PrcExec demo.prx'"}).exit_code, 0);
+    if (!pane.StartLogged(work_, TRUVESCA_EXE, error)) return false;
+    EXPECT_TRUE(Shows(pane, "Informes  Transacciones"));
+    OpenTransactions(pane);
+    pane.Keys("Down Enter");
+    EXPECT_TRUE(Shows(pane, "clientes"));
+    pane.Keys("Down Enter");
+    return Shows(pane, "CODIGO (L desde-hasta, S igual a):");
+  }
+  static void OpenTransactions(TmuxPane& pane) {
+    pane.Keys("F10");
+    pane.Keys("Right Right Right");
+    EXPECT_TRUE(Shows(pane, "Transacciones guardadas"));
+  }
+  // From the save dialog to the end of the export: the file named, added
+  // to or not, every record of the first field's range.
+  static void ExportTo(TmuxPane& pane, const std::string& name) {
+    ASSERT_TRUE(Shows(pane, "Guardar como"));
+    pane.Literal(name);
+    pane.Keys("Enter");
+    ASSERT_TRUE(Shows(pane, "Modo a\xC3\xB1" "adir:"));
+    pane.Keys("C-End");
+    // The range of the first field, left empty: every record.
+    ASSERT_TRUE(Shows(pane, "CODIGO (Desde):"));
+    pane.Keys("C-End");
+    ASSERT_TRUE(Shows(pane, "Contados 2 registros en clientes"));
+    pane.Keys("Enter");
+    ASSERT_TRUE(Gone(pane, "Contados 2 registros"));
+  }
+  void Leave(TmuxPane& pane) {
+    pane.Keys("Escape");
+    ASSERT_TRUE(Shows(pane, "[ S\xC3\xAD ]"));
+    pane.Keys("s");
+    EXPECT_EQ(WaitFirstLine(work_.parent_path() / "exit.txt"), "0") << pane.Pane();
+    EXPECT_EQ(ReadFile(work_.parent_path() / "stderr.txt"), "");
+  }
+  std::filesystem::path work_;
+};
 
 TEST_F(TransTermTest, TheExportTakesExactlyTheFieldsMarked) {
-  const std::filesystem::path work = CopySample("Truvesca", dir_);
-  ASSERT_EQ(RunProgram(TRUVESCA_EXE, work, {"/RUN:'PrcExec demo.prx'"}).exit_code, 0);
   TmuxPane pane("trans-term");
   std::string error;
-  if (!pane.StartLogged(work, TRUVESCA_EXE, error)) GTEST_SKIP() << "tmux cannot start: " << error;
-  ASSERT_TRUE(Shows(pane, "Informes  Transacciones"));
-  pane.Keys("F10");
-  pane.Keys("Right Right Right");
-  ASSERT_TRUE(Shows(pane, "Exportar a texto delimitado"));
-  pane.Keys("Down Enter");
-  ASSERT_TRUE(Shows(pane, "clientes"));
-  pane.Keys("Down Enter");
+  if (!StartAtBounds(pane, error)) GTEST_SKIP() << "tmux cannot start: " << error;
   // The bounds form: its letters explained; no bound chosen.
-  ASSERT_TRUE(Shows(pane, "CODIGO (L desde-hasta, S igual a):"));
   pane.Keys("C-End");
   // The field form: CODIGO and NOMBRE exported, the other ten not.
   ASSERT_TRUE(Shows(pane, "CODIGO (S/N):"));
@@ -46,25 +82,11 @@ TEST_F(TransTermTest, TheExportTakesExactlyTheFieldsMarked) {
   pane.Keys("Enter");
   ASSERT_TRUE(Shows(pane, "Salvar esta Configuraci\xC3\xB3n"));
   pane.Keys("Enter");  // No, the safe answer, has the focus
-  ASSERT_TRUE(Shows(pane, "Guardar como"));
-  pane.Literal("marcados.csv");
-  pane.Keys("Enter");
-  ASSERT_TRUE(Shows(pane, "Modo a\xC3\xB1" "adir:"));
-  pane.Keys("C-End");
-  // The range of the first field, left empty: every record.
-  ASSERT_TRUE(Shows(pane, "CODIGO (Desde):"));
-  pane.Keys("C-End");
-  ASSERT_TRUE(Shows(pane, "Contados 2 registros en clientes"));
-  EXPECT_EQ(ReadFile(work / "marcados.csv"),
+  ASSERT_NO_FATAL_FAILURE(ExportTo(pane, "marcados.csv"));
+  EXPECT_EQ(ReadFile(work_ / "marcados.csv"),
             "1,\"Distribuciones del Norte\"\r\n"
             "2,\"Ferreter\xED" "a Central, S.A.\"\r\n");
-  pane.Keys("Enter");
-  ASSERT_TRUE(Gone(pane, "Contados 2 registros"));
-  pane.Keys("Escape");
-  ASSERT_TRUE(Shows(pane, "[ S\xC3\xAD ]"));
-  pane.Keys("s");
-  EXPECT_EQ(WaitFirstLine(work.parent_path() / "exit.txt"), "0") << pane.Pane();
-  EXPECT_EQ(ReadFile(work.parent_path() / "stderr.txt"), "");
+  ASSERT_NO_FATAL_FAILURE(Leave(pane));
 }
 
 // An export saved under a name, in a sample whose data folder does not exist
@@ -72,20 +94,10 @@ TEST_F(TransTermTest, TheExportTakesExactlyTheFieldsMarked) {
 // Transacciones guardadas then lists the name and runs it again to the same
 // file contents.
 TEST_F(TransTermTest, ASavedExportIsListedAndRunsAgain) {
-  const std::filesystem::path work = CopySample("Truvesca", dir_);
-  ASSERT_FALSE(std::filesystem::exists(work / ".." / "data"));
-  ASSERT_EQ(RunProgram(TRUVESCA_EXE, work, {"/RUN:'PrcExec demo.prx'"}).exit_code, 0);
+  ASSERT_FALSE(std::filesystem::exists(work_ / ".." / "data"));
   TmuxPane pane("trans-saved-term");
   std::string error;
-  if (!pane.StartLogged(work, TRUVESCA_EXE, error)) GTEST_SKIP() << "tmux cannot start: " << error;
-  ASSERT_TRUE(Shows(pane, "Informes  Transacciones"));
-  pane.Keys("F10");
-  pane.Keys("Right Right Right");
-  ASSERT_TRUE(Shows(pane, "Transacciones guardadas"));
-  pane.Keys("Down Enter");
-  ASSERT_TRUE(Shows(pane, "clientes"));
-  pane.Keys("Down Enter");
-  ASSERT_TRUE(Shows(pane, "CODIGO (L desde-hasta, S igual a):"));
+  if (!StartAtBounds(pane, error)) GTEST_SKIP() << "tmux cannot start: " << error;
   pane.Keys("C-End");
   ASSERT_TRUE(Shows(pane, "CODIGO (S/N):"));
   pane.Keys("C-End");
@@ -98,47 +110,24 @@ TEST_F(TransTermTest, ASavedExportIsListedAndRunsAgain) {
   pane.Keys("C-End");
   ASSERT_TRUE(Shows(pane, "Proceso Completado Satisfactoriamente"));
   pane.Keys("Enter");
-  ASSERT_TRUE(Shows(pane, "Guardar como"));
-  pane.Literal("todos.csv");
-  pane.Keys("Enter");
-  ASSERT_TRUE(Shows(pane, "Modo a\xC3\xB1" "adir:"));
-  pane.Keys("C-End");
-  ASSERT_TRUE(Shows(pane, "CODIGO (Desde):"));
-  pane.Keys("C-End");
-  ASSERT_TRUE(Shows(pane, "Contados 2 registros en clientes"));
-  pane.Keys("Enter");
-  ASSERT_TRUE(Gone(pane, "Contados 2 registros"));
-  const std::string saved = ReadFile(work / ".." / "data" / "TRtrans.ppn");
+  ASSERT_NO_FATAL_FAILURE(ExportTo(pane, "todos.csv"));
+  const std::string saved = ReadFile(work_ / ".." / "data" / "TRtrans.ppn");
   EXPECT_EQ(saved.rfind(" 0 FD$='todos'\r\n", 0), 0u) << saved;
   EXPECT_NE(saved.find(" 1 TRANSPARMSMODE%=52\r\n"), std::string::npos) << saved;
-  const std::string exported = ReadFile(work / "todos.csv");
+  const std::string exported = ReadFile(work_ / "todos.csv");
   ASSERT_NE(exported.find("Distribuciones del Norte"), std::string::npos) << exported;
 
   // Transacciones guardadas: the name offered, run again, offered again.
-  pane.Keys("F10");
-  pane.Keys("Right Right Right");
-  ASSERT_TRUE(Shows(pane, "Transacciones guardadas"));
+  OpenTransactions(pane);
   pane.Keys("Down Down Down Enter");
   ASSERT_TRUE(Shows(pane, "todos"));
   pane.Keys("Enter");
-  ASSERT_TRUE(Shows(pane, "Guardar como"));
-  pane.Literal("otra.csv");
-  pane.Keys("Enter");
-  ASSERT_TRUE(Shows(pane, "Modo a\xC3\xB1" "adir:"));
-  pane.Keys("C-End");
-  ASSERT_TRUE(Shows(pane, "CODIGO (Desde):"));
-  pane.Keys("C-End");
-  ASSERT_TRUE(Shows(pane, "Contados 2 registros en clientes"));
-  pane.Keys("Enter");
+  ASSERT_NO_FATAL_FAILURE(ExportTo(pane, "otra.csv"));
   ASSERT_TRUE(Shows(pane, "Selecci\xC3\xB3n de Transac"));
   pane.Keys("Escape");
   ASSERT_TRUE(Gone(pane, "Selecci\xC3\xB3n de Transac"));
-  EXPECT_EQ(ReadFile(work / "otra.csv"), exported);
-  pane.Keys("Escape");
-  ASSERT_TRUE(Shows(pane, "[ S\xC3\xAD ]"));
-  pane.Keys("s");
-  EXPECT_EQ(WaitFirstLine(work.parent_path() / "exit.txt"), "0") << pane.Pane();
-  EXPECT_EQ(ReadFile(work.parent_path() / "stderr.txt"), "");
+  EXPECT_EQ(ReadFile(work_ / "otra.csv"), exported);
+  ASSERT_NO_FATAL_FAILURE(Leave(pane));
 }
 
 }  // namespace
