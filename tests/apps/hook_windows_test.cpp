@@ -93,7 +93,7 @@ TEST_F(HookWindowsTest, TheSampleDocumentWindowStaysForAnotherRange) {
   pane.Keys("F10");
   pane.Keys("Right Right");
   ASSERT_TRUE(Shows(pane, "Saldos entre dos cuentas (ventana)"));
-  pane.Keys("Down Down Down Down Down Enter");  // the last item
+  pane.Keys("Down Down Down Down Down Down Enter");  // the last item
   ASSERT_TRUE(Shows(pane, "Hasta la cuenta"));
   struct Range {
     const char* from;
