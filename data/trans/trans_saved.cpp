@@ -113,10 +113,8 @@ Status TransPpnQueue(uint16_t format, std::string_view text, uint16_t n) {
   size_t start = 0;
   while (true) {
     size_t c = text.find(':', start);
-    std::string part(text.substr(start, c == std::string_view::npos ? std::string_view::npos : c - start));
-    if (part.size() >= 2 && (part.front() == '\'' || part.front() == '"') && part.back() == part.front())
-      part = part.substr(1, part.size() - 2);
-    if (Status s = DynStrPush(sl::kLineQueue, StrOf(prefix + part))) return s;
+    const std::string_view part = text.substr(start, c == std::string_view::npos ? std::string_view::npos : c - start);
+    if (Status s = DynStrPush(sl::kLineQueue, StrOf(prefix + std::string(part)))) return s;
     if (c == std::string_view::npos) return kOk;
     start = c + 1;
   }

@@ -32,9 +32,11 @@ std::string TransPpnPath();
 // Line prefix of section n: format 1 "%2s ", 2 '"' + "%2s", 3 "%4s ", 0
 // empty, any other "%s".
 std::string TransPpnLinePrefix(uint16_t n, uint16_t format);
-// Cuts the text at each ":", removes one pair of quotes around each part,
-// prefixes each with the section's line prefix and appends it to the line
-// queue (list 37).
+// Cuts the text at each ":", prefixes each part with the section's line
+// prefix and appends it to the line queue (list 37). The parts stay as they
+// are, quotes and all: the reader joins them with ":" into the text queued,
+// so a value whose quoted texts stand between colons (a bounds form's
+// 'A8') reads back the same.
 Status TransPpnQueue(uint16_t format, std::string_view text, uint16_t n);
 // Replaces section n of the file by the queued lines (the queue is emptied):
 // in place of its first old line, else before the first higher section,

@@ -91,8 +91,8 @@ TEST_F(TransTermTest, TheExportTakesExactlyTheFieldsMarked) {
 
 // An export saved under a name, in a sample whose data folder does not exist
 // yet: the folder and the saved-transactions file are made, the export runs;
-// Transacciones guardadas then lists the name and runs it again to the same
-// file contents.
+// Transacciones guardadas then lists the name and runs it again, its bounds
+// form as it was saved.
 TEST_F(TransTermTest, ASavedExportIsListedAndRunsAgain) {
   ASSERT_FALSE(std::filesystem::exists(work_ / ".." / "data"));
   TmuxPane pane("trans-saved-term");
@@ -117,16 +117,29 @@ TEST_F(TransTermTest, ASavedExportIsListedAndRunsAgain) {
   const std::string exported = ReadFile(work_ / "todos.csv");
   ASSERT_NE(exported.find("Distribuciones del Norte"), std::string::npos) << exported;
 
-  // Transacciones guardadas: the name offered, run again, offered again.
+  // Transacciones guardadas: the name offered, run again with its bounds
+  // form (the saved one, read back whole) on the second customer alone, and
+  // offered again.
   OpenTransactions(pane);
   pane.Keys("Down Down Down Enter");
   ASSERT_TRUE(Shows(pane, "todos"));
   pane.Keys("Enter");
-  ASSERT_NO_FATAL_FAILURE(ExportTo(pane, "otra.csv"));
+  ASSERT_TRUE(Shows(pane, "Guardar como"));
+  pane.Literal("otra.csv");
+  pane.Keys("Enter");
+  ASSERT_TRUE(Shows(pane, "Modo a\xC3\xB1" "adir:"));
+  pane.Keys("C-End");
+  ASSERT_TRUE(Shows(pane, "CODIGO (Hasta):"));
+  pane.Literal("2");
+  pane.Keys("Tab");
+  pane.Literal("2");
+  pane.Keys("C-End");
+  ASSERT_TRUE(Shows(pane, "Contados 1 registros en clientes"));
+  pane.Keys("Enter");
   ASSERT_TRUE(Shows(pane, "Selecci\xC3\xB3n de Transac"));
   pane.Keys("Escape");
   ASSERT_TRUE(Gone(pane, "Selecci\xC3\xB3n de Transac"));
-  EXPECT_EQ(ReadFile(work_ / "otra.csv"), exported);
+  EXPECT_EQ(ReadFile(work_ / "otra.csv"), exported.substr(exported.find("\n") + 1));
   ASSERT_NO_FATAL_FAILURE(Leave(pane));
 }
 

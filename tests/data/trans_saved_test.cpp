@@ -1,6 +1,7 @@
 #include "data/trans/trans_saved.h"
 
 #include "core/store/dyn_strings.h"
+#include "core/store/module_parms.h"
 #include "core/store/string_lists.h"
 #include "data/scans/maint_services.h"
 #include "data/trans/trans_services.h"
@@ -63,7 +64,7 @@ TEST_F(TransSavedTest, RewritingASectionKeepsTheOrder) {
     Queue(1, "'Q'");
     ASSERT_EQ(TransPpnRewrite(m.path, 1, 1), m.status);
     EXPECT_EQ(DynStrCount(sl::kLineQueue), 0);
-    if (m.status == kOk) EXPECT_EQ(Get(m.path), " 1 Q\r\n");
+    if (m.status == kOk) EXPECT_EQ(Get(m.path), " 1 'Q'\r\n");
   }
   EXPECT_EQ(Get("plain.txt"), "x");
 }
@@ -85,6 +86,14 @@ TEST_F(TransSavedTest, SavedDefinitionsAreListedAndSplitAtColons) {
             " 2 TRANSPARMSMODE%=4\r\n"
             " 2 STRUCT$='CODE{}'\r\n");
   EXPECT_EQ(TransSavedNames("t.ppn"), (V{"first", "it's"}));
+  // A bounds form's items, quoted texts between colons, read back as saved.
+  const std::string bounds = "'CODE (Desde):':'A6':CODE{}>=,'CODE (Hasta):':'A6':CODE{}<=";
+  TransParmsClear();
+  TransParmSet(kTpAcBound, bounds);
+  ASSERT_EQ(TransSaveDefinition("b.ppn", "bounds", 52), kOk);
+  ASSERT_EQ(ParmPushDef(StrOf("b.ppn"), 1, 1), kOk);
+  EXPECT_EQ(ParmGet(kParmAcBound).str(), bounds) << Get("b.ppn");
+  ParmPop();
   // Refusals write nothing.
   const std::string before = Get("t.ppn");
   struct Case {
