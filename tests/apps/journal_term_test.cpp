@@ -697,5 +697,34 @@ TEST_F(PelmoraJournalTermTest, ALineGivenATakenNumberIsRenumberedAndTheGridKeeps
   EXPECT_EQ(pane.Pane().find("No hay datos"), std::string::npos) << pane.Pane();
 }
 
+// A line inserted and left empty stays a blank row of the grid, no record.
+// Gone back to, it is a new line: F8 on it takes the row out and deletes
+// no record (not the line the file's cursor stood on before).
+TEST_F(PelmoraJournalTermTest, F8OnALineThatIsNoRecordDeletesNothing) {
+  const std::filesystem::path work = CopySample("Pelmora", dir_);
+  ASSERT_EQ(RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec ejercicio.prx'"}).exit_code, 0);
+  const std::vector<std::string> journal = JournalOnDisk(work / "diario.FD");
+  TmuxPane pane("journal-blank-term");
+  std::string error;
+  if (!pane.StartLogged(work, PELMORA_EXE, error, 80, 25)) GTEST_SKIP() << "tmux cannot start: " << error;
+  ASSERT_TRUE(OpenWagesDay(pane));
+  for (int i = 0; i < 4; ++i) pane.Keys("Down");
+  pane.Keys("F9");
+  ASSERT_TRUE(Shows(pane, "     6|   |        |        |"));
+  pane.Keys("Up");
+  ASSERT_TRUE(ConfirmLine(pane));
+  ASSERT_TRUE(Shows(pane, "Cuenta: Sueldos y salarios")) << "on the line above";
+  pane.Keys("Down");
+  ASSERT_TRUE(Shows(pane, "Cuenta:  "));
+  pane.Keys("F8");
+  ASSERT_TRUE(Shows(pane, "Anular Registro(s)?"));
+  pane.Keys("s");
+  ASSERT_TRUE(Gone(pane, "Anular Registro(s)?"));
+  ASSERT_TRUE(Shows(pane, "     6|  2|        |47510000|"));
+  EXPECT_TRUE(Shows(pane, "     6|  1|64000000|"));
+  EXPECT_EQ(JournalOnDisk(work / "diario.FD"), journal);
+  EXPECT_EQ(WagesOnDisk(work).size(), 4u);
+}
+
 }  // namespace
 }  // namespace eng::test

@@ -417,6 +417,10 @@ Status NavDeleteLine() {
   if (!w || !b) return kStScreenStruct;
   const uint16_t file = DataFile();
   const bool maintenance = Maintenance(*w);
+  // A line that is no record of the file yet (one being inserted, or one
+  // shown as new, its saved copy blank) is taken out of the grid only: the
+  // record the file's cursor last stood on belongs to another line.
+  if (MovsSavedBlank(file)) w->flags |= kMovsInserting;
   const bool inserting = (w->flags & kMovsInserting) != 0;
   // The record goes as it stands in the file: a new line opened meanwhile
   // blanks the record buffer, and the delete's rules must take back the
