@@ -6,6 +6,7 @@
 #include "core/builtins/fn_call.h"
 #include "core/expr/exp_eval.h"
 #include "core/expr/exp_scan.h"
+#include "core/messages/err_register.h"
 #include "core/store/arrays.h"
 #include "core/store/dyn_strings.h"
 #include "core/store/string_lists.h"
@@ -275,6 +276,38 @@ std::string UnknownCallIn(std::string_view text, size_t* at) {
 }
 
 }  // namespace
+
+ExpDiagnosis ExpDiagnoseText(std::string_view text, Status status) {
+  ExpDiagnosis d;
+  if (Unbalanced(text, d)) return d;
+  if (status == kStSyntax && BlankBetween(text, d)) return d;
+  d.cause = UnknownCallIn(text, &d.at);
+  if (d.cause.empty()) d.at = kExpNoPlace;
+  return d;
+}
+
+bool ExpTellTextFailure(Status status, std::string_view where, std::string_view text) {
+  const ExpDiagnosis d = ExpDiagnoseText(text, status);
+  if (d.cause.empty()) return false;
+  std::string incident;
+  {
+    ScratchScope scope;
+    StrPair now = ErrIncidentText();
+    if (now.ok()) incident.assign(now.view());
+  }
+  // The evaluator appends the failing part of the text as its last line(s).
+  for (;;) {
+    size_t start = incident.rfind("\r\n");
+    std::string_view last = std::string_view(incident).substr(start == std::string::npos ? 0 : start + 2);
+    if (last.empty() || ExpPieceAt(text, last) == kExpNoPlace) break;
+    incident.resize(start == std::string::npos ? 0 : start);
+  }
+  std::string lines = d.cause + "\r\n" + std::string(where) + ": " + std::string(text);
+  if (d.at != kExpNoPlace) lines += "\r\n" + std::string(where.size() + 2 + d.at, ' ') + '^';
+  ErrIncident(status, StrOf(incident), false);
+  ErrIncident(status, StrOf(lines), true);
+  return true;
+}
 
 ExpDiagnosis ExpDiagnose(std::string_view text, Status status, const std::vector<std::string>& lines,
                          const std::vector<std::string>& pieces) {
