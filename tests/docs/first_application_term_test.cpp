@@ -30,16 +30,21 @@ class FirstApplicationTermTest : public testing::Test {
     fs::create_directories(scratch_);
   }
   void TearDown() override { fs::remove_all(scratch_); }
+  // The chapter's application, made as the chapter tells (its examples run
+  // on an empty folder); its work folder, or empty when an example failed.
+  fs::path ChapterApplication() {
+    const DocPrograms programs{PELMORA_EXE, TRUVESCA_EXE, fs::path(DOCS_DIR).parent_path().string()};
+    std::vector<std::string> problems = CheckChapter(fs::path(DOCS_DIR) / "01-first-application.md",
+                                                     fs::path(DOCS_DIR) / "examples" / "app", scratch_, programs);
+    for (const std::string& p : problems) ADD_FAILURE() << p;
+    return problems.empty() ? scratch_ / "app" / "work" : fs::path();
+  }
   fs::path scratch_;
 };
 
 TEST_F(FirstApplicationTermTest, TheMenuTheScreenAndTheReportAsTheChapterTellsThem) {
-  const DocPrograms programs{PELMORA_EXE, TRUVESCA_EXE, fs::path(DOCS_DIR).parent_path().string()};
-  std::vector<std::string> problems = CheckChapter(fs::path(DOCS_DIR) / "01-first-application.md",
-                                                   fs::path(DOCS_DIR) / "examples" / "app", scratch_, programs);
-  for (const std::string& p : problems) ADD_FAILURE() << p;
-  ASSERT_TRUE(problems.empty());
-  const fs::path work = scratch_ / "app" / "work";
+  const fs::path work = ChapterApplication();
+  ASSERT_FALSE(work.empty());
 
   TmuxPane pane("first-app");
   std::string error;
@@ -120,11 +125,8 @@ TEST_F(FirstApplicationTermTest, TheMenuTheScreenAndTheReportAsTheChapterTellsTh
 // submenu with the whole line as its title); a text in double quotes keeps
 // its apostrophe and its command.
 TEST_F(FirstApplicationTermTest, AnApostropheInAMenuTextMakesAnEmptySubmenu) {
-  const DocPrograms programs{PELMORA_EXE, TRUVESCA_EXE, fs::path(DOCS_DIR).parent_path().string()};
-  std::vector<std::string> problems = CheckChapter(fs::path(DOCS_DIR) / "01-first-application.md",
-                                                   fs::path(DOCS_DIR) / "examples" / "app", scratch_, programs);
-  ASSERT_TRUE(problems.empty()) << problems.front();
-  const fs::path work = scratch_ / "app" / "work";
+  const fs::path work = ChapterApplication();
+  ASSERT_FALSE(work.empty());
   std::ofstream(work / ".." / "apps" / "P2MENU.PMT", std::ios::binary)
       << "Customers\n\tCustomer's screen,MantMain CLIENTES,1,50,8,1\n"
          "\t\"Customer's screen\",MantMain CLIENTES,1,50,8,1\n";
