@@ -106,6 +106,11 @@ int PopupMenuTrack(WinSystem& ws, Hwnd owner, int menu, Point screen_px) {
   return MenuPopupRun(ws, ws.TopLevelOf(owner), menu, screen_px.x / cw, screen_px.y / ch);
 }
 
+int MenuPopupRows(const WinSystem& ws, int menu) {
+  const Menu* m = ws.MenuRec(menu);
+  return (m ? static_cast<int>(m->items.size()) : 0) + 2 * kMenuFrame;
+}
+
 int MenuPopupRun(WinSystem& ws, Hwnd top, int popup_menu, int col, int row) {
   return RunPopup(ws, top, popup_menu, col, row, nullptr);
 }
@@ -135,7 +140,7 @@ int RunPopup(WinSystem& ws, Hwnd top, int popup_menu, int col, int row, int* bar
   p.owner = top;
   // Inside the work area: moved left and up when it would pass the edges.
   const int cols = static_cast<int>(widest + (nested ? 3 : 2)) + 2 * kMenuFrame;
-  const int rows = static_cast<int>(popup->items.size()) + 2 * kMenuFrame;
+  const int rows = MenuPopupRows(ws, popup_menu);
   col = std::max(0, std::min(col, ws.metrics().cols - cols));
   row = std::max(0, std::min(row, ws.metrics().rows - rows));
   p.x = col * cw;

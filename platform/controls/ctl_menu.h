@@ -40,6 +40,8 @@ int MenuTrack(WinSystem& ws, Hwnd top, int item);
 // keys, clicks and scripted picks as a menu bar's popup. Returns the command
 // id chosen, 0 when dismissed; it posts nothing, the caller acts on the id.
 int PopupMenuTrack(WinSystem& ws, Hwnd owner, int menu, Point screen_px);
+// The rows a popup of the menu takes on the screen: its items and its frame.
+int MenuPopupRows(const WinSystem& ws, int menu);
 // The popup of menu popup_menu with its top-left cell at (col, row), owned by
 // top; the id chosen or 0.
 int MenuPopupRun(WinSystem& ws, Hwnd top, int popup_menu, int col, int row);
