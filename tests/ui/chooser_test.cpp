@@ -11,6 +11,7 @@
 #include "core/store/sys_vars.h"
 #include "platform/controls/ctl_edit.h"
 #include "platform/controls/ctl_list.h"
+#include "platform/winsys/win_layout.h"
 #include "tests/ui/screen_fixture.h"
 #include "ui/screens/screen_actions.h"
 #include "ui/windows/key_rows.h"
@@ -250,6 +251,42 @@ TEST_F(ChooserTest, LongItemsTooManyForButtonsGoIntoAListBox) {
             2);
   EXPECT_EQ(d.ws().FindChild(WinTop(), kIdChooserList), plat::kNoWindow) << "two items fit as buttons";
   ChoiceClose();
+}
+
+// On the terminal the popup stays between the menu bar and the last row,
+// which tells its keys: buttons that would reach the last row share a lower
+// popup instead; without the terminal the layout is the grid's.
+TEST_F(ChooserTest, OnTheTerminalThePopupLeavesTheLastRowToItsKeys) {
+  plat::WinSystem& ws = d.ws();
+  // The main window and its menu bar, which the popup stays below.
+  const int bar = ws.MenuCreate();
+  ws.MenuAppend(bar, "Procesos", 1500);
+  WinCreateKind(0, 0, StrOf("Main"), bar, -1, -1, {});
+  WinShowTop(-1);
+  // Eight items: three rows each, the grid's 24 rows and the caption, the
+  // whole height of 80 x 25.
+  std::string items;
+  for (int i = 21; i <= 28; ++i) items += (i > 21 ? "," : "") + std::to_string(i) + "  Cliente " + std::to_string(i);
+  for (bool desk : {false, true}) {
+    SCOPED_TRACE(desk);
+    ws.SetTerminalDesk(desk);
+    int bottom = 0;
+    ws.SetTimer(plat::kNoWindow, 7, 10, [&](plat::WinSystem& s, plat::Hwnd, int) {
+      s.KillTimer(plat::kNoWindow, 7);
+      const plat::CellRect c = plat::WindowCells(s, s.Active());
+      bottom = c.row + c.rows;
+      for (int id = 1500; id < 1508; ++id) {
+        const plat::CellRect b = plat::WindowCells(s, s.FindChild(s.Active(), id));
+        EXPECT_LE(b.row + b.rows, bottom) << id << ": every button inside the popup";
+      }
+    });
+    d.Run(plat::Script().Wait(20).Key("Enter"));
+    EXPECT_EQ(ChoiceSelect(StrOf("Clientes"), StrOf(items), kChoiceOwnPopup), 1);
+    if (desk) EXPECT_LE(bottom, 24) << "the last row stays free";
+    if (!desk) EXPECT_EQ(bottom, 25) << "without the terminal the grid's height, down to the last row";
+    ChoiceClose();
+  }
+  ws.SetTerminalDesk(false);
 }
 
 TEST_F(ChooserTest, ButtonsThatCannotShrinkFurtherStillAllGetTheirPlace) {

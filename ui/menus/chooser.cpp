@@ -383,6 +383,14 @@ uint16_t ChoiceRun(StrPair title, StrPair items, uint16_t flags, const plat::Poi
       const plat::Hwnd focus = ws->Focus();
       if (!focus || !ws->Parent(focus)) flags &= static_cast<uint16_t>(~kChoiceNearFocus);
     }
+    // On the terminal the menu bar stays above the popup and the last row
+    // tells its keys: a popup taller than the room between them is made as
+    // high as that room (its buttons share the height, a list scrolls).
+    if (ws->terminal_desk()) {
+      const int room = WinClientSize(plat::kNoWindow).h - 2 * cell.h;
+      const int excess = WinOuterSize(client, 5, false).h - room;
+      if (excess > 0 && client.h - excess >= cell.h) client.h -= excess;
+    }
     const GeomSize outer = WinOuterSize(client, 5, false);
     plat::Point at = position ? *position : WinPlaceNearFocus((flags & kChoiceNearFocus) ? kPlaceNearFocus : 0);
     if (!position) at = WinFitPosition(at, outer);
