@@ -17,7 +17,8 @@
 //   The popup opens on an item, highlighted: the one that stands for the
 //   value of the field being edited (the item's text is the value, or the
 //   value followed by a blank and more), else the first; its key row is a
-//   list's. Keys: Esc answers 0 and closes the popup; Enter answers the
+//   list's, and on the terminal the popup is no taller than the room between
+//   the menu bar and the last row, which shows that row. Keys: Esc answers 0 and closes the popup; Enter answers the
 //   highlighted button or the list's caret row; Up and Down move the
 //   highlight among the buttons (with none highlighted Up takes the first
 //   and Down the last, each wrapping round); a click on a button or a double
