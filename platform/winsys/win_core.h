@@ -180,9 +180,10 @@ class WinSystem {
   // the window behind it). SetLegend gives a row of one ready-made text.
   void SetKeyRow(Hwnd h, KeyRow row);
   void SetLegend(Hwnd h, std::string_view text);
+  // The row of the window's top-level window, and that row as the last row
+  // draws it: laid out in the terminal's columns less a blank on each side;
+  // empty when the window has no row.
   const KeyRow& KeyRowOf(Hwnd h) const;
-  // The active window's row as drawn: laid out in the terminal's columns
-  // less a blank on each side; empty when the window has no row.
   std::string LegendOf(Hwnd h) const;
   std::string GetText(Hwnd h) const;
 
