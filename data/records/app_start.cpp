@@ -10,6 +10,7 @@
 #include "core/expr/exp_parm_file.h"
 #include "core/files/folders.h"
 #include "core/files/os_services.h"
+#include "core/files/path_resolve.h"
 #include "core/files/streams.h"
 #include "core/messages/err_names.h"
 #include "core/messages/err_register.h"
@@ -126,6 +127,10 @@ Status AppSetFolders(uint16_t mode) {
       if (path.empty()) path = "..\\APPS";
       path = std::string(PathFoldDots(SysCurrentDir(), StrOf(path)).view());
     }
+    // An existing folder is named as it is on disk ("apps" for the "APPS"
+    // looked for), so that messages and the About box name what the user
+    // finds there.
+    if (const ResolvedPath found = PathResolve(path); found.status == kOk && found.exists) path = found.path;
     s = AppSetEnvEntry(sl::kAppFolder, StrOf(path), true);
   }
   if (s) return s;

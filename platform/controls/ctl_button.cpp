@@ -77,9 +77,10 @@ int64_t ButtonProc(WinSystem& ws, Hwnd h, uint32_t msg, uint64_t wp, int64_t lp)
 void PaintButton(const WinSystem& ws, Hwnd h, CellGrid& grid, const CellRect& cells, const CellRect& clip) {
   const Window* w = ws.Rec(h);
   if (!w) return;
+  // The focused button is drawn like a pushed one, so that it stands out
+  // from its neighbours on any terminal (bold alone hardly shows).
   uint8_t attr = kAttrNormal;
-  if (w->pushed || w->capture) attr = kAttrReverse;
-  else if (ws.Focus() == h) attr = kAttrBold;
+  if (w->pushed || w->capture || ws.Focus() == h) attr = kAttrReverse;
   if (!w->enabled) attr = kAttrDim;
   grid.Fill(cells, ' ', attr, clip);
   if (w->kind == WinKind::kCheckBox) {

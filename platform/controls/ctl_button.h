@@ -5,7 +5,8 @@
 // A check box is not automatic: it reports the click the same way and shows
 // the check state the engine sets (kBmSetCheck), "[X]" when the low four bits
 // are not 0, else "[ ]". Every button has a "pushed" highlight the engine sets
-// and reads (kBmSetState / kBmGetState), drawn in reverse video like a press.
+// and reads (kBmSetState / kBmGetState), drawn in reverse video like a press;
+// the button that has the focus is drawn so too.
 // An owner-drawn button keeps a state value (kBmSetValue) and draws like a
 // push button. A bitmap button exists only where the front end shows images;
 // creating one elsewhere fails, and the caller falls back to a text button.

@@ -162,6 +162,13 @@ int64_t EditProc(WinSystem& ws, Hwnd h, uint32_t msg, uint64_t wp, int64_t lp) {
     case kWmSetText:
       w->edit.caret = w->edit.anchor = w->edit.scroll = w->edit.top_line = 0;
       w->edit.modified = false;
+      // A text the program puts into the field being edited (a proposed
+      // date, a default) is selected whole: typing replaces it instead of
+      // going in front of it.
+      if (!multi && ws.Focus() == h) {
+        w->edit.caret = w->text.size();
+        KeepCaretVisible(ws, h);
+      }
       return 0;
     case kWmKeyDown:
       return multi ? MultiLineKey(ws, h, static_cast<uint8_t>(wp))

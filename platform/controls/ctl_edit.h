@@ -7,8 +7,10 @@
 // the view scrolls horizontally to keep the caret visible, but never while
 // the whole text fits (a caret past its end stands on the last cell, so a
 // text as long as the control is wide shows whole). Select all is
-// EM_SETSEL (0, -1). Setting the text puts the caret at the start and
-// clears the modified mark that the user's changes set.
+// EM_SETSEL (0, -1). Setting the text clears the modified mark that the
+// user's changes set and puts the caret at the start; in the single-line edit
+// that has the focus it selects the new text whole instead, so that typing
+// replaces a value the program proposed there.
 // Multi-line (kEsMultiline, shown read-only): lines separated by CR LF or LF;
 // arrows, PgUp, PgDn, Home and End scroll the view; kEmLineScroll too.
 // Edits never send commands.

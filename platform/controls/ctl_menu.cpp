@@ -11,6 +11,12 @@
 
 namespace plat {
 
+namespace {
+
+constexpr int kMenuFrame = 1;  // cells of frame on each side of a drop-down
+
+}  // namespace
+
 int MenuBarItemCol(const WinSystem& ws, int menu, size_t i) {
   const Menu* m = ws.MenuRec(menu);
   int col = 1;
@@ -81,7 +87,8 @@ int MenuTrack(WinSystem& ws, Hwnd top, int item) {
     const Menu* popup = ws.MenuRec(entry.popup);
     if (!popup || popup->items.empty()) return 0;
     CellRect wc = WindowCells(ws, top);
-    const int col = wc.col + MenuBarItemCol(ws, ws.GetMenu(top), static_cast<size_t>(item)) - 1;
+    // The items' texts under the bar item's, the frame left of them.
+    const int col = wc.col + MenuBarItemCol(ws, ws.GetMenu(top), static_cast<size_t>(item)) - 1 - kMenuFrame;
     int step = 0;
     const int picked = RunPopup(ws, top, entry.popup, col, wc.row + 1, &step);
     if (picked) {
@@ -97,6 +104,11 @@ int MenuTrack(WinSystem& ws, Hwnd top, int item) {
 int PopupMenuTrack(WinSystem& ws, Hwnd owner, int menu, Point screen_px) {
   const int cw = ws.metrics().cell_w, ch = ws.metrics().cell_h;
   return MenuPopupRun(ws, ws.TopLevelOf(owner), menu, screen_px.x / cw, screen_px.y / ch);
+}
+
+int MenuPopupRows(const WinSystem& ws, int menu) {
+  const Menu* m = ws.MenuRec(menu);
+  return (m ? static_cast<int>(m->items.size()) : 0) + 2 * kMenuFrame;
 }
 
 int MenuPopupRun(WinSystem& ws, Hwnd top, int popup_menu, int col, int row) {
@@ -123,10 +135,12 @@ int RunPopup(WinSystem& ws, Hwnd top, int popup_menu, int col, int row, int* bar
   CreateParams p;
   p.kind = WinKind::kTop;
   p.class_name = kMenuPopupClass;
-  p.style = kWsPopup;
+  // Framed (a cell all round), so that it stands apart from what is below.
+  p.style = kWsPopup | kWsBorder;
   p.owner = top;
   // Inside the work area: moved left and up when it would pass the edges.
-  const int cols = static_cast<int>(widest + (nested ? 3 : 2)), rows = static_cast<int>(popup->items.size());
+  const int cols = static_cast<int>(widest + (nested ? 3 : 2)) + 2 * kMenuFrame;
+  const int rows = MenuPopupRows(ws, popup_menu);
   col = std::max(0, std::min(col, ws.metrics().cols - cols));
   row = std::max(0, std::min(row, ws.metrics().rows - rows));
   p.x = col * cw;
@@ -146,7 +160,7 @@ int RunPopup(WinSystem& ws, Hwnd top, int popup_menu, int col, int row, int* bar
         rec->hot_line = line;
         const CellRect at = WindowCells(ws2, h);
         state->nested_open = true;
-        const int sub = RunPopup(ws2, h, it.popup, at.col + at.cols, at.row + line, nullptr);
+        const int sub = RunPopup(ws2, h, it.popup, at.col + at.cols, at.row + kMenuFrame + line, nullptr);
         state->nested_open = false;
         if (sub == 0) return;
         state->picked = sub;
@@ -169,9 +183,15 @@ int RunPopup(WinSystem& ws, Hwnd top, int popup_menu, int col, int row, int* bar
           state->done = true;
         } else if (w == kVkLeft && !state->bar_step) state->done = true;
         return 0;
-      case kWmLButtonDown:
-        pick(PointFromL(l).y / ws2.metrics().cell_h);
+      case kWmLButtonDown: {
+        // The frame's cells pick nothing.
+        const Point at = PointFromL(l);
+        const int cw2 = ws2.metrics().cell_w, ch2 = ws2.metrics().cell_h;
+        const int col2 = at.x / cw2 - kMenuFrame;
+        if (col2 >= 0 && col2 < static_cast<int>(ws2.GetRect(h).w / cw2) - 2 * kMenuFrame)
+          pick(at.y / ch2 - kMenuFrame);
         return 0;
+      }
       case kWmCommand: {  // a scripted pick by id
         int line = -1;
         for (size_t i = 0; i < menu->items.size(); ++i)
@@ -195,6 +215,11 @@ int RunPopup(WinSystem& ws, Hwnd top, int popup_menu, int col, int row, int* bar
   };
   Hwnd h = ws.Create(p);
   if (!h) return 0;
+  KeyRow keys{{"Arriba/Abajo", "opci\xF3n"}};
+  if (bar_step) keys.push_back({"Izq./Der.", "otro men\xFA"});
+  keys.push_back({"Enter", "elegir"});
+  keys.push_back({"Esc", "cerrar"});
+  ws.SetKeyRow(h, std::move(keys));
   Window* rec = ws.Rec(h);
   for (const MenuItem& it : popup->items) {
     std::string line = " " + it.text;

@@ -3,9 +3,10 @@
 // A top-level window's menu is drawn on its frame row: item i's text starts at
 // column 1 + the lengths of the texts before it + 2 per item. Clicking an item
 // with no popup sends COMMAND (id, code 0) to the window; clicking an item
-// with a popup opens it below the item as a modal popup window (class "Menu")
-// whose lines are the popup's items: Up and Down move the highlight, Enter or
-// a click on a line picks, Esc or a click elsewhere dismisses. A pick posts
+// with a popup opens it below the item as a modal popup window (class "Menu"),
+// framed a cell all round, whose lines are the popup's items, the first
+// enabled one highlighted: Up and Down move the highlight, Enter or a click
+// on a line picks, Esc or a click elsewhere dismisses; its key row says so. A pick posts
 // COMMAND (id, 0) to the window once the popup is gone; the focus returns to
 // the window that had it.
 #pragma once
@@ -39,6 +40,8 @@ int MenuTrack(WinSystem& ws, Hwnd top, int item);
 // keys, clicks and scripted picks as a menu bar's popup. Returns the command
 // id chosen, 0 when dismissed; it posts nothing, the caller acts on the id.
 int PopupMenuTrack(WinSystem& ws, Hwnd owner, int menu, Point screen_px);
+// The rows a popup of the menu takes on the screen: its items and its frame.
+int MenuPopupRows(const WinSystem& ws, int menu);
 // The popup of menu popup_menu with its top-left cell at (col, row), owned by
 // top; the id chosen or 0.
 int MenuPopupRun(WinSystem& ws, Hwnd top, int popup_menu, int col, int row);

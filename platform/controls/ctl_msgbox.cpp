@@ -36,10 +36,11 @@ std::vector<std::string> WrapText(std::string_view text, size_t width) {
     }
     out.emplace_back(line);
   };
+  // A line ends at CR LF, LF or a CR alone (a value may hold any of them).
   for (size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == '\n') {
-      size_t end = (i > start && text[i - 1] == '\r') ? i - 1 : i;
-      add(text.substr(start, end - start));
+    if (i == text.size() || text[i] == '\n' || text[i] == '\r') {
+      add(text.substr(start, i - start));
+      if (i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n') ++i;
       start = i + 1;
     }
   }
@@ -197,17 +198,17 @@ MsgAnswer WinMsgBox::Show(const MsgBoxRequest& r) {
 
   // The legend: each button's letter, and what Esc answers; a box with one
   // button names Enter for it (its letter and Esc do the same).
-  std::string legend;
+  KeyRow keys;
   if (answers.size() == 1) {
-    legend = "Enter " + MsgBoxLabel(labels_, answers[0]) + "   Esc ";
+    keys.push_back({"Enter", MsgBoxLabel(labels_, answers[0])});
   } else {
     for (MsgAnswer a : answers) {
       const std::string& label = MsgBoxLabel(labels_, a);
-      if (!label.empty()) legend += std::string(1, label[0]) + " " + label + "   ";
+      if (!label.empty()) keys.push_back({std::string(1, label[0]), label});
     }
-    legend += "Esc ";
   }
-  ws.SetLegend(box, legend + MsgBoxLabel(labels_, st->safe));
+  keys.push_back({"Esc", MsgBoxLabel(labels_, st->safe)});
+  ws.SetKeyRow(box, std::move(keys));
 
   bool disabled_owner = false;
   if (owner && ws.IsEnabled(owner)) {

@@ -1,9 +1,10 @@
 // The window system's message box, behind the message-box interface.
 //
 // Show opens a modal top-level window (class "MsgBox") owned by the request's
-// owner (else the active window): the caption, the text (CR LF or LF lines,
-// long lines wrapped at blanks), and one button per answer of the kind. The
-// owner is disabled while the box is open. Keys: Tab, Left and Right move
+// owner (else the active window): the caption, the text (lines ending in CR
+// LF, LF or a CR alone, every one shown; long lines wrapped at blanks), and
+// one button per answer of the kind. The owner is disabled while the box is
+// open. Keys: Tab, Left and Right move
 // between the buttons, Enter presses the focused one (the first at the
 // start), Esc answers Cancel where offered (OK in an OK-only box), and a
 // button's first letter presses it. A click on a button presses it. In a

@@ -120,6 +120,7 @@ std::string RunFileDialog(WinSystem& ws, const FileDlgRequest& r) {
   Hwnd ok = CreateButton(ws, box, kFileDlgOk, dlg.Cells(cols - 26, rows - 2, 10, 1), r.save ? "Guardar" : "Abrir");
   Hwnd cancel = CreateButton(ws, box, kFileDlgCancel, dlg.Cells(cols - 14, rows - 2, 12, 1), "Cancelar");
   for (Hwnd h : {name_edit, list, combo, ok, cancel}) dlg.Track(h);
+  dlg.SetKeys({{"Tab", "campo"}, {"Enter", "abrir carpeta o aceptar"}, {"Esc", "cancelar"}});
 
   auto refill = [&] {
     ListBoxClear(ws, list);

@@ -33,6 +33,7 @@ std::string RunFolderDialog(WinSystem& ws, const FolderDlgRequest& r) {
   Hwnd ok = CreateButton(ws, box, kFolderDlgOk, dlg.Cells(cols - 26, rows - 2, 10, 1), "Aceptar");
   Hwnd cancel = CreateButton(ws, box, kFolderDlgCancel, dlg.Cells(cols - 14, rows - 2, 12, 1), "Cancelar");
   for (Hwnd h : {list, ok, cancel}) dlg.Track(h);
+  dlg.SetKeys({{"Enter", "abrir carpeta"}, {"Tab", "Aceptar o Cancelar"}, {"Esc", "cancelar"}});
 
   auto refill = [&] {
     ListBoxClear(ws, list);

@@ -8,6 +8,17 @@
 
 namespace plat {
 
+namespace {
+
+// Focuses a control of the dialog; an edit has its text selected, so that
+// typing replaces it.
+void FocusControl(WinSystem& ws, Hwnd h) {
+  ws.SetFocus(h);
+  if (ws.RecOf(h, WinKind::kEdit) && ws.Focus() == h) ws.Send(h, kEmSetSel, 0, -1);
+}
+
+}  // namespace
+
 DlgFrame::DlgFrame(WinSystem& ws, Hwnd owner, std::string_view class_name, std::string_view caption, int cols,
                    int rows)
     : ws_(ws) {
@@ -34,7 +45,7 @@ DlgFrame::DlgFrame(WinSystem& ws, Hwnd owner, std::string_view class_name, std::
   p.proc = [st, self](WinSystem& w2, Hwnd h, uint32_t msg, uint64_t w, int64_t l) -> int64_t {
     switch (msg) {
       case kWmSetFocus:
-        if (!st->controls.empty()) w2.SetFocus(st->controls.front());
+        if (!st->controls.empty()) FocusControl(w2, st->controls.front());
         return 0;
       case kWmCommand:
         if (!st->done && self->on_command) self->on_command(CommandId(w), CommandCode(w));
@@ -55,6 +66,8 @@ DlgFrame::DlgFrame(WinSystem& ws, Hwnd owner, std::string_view class_name, std::
 DlgFrame::~DlgFrame() {
   if (ws_.IsWindow(box_)) ws_.Destroy(box_);
 }
+
+void DlgFrame::SetKeys(KeyRow keys) { ws_.SetKeyRow(box_, std::move(keys)); }
 
 Rect DlgFrame::Cells(int col, int row, int cols, int rows) const {
   const Metrics& mx = ws_.metrics();
@@ -87,9 +100,7 @@ void DlgFrame::Track(Hwnd control) {
         for (size_t step = 1; step < n; ++step) {
           size_t k = (KeyMods(l) & kModShift) ? (i + n - step) % n : (i + step) % n;
           if (w2.AcceptsInput(cs[k])) {
-            w2.SetFocus(cs[k]);
-            // An edit reached by Tab has its text selected: typing replaces it.
-            if (w2.RecOf(cs[k], WinKind::kEdit)) w2.Send(cs[k], kEmSetSel, 0, -1);
+            FocusControl(w2, cs[k]);
             break;
           }
         }
@@ -115,7 +126,7 @@ bool DlgFrame::Run(Hwnd first_focus) {
     disabled_owner = true;
   }
   ws_.Show(box_, ShowCmd::kShow);
-  if (ws_.IsWindow(first_focus)) ws_.SetFocus(first_focus);
+  if (ws_.IsWindow(first_focus)) FocusControl(ws_, first_focus);
   Msg m;
   bool quit = false;
   while (!st_->done && ws_.IsWindow(box_)) {

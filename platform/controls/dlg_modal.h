@@ -5,8 +5,9 @@
 // activation and focus back afterwards, like the message box. Controls added
 // through Track take part in the dialog's keys: Tab and Shift+Tab cycle the
 // focus over those that take input (disabled and hidden ones are passed
-// over; an edit reached so has its text selected), Esc cancels, Enter calls the dialog's enter handler with the focused
-// control. Run pumps messages until Finish is called; a quit (posted again
+// over; an edit reached so, or focused first, has its text selected), Esc
+// cancels, Enter calls the dialog's enter handler with the focused control.
+// Each dialog states its own key row (SetKeys). Run pumps messages until Finish is called; a quit (posted again
 // for the outer loop), a stall or a vanished window ends it as cancelled.
 #pragma once
 
@@ -32,6 +33,8 @@ class DlgFrame {
   Rect Cells(int col, int row, int cols, int rows) const;
   // Takes a child control into the focus cycle and the dialog keys.
   void Track(Hwnd control);
+  // The dialog's key row (key_row.h).
+  void SetKeys(KeyRow keys);
   // Enter on a control (the handler decides; true when it used the key).
   std::function<bool(Hwnd focused)> on_enter;
   // COMMAND from a child (id, code).

@@ -27,6 +27,7 @@ int RunPrintDialog(WinSystem& ws, const PrintDlgRequest& r) {
   Hwnd ok = CreateButton(ws, box, kPrintDlgOk, dlg.Cells(cols - 26, rows - 2, 10, 1), "Aceptar");
   Hwnd cancel = CreateButton(ws, box, kPrintDlgCancel, dlg.Cells(cols - 14, rows - 2, 12, 1), "Cancelar");
   for (Hwnd h : {list, ok, cancel}) dlg.Track(h);
+  dlg.SetKeys({{"Arriba/Abajo", "impresora"}, {"Enter", "aceptar"}, {"Tab", "campo"}, {"Esc", "cancelar"}});
   for (const auto& p : r.printers) ListBoxAdd(ws, list, p);
   ListBoxSetSel(ws, list, r.default_index >= 0 && r.default_index < n ? r.default_index : 0);
 

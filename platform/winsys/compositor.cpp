@@ -141,6 +141,14 @@ void PaintTop(const WinSystem& ws, Hwnd h, CellGrid& grid) {
   }
   CellRect client = ClientCells(ws, h);
   CellRect clip = Intersect(screen, client);
+  // A window of lines with a border and no caption (a drop-down menu) is
+  // framed a cell all round, its lines inside the frame.
+  const bool boxed = (w->style & kWsBorder) && ws.FrameTop(h) == 0 && client.cols > 2 && client.rows > 2;
+  if (boxed) {
+    grid.Fill(client, ' ', kAttrReverse, clip);
+    client = {client.col + 1, client.row + 1, client.cols - 2, client.rows - 2};
+    clip = Intersect(screen, client);
+  }
   for (size_t i = 0; i < w->lines.size(); ++i) {
     int row = client.row + static_cast<int>(i);
     uint8_t attr = static_cast<int>(i) == w->hot_line ? kAttrReverse : kAttrNormal;
@@ -187,8 +195,13 @@ CellGrid Compose(const WinSystem& ws) {
         covered = covered || (c.row + c.rows >= grid.rows() && c.rows > 0);
       }
     }
-    if (!legend.empty() && !covered) {
-      const CellRect row{0, grid.rows() - 1, grid.cols(), 1};
+    const CellRect row{0, grid.rows() - 1, grid.cols(), 1};
+    if (ws.AreaTooSmall()) {
+      // A terminal too small for the windows says so, over whatever reaches
+      // its last row, rather than cutting them off without a word.
+      grid.Fill(row, ' ', kAttrReverse, grid.bounds());
+      grid.Text(1, row.row, ws.small_notice(), kAttrReverse, row);
+    } else if (!legend.empty() && !covered) {
       grid.Fill(row, ' ', kAttrDim, grid.bounds());
       grid.Text(1, row.row, legend, kAttrDim, row);
     }

@@ -8,9 +8,13 @@
 // an attribute (reverse video for captions, menus, selections and pushed
 // buttons) and a foreground and background colour (cell_color.h; the
 // terminal's own colours unless a control has colours of its own, as list
-// views and banners do). Snapshot() gives the text, one line per row with
-// trailing blanks removed; AttrSnapshot() and ColorSnapshot() the attributes
-// and colours in the same shape.
+// views and banners do). A window of lines with a border and no caption (a
+// drop-down menu) is framed a cell all round. On the terminal desk the last
+// row shows the active window's key row, or, on a terminal smaller than the
+// program's minimum, the notice that says how large it must be.
+// Snapshot() gives the text, one line per row with trailing blanks removed;
+// AttrSnapshot() and ColorSnapshot() the attributes and colours in the same
+// shape.
 #pragma once
 
 #include <cstdint>

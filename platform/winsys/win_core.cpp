@@ -57,14 +57,30 @@ void WinSystem::SetWorkArea(int cols, int rows) {
   DeskRelay();
 }
 
-void WinSystem::SetLegend(Hwnd h, std::string_view text) {
-  if (Window* w = Rec(h); w && w->kind == WinKind::kTop) w->legend = std::string(text);
+void WinSystem::SetKeyRow(Hwnd h, KeyRow row) {
+  if (Window* w = Rec(h); w && w->kind == WinKind::kTop) w->key_row = std::move(row);
 }
 
-std::string WinSystem::LegendOf(Hwnd h) const {
-  for (const Window* w = Rec(TopLevelOf(h)); w; w = Rec(w->owner))
-    if (!w->legend.empty()) return w->legend;
-  return {};
+void WinSystem::SetLegend(Hwnd h, std::string_view text) {
+  SetKeyRow(h, text.empty() ? KeyRow{} : KeyRow{KeyHint{std::string(text), {}, 0}});
+}
+
+const KeyRow& WinSystem::KeyRowOf(Hwnd h) const {
+  static const KeyRow kNone;
+  const Window* w = Rec(TopLevelOf(h));
+  return w ? w->key_row : kNone;
+}
+
+std::string WinSystem::LegendOf(Hwnd h) const { return KeyRowText(KeyRowOf(h), metrics_.cols - 2); }
+
+void WinSystem::SetMinimumArea(int cols, int rows, std::string notice) {
+  min_cols_ = std::max(cols, 0);
+  min_rows_ = std::max(rows, 0);
+  small_notice_ = std::move(notice);
+}
+
+bool WinSystem::AreaTooSmall() const {
+  return desk_ && (metrics_.cols < min_cols_ || metrics_.rows < min_rows_);
 }
 
 void WinSystem::SetTerminalDesk(bool on) {

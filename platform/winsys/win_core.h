@@ -41,6 +41,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/winsys/key_row.h"
 #include "platform/winsys/win_frontend.h"
 #include "platform/winsys/win_messages.h"
 #include "platform/winsys/win_window.h"
@@ -129,6 +130,13 @@ class WinSystem {
   // The rectangle a top-level window lands on with the desk (r unchanged
   // without it).
   Rect DeskFit(Hwnd h, Rect r) const;
+  // The smallest work area the program's windows fit in, and the notice
+  // that says so: on the terminal desk a smaller terminal shows the notice
+  // on its last row, in place of the key row, until it is large enough (the
+  // windows stay where the desk put them). 0 x 0 (the default): no minimum.
+  void SetMinimumArea(int cols, int rows, std::string notice);
+  bool AreaTooSmall() const;
+  const std::string& small_notice() const { return small_notice_; }
   // Runs when a loop waits and no input can come; see the header comment.
   void SetStallHandler(StallHandler handler) { stall_ = std::move(handler); }
   bool stalled() const { return stalled_; }
@@ -165,12 +173,17 @@ class WinSystem {
   void BringChildToTop(Hwnd child);
 
   void SetText(Hwnd h, std::string_view text);
-  // A top-level window's legend: one line of the keys that apply in it. On
-  // the terminal desk the active window's legend (else its owner's) is shown
-  // on the terminal's last row, which windows that fit above it leave free.
+  // A top-level window's key row (key_row.h): the keys that work in it and
+  // what they do there. On the terminal desk the active window's row is
+  // shown on the terminal's last row, which windows that fit above it leave
+  // free; a window without a row of its own shows none (never the keys of
+  // the window behind it). SetLegend gives a row of one ready-made text.
+  void SetKeyRow(Hwnd h, KeyRow row);
   void SetLegend(Hwnd h, std::string_view text);
-  // The legend that applies while the window is active: its own, else the
-  // nearest owner's; empty when none has one.
+  // The row of the window's top-level window, and that row as the last row
+  // draws it: laid out in the terminal's columns less a blank on each side;
+  // empty when the window has no row.
+  const KeyRow& KeyRowOf(Hwnd h) const;
   std::string LegendOf(Hwnd h) const;
   std::string GetText(Hwnd h) const;
 
@@ -356,6 +369,9 @@ class WinSystem {
   StallHandler stall_;
   bool stalled_ = false;
   bool desk_ = false;
+  int min_cols_ = 0;
+  int min_rows_ = 0;
+  std::string small_notice_;
   void DeskRelay();
   void DeskRelayChildren(Hwnd h, Rect before, Rect after);
   Rect DeskAnchor(Rect r, Rect before, Rect after) const;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/winsys/key_row.h"
 #include "platform/winsys/win_types.h"
 
 namespace plat {
@@ -98,7 +99,7 @@ struct Window {
   // system's choice): centred over their owner on the terminal desk.
   bool default_x = false;
   bool default_y = false;
-  std::string legend;  // top-level windows: the keys that apply in them, one line
+  KeyRow key_row;  // top-level windows: the keys that work in them (key_row.h)
   Rect design;  // top-level windows: the rectangle last asked for (made with, moved to)
   bool focus_told = false;  // has been sent SETFOCUS for the current focus
   WndProc proc;

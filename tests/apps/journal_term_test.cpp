@@ -347,10 +347,10 @@ TEST_F(PelmoraJournalTermTest, AccountsPickedFromTheListMakeABalancedEntry) {
     EXPECT_TRUE(Shows(pane, "Operación predefinida")) << "the field's other windows";
     pane.Keys("Down");
     pane.Keys("Enter");
-    // Every account of the chart, by code and name; the 17th is the bank's.
+    // Every account of the chart, by code and name, the first highlighted
+    // (the field is empty); the 17th is the bank's.
     ASSERT_TRUE(Shows(pane, "57200001  Banco Norte, c/c"));
     EXPECT_TRUE(Shows(pane, "10000000  Capital social"));
-    pane.Keys("Up");
     for (int i = 0; i < 16; ++i) pane.Keys("Down");
     pane.Keys("Enter");
     ASSERT_TRUE(Gone(pane, "Capital social")) << "the list closes";
@@ -383,7 +383,6 @@ TEST_F(PelmoraJournalTermTest, AccountsPickedFromTheListMakeABalancedEntry) {
     pane.Keys("Enter");
     ASSERT_TRUE(Shows(pane, "10000000  Capital social"));
     // The 24th, below the list's last row at 80x25: the list scrolls to it.
-    pane.Keys("Up");
     for (int i = 0; i < 23; ++i) pane.Keys("Down");
     pane.Keys("Enter");
     ASSERT_TRUE(Shows(pane, "Cuenta: Ventas de mercaderías"));

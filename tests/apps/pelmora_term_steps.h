@@ -13,13 +13,14 @@ namespace eng::test::plterm {
 inline constexpr const char* kMenuBar = "Procesos  Ficheros  Informes  Transacciones  Ayuda";
 
 // Once the menu bar shows, opens Ficheros (`item` shows when it is open),
-// clicks its item on menu row `row` and waits for `shows`.
+// clicks its item number `row` (from 1; the menu's frame is the row above
+// the first) and waits for `shows`.
 inline ::testing::AssertionResult OpenFicheros(TmuxPane& pane, const std::string& item, int row,
                                                const std::string& shows) {
   if (auto r = Shows(pane, kMenuBar); !r) return r;
   pane.Click(12, 0);
   if (auto r = Shows(pane, item); !r) return r;
-  pane.Click(13, row);
+  pane.Click(13, row + 1);
   return Shows(pane, shows);
 }
 

@@ -381,6 +381,11 @@ TEST_F(ProgramRunTest, FailuresBecomeTheExitCode) {
     if (c.exit_code > 121) {
       EXPECT_EQ(r.err.find(LowerName(c.program) + ": Error "), 0u) << "shown first: " << r.err;
     }
+    // A definitions folder is named as it is on disk, not as it was looked for.
+    if (c.remove == "apps/PLDICC.DAT") {
+      EXPECT_NE(r.err.find("PLDICC.DAT[" + fs::canonical(work / ".." / "apps").string() + "]"), std::string::npos)
+          << r.err;
+    }
     // A start that failed opened no session; a run that failed closed it.
     std::string prefix = c.program == "Pelmora" ? "PL" : "TR";
     if (fs::exists(work / (prefix + "FSTAT.DAT"))) {

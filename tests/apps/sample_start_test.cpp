@@ -1,7 +1,8 @@
 // Both programs' start-up in-process on a copy of their sample application
-// (its work folder current): the dictionary found through "..\APPS", the
-// configuration files, the data folder's start file, "RLV=1" and the
-// session left open until the end of the run.
+// (its work folder current): the dictionary found through "..\APPS" (the
+// folder named as it is on disk, "apps"), the configuration files, the data
+// folder's start file, "RLV=1" and the session left open until the end of
+// the run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,8 @@
 #include "core/expr/exp_eval.h"
 #include "core/messages/msg_box.h"
 #include "core/start/hooks.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
 #include "core/store/var_store.h"
 #include "data/dict/dict_query.h"
 #include "data/records/app_start.h"
@@ -62,6 +65,9 @@ TEST_F(SampleStartTest, PelmoraStartsOnItsSample) {
   EXPECT_EQ(Eval("FAPE$"), "20240101") << "the data folder's start file";
   EXPECT_EQ(Eval("RLV"), "1");
   EXPECT_EQ(pelmora::AcAccountCodeLength(), 8);
+  // The definitions folder is looked for as "..\APPS" and named as it is on
+  // disk, so that messages and the About box name what the user finds.
+  EXPECT_EQ(DynStrGet(sl::kSettings, sl::kAppFolder).str(), (work_.parent_path() / "apps").string());
   EXPECT_EQ(TempFolderTest::Get((work_ / "PLFSTAT.DAT").string()), "1");
   EXPECT_EQ(SessionStateCheck(0), kOk);
   EXPECT_EQ(AppShutdown(pelmora::Head().phase, kOk), kOk);

@@ -191,8 +191,8 @@ TEST_P(ScreensTermTest, HelpAndTheAboutBox) {
   pane.Keys("Down");
   pane.Keys("Enter");
   ASSERT_TRUE(Shows(pane, "Albaranes de venta  |"));
-  EXPECT_TRUE(RowStarts(pane, static_cast<size_t>(size.rows - 1),
-                        " F1 ayuda  F9/F8 insertar/borrar l\xC3\xADnea  F10/F11 anular documento  Esc salir"));
+  EXPECT_NE(Row(pane, static_cast<size_t>(size.rows - 1)).find("F10/F11 anular documento"), std::string::npos)
+      << pane.Pane();
 }
 
 // Before: Esc dropped what was typed in a field without a word, and a
@@ -211,8 +211,13 @@ TEST_P(ScreensTermTest, EscAsksBeforeDroppingTypedTextAndQuestionsTakeTheSafeAns
   const size_t last = static_cast<size_t>(size.rows - 1);
   EXPECT_TRUE(RowStarts(pane, last, " F1 ayuda   F10 men\xC3\xBA   Esc salir"));
   ASSERT_TRUE(OpenChartOfAccounts(pane));
-  EXPECT_TRUE(RowStarts(pane, last, " F1 ayuda  Re"));
-  EXPECT_NE(Row(pane, last).find("F9 alta  F8 borrar  F10 limpiar  Esc salir"), std::string::npos) << pane.Pane();
+  EXPECT_TRUE(RowStarts(pane, last, size.cols == 80 ? " Enter siguiente campo   Ctrl+Fin grabar"
+                                                     : " F1 ayuda   Enter siguiente campo   Ctrl+Fin grabar"));
+  // The keys every user needs stay on a narrow terminal, the others give way.
+  EXPECT_NE(Row(pane, last).find(size.cols == 80 ? "F9 alta   F10 limpiar   Esc salir"
+                                                 : "F9 alta   F8 borrar   F10 limpiar   Esc salir"),
+            std::string::npos)
+      << pane.Pane();
   // The empty fields are drawn underlined.
   EXPECT_NE(pane.PaneWithAttributes().find("\x1b[4m"), std::string::npos) << "no underlined cell";
 

@@ -74,7 +74,7 @@ TEST_F(ScriptTermTest, WinMenuAndTheProgressWindowInATerminal) {
   ASSERT_TRUE(Shows(pane, "Preparando"));
   ASSERT_TRUE(Shows(pane, "[ Balance  ]"));
   EXPECT_NE(pane.Pane().find("[  Diario  ]"), std::string::npos) << pane.Pane();
-  pane.Keys("Up Down Enter");  // the first button, then the one below it
+  pane.Keys("Down Enter");  // from the first button, highlighted at the start, to the one below it
   ASSERT_TRUE(Shows(pane, "Elegido 2"));
   EXPECT_TRUE(Gone(pane, "Preparando")) << "the progress window closed";
   pane.Keys("Enter");

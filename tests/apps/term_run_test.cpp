@@ -24,7 +24,7 @@ struct ProgramCase {
   const char* exe;
   const char* bar;
   const char* first_item;   // the first item of the first pop-up: the demo procedure
-  int summary_row;          // the pop-up line of the summary procedure
+  int summary_row;          // the screen row of the summary procedure's line (below the pop-up's frame)
   const char* summary;      // what the summary shows after the demo
 };
 
@@ -131,9 +131,9 @@ TEST_F(TermTest, TheRecoveryQuestionIsAskedOnTheScreen) {
 INSTANTIATE_TEST_SUITE_P(
     Programs, TermRunTest,
     ::testing::Values(ProgramCase{"Pelmora", PELMORA_EXE, "Procesos  Ficheros  Informes  Transacciones  Ayuda",
-                                  "Cuadro de amortizaci\xC3\xB3n y plan de cuentas", 3, "Cuentas en el plan: 6"},
+                                  "Cuadro de amortizaci\xC3\xB3n y plan de cuentas", 4, "Cuentas en el plan: 6"},
                       ProgramCase{"Truvesca", TRUVESCA_EXE, "Procesos  Ficheros  Informes  Transacciones  Ayuda",
-                                  "Factura y albaranes de muestra", 2, "Clientes: 2"}),
+                                  "Factura y albaranes de muestra", 3, "Clientes: 2"}),
     [](const ::testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.title); });
 
 }  // namespace

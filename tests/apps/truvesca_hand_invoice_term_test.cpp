@@ -218,12 +218,13 @@ TEST_F(TruvescaHandInvoiceTermTest, ANoteTakesItsCustomerAndItsItemsFromLists) {
   pane.Keys("End BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace");
   pane.Literal("20240226");
   pane.Keys("Tab");
-  // 0 is no customer: Enter lists them all; the fourth is picked.
+  // 0 is no customer: Enter lists them all, the first highlighted; the
+  // fourth is picked.
   pane.Literal("0");
   pane.Keys("Enter");
   ASSERT_TRUE(Shows(pane, "32  Almacenes Vega"));
   EXPECT_TRUE(Shows(pane, "21  Talleres Ruiz"));
-  pane.Keys("Up Down Down Down Enter");
+  pane.Keys("Down Down Down Enter");
   ASSERT_TRUE(Gone(pane, "Almacenes Vega"));
   ASSERT_TRUE(Shows(pane, "Cliente        24 Ferreter\xC3\xAD" "a Almud\xC3\xA9var"));
   pane.Keys("Tab");
@@ -246,16 +247,17 @@ TEST_F(TruvescaHandInvoiceTermTest, ANoteTakesItsCustomerAndItsItemsFromLists) {
   ASSERT_TRUE(Shows(pane, "CEMENTO  Cemento gris 25 kg  6,50"));
   EXPECT_TRUE(Shows(pane, "CAFE  Caf\xC3\xA9 molido 250 g  1,99"));
   EXPECT_EQ(pane.Pane().find("TORNILLOS"), std::string::npos) << pane.Pane();
-  pane.Keys("Up Down Enter");
+  pane.Keys("Down Enter");
   ASSERT_TRUE(Gone(pane, "Cemento gris"));
   ASSERT_TRUE(Shows(pane, "CEMENTO"));
   amounts("10", "6.50");
-  // "X" begins none: all nine are listed; the last is picked.
+  // "X" begins none: all nine are listed; the last is picked (Up from the
+  // first goes round to it).
   pane.Literal("X");
   pane.Keys("Enter");
   ASSERT_TRUE(Shows(pane, "TORNILLOS  Tornillos de 4 mm  0,15"));
   EXPECT_TRUE(Shows(pane, "AGUA  Agua mineral 1,5 l  0,35"));
-  pane.Keys("Down Enter");
+  pane.Keys("Up Enter");
   ASSERT_TRUE(Gone(pane, "Tornillos de 4 mm"));
   amounts("100", "0.15");
   ASSERT_TRUE(Shows(pane, "Total 96,80"));

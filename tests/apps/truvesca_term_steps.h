@@ -103,13 +103,13 @@ struct Note {
 };
 
 // Types a new note in the delivery note window (waiting for a key): its
-// number, its header (the date replacing today's), then its lines; past a
-// line's last field the cursor goes to the next line. Not saved.
+// number, its header (the date typed over today's, which the field proposes
+// selected), then its lines; past a line's last field the cursor goes to the
+// next line. Not saved.
 inline ::testing::AssertionResult TypeNote(TmuxPane& pane, const Note& note) {
   pane.Literal(note.number);
   pane.Keys("Tab");
   if (auto r = Shows(pane, "Nueva alta"); !r) return r;
-  pane.Keys("End BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace");
   for (const char* value : {note.date, note.customer, note.pay, note.vat}) {
     pane.Literal(value);
     pane.Keys("Tab");

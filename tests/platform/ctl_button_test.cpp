@@ -186,12 +186,19 @@ TEST_F(MenuBar, APopupIsDrawnBelowItsItemAndPicksByClick) {
     if (checked) return;
     checked = true;
     CellGrid g = Compose(s);
-    EXPECT_EQ(g.Row(1), " Abrir") << g.Snapshot() << DumpWindows(s);
-    EXPECT_EQ(g.Row(2), " Cerrar");
-    EXPECT_EQ(g.Row(3), " Salir");
-    EXPECT_EQ(g.at(1, 1).attr, kAttrReverse);  // the first item is highlighted
+    // Framed a cell all round, the texts under the item's.
+    EXPECT_EQ(g.Row(2), "  Abrir") << g.Snapshot() << DumpWindows(s);
+    EXPECT_EQ(g.Row(3), "  Cerrar");
+    EXPECT_EQ(g.Row(4), "  Salir");
+    // The frame's cells (top, sides, bottom) and the highlighted first item
+    // are reversed; the other items and what lies beside the menu are not.
+    for (auto [col, row] : {std::pair{0, 1}, {9, 1}, {0, 3}, {9, 3}, {0, 5}, {9, 5}, {1, 2}, {8, 2}})
+      EXPECT_EQ(g.at(col, row).attr, kAttrReverse) << col << "," << row;
+    for (auto [col, row] : {std::pair{1, 3}, {8, 4}, {10, 3}})
+      EXPECT_NE(g.at(col, row).attr, kAttrReverse) << col << "," << row;
+    EXPECT_EQ(s.LegendOf(s.Active()), "Arriba/Abajo opci\xF3n   Izq./Der. otro men\xFA   Enter elegir   Esc cerrar");
   });
-  d.Run(Script().ClickCell(2, 0).Wait(20).ClickCell(3, 3));  // the timer falls inside the wait
+  d.Run(Script().ClickCell(2, 0).Wait(20).ClickCell(0, 4).ClickCell(3, 4));  // the frame picks nothing
   ws.Pump();
   EXPECT_TRUE(checked);
   EXPECT_EQ(Log(), "e:KILLFOCUS, e:SETFOCUS, form:COMMAND 1503/0");

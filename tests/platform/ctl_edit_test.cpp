@@ -1,5 +1,7 @@
 // Edit controls: editing keys, styles, limits and horizontal scrolling,
 // checked on the text, the caret and the drawn cells.
+#include <vector>
+
 #include "platform/winsys/compositor.h"
 #include "tests/platform/win_fixture.h"
 
@@ -102,16 +104,49 @@ TEST_F(EditTest, SelectAllThenTypeReplacesEverything) {
   EXPECT_EQ(ws.Send(e, kEmGetSel), int64_t{1} | (int64_t{1} << 16));
 }
 
-TEST_F(EditTest, SettingTheTextPutsTheCaretAtTheStartAndIgnoresTheLimit) {
+TEST_F(EditTest, SettingTheTextSelectsItInTheFocusedEditAndIgnoresTheLimit) {
   Hwnd e = CreateEdit(ws, top, 2001, {12, 24, 120, 24});
+  Hwnd other = CreateEdit(ws, top, 2002, {12, 48, 120, 24});
   ws.Send(e, kEmLimitText, 2);
   ws.SetFocus(e);
   Drive(Script().Type("ab"));
   ws.SetText(e, "longer");
   EXPECT_EQ(ws.GetText(e), "longer");
-  EXPECT_EQ(ws.Rec(e)->edit.caret, 0u);
+  EXPECT_EQ(ws.Send(e, kEmGetSel), int64_t{0} | (int64_t{6} << 16));  // the whole text selected
+  ws.SetText(other, "12-12-26");
+  EXPECT_EQ(ws.Send(other, kEmGetSel), 0);  // without the focus: the caret at the start, nothing selected
   Drive(Script().Key("End").Key("Backspace").Type("xy"));
   EXPECT_EQ(ws.GetText(e), "longe");  // over the limit: nothing more fits
+}
+
+// A value the program proposes in the field being edited (today's date in a
+// new document) is replaced by typing; the arrows, Home and End leave the
+// selection and edit it as usual.
+TEST_F(EditTest, AProposedValueIsReplacedByTypingOrEditedAfterAMove) {
+  struct Case {
+    std::vector<const char*> keys;  // after the value is set
+    const char* typed;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{}, "20240226", "20240226"},
+      {{"Home"}, "1", "112-12-26"},
+      {{"End"}, "7", "12-12-267"},
+      {{"End", "Backspace", "Backspace"}, "24", "12-12-24"},
+      {{"Left"}, "x", "12-12-2x6"},
+      {{"Right"}, "x", "12-12-26x"},
+      {{"Backspace"}, "5", "5"},
+  };
+  Hwnd e = CreateEdit(ws, top, 2001, {12, 24, 120, 24});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ws.SetFocus(e);
+    ws.SetText(e, "12-12-26");
+    Script s;
+    for (const char* k : c.keys) s.Key(k);
+    Drive(s.Type(c.typed));
+    EXPECT_EQ(ws.GetText(e), c.text);
+  }
 }
 
 TEST_F(EditTest, TheCaretIsDrawnOnlyInTheFocusedEdit) {

@@ -1,5 +1,9 @@
 // The window system's message box: buttons per kind, answers from keys,
 // clicks and the script, the owner disabled meanwhile, the focus given back.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/winsys/compositor.h"
 #include "tests/platform/win_fixture.h"
 
@@ -165,6 +169,25 @@ TEST_F(MsgBoxTest, LongTextsAreWrappedAtBlanks) {
   EXPECT_NE(snap.find("   " + std::string(30, 'a') + "\n"), std::string::npos) << snap;
   EXPECT_NE(snap.find(std::string(60, 'b')), std::string::npos);
   EXPECT_NE(snap.find("  fin\n"), std::string::npos);
+}
+
+// A value may end its lines in CR LF, LF or a CR alone (a field typed on
+// another system): the box shows every line, each on a row of its own.
+TEST_F(MsgBoxTest, EveryLineOfTheTextShowsWhateverEndsIt) {
+  const char* texts[] = {"Calle Mayor 1\r\nZaragoza\r\nEspa\xF1" "a", "Calle Mayor 1\nZaragoza\nEspa\xF1" "a",
+                         "Calle Mayor 1\rZaragoza\rEspa\xF1" "a", "Calle Mayor 1\r\nZaragoza\rEspa\xF1" "a\n"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    std::vector<std::string> shown;
+    WhileOpen([&] {
+      for (Hwnd c : ws.Children(ws.Active()))
+        if (ws.Rec(c)->kind == WinKind::kStatic) shown.push_back(ws.GetText(c));
+    });
+    d.Run("wait 20ms\nkey Enter");
+    Ask(0, text, "Cliente");
+    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + std::min<size_t>(3, shown.size())),
+              (std::vector<std::string>{"Calle Mayor 1", "Zaragoza", "Espa\xF1" "a"}));
+  }
 }
 
 TEST_F(MsgBoxTest, WithoutAnOwnerTheBoxIsOwnedByTheActiveWindow) {

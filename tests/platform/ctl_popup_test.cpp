@@ -49,10 +49,11 @@ TEST_F(PopupMenuTest, EscAndAClickOutsideDismiss) {
 }
 
 TEST_F(PopupMenuTest, ClickAndScriptedPickChoose) {
-  // The popup's top-left cell is the point's cell: (10, 2); its second row is Pegar (disabled).
-  d.Run("click cell=11,2\n");
+  // The popup's top-left cell is the point's cell: (10, 2), its frame; the
+  // items from (11, 3), the second one Pegar (disabled).
+  d.Run("click cell=12,3\n");
   EXPECT_EQ(Track({120, 48}), 1700);
-  d.Run("click cell=11,3\nmenu id=1702\n");  // the disabled row does nothing
+  d.Run("click cell=12,4\nclick cell=10,3\nclick cell=12,2\nmenu id=1702\n");  // a disabled row, the frame
   EXPECT_EQ(Track({120, 48}), 1702);
 }
 
@@ -74,9 +75,10 @@ TEST_F(PopupMenuTest, NearTheEdgesItStaysInsideTheWorkArea) {
   });
   d.Run("wait 20ms\nkey Esc\n");
   EXPECT_EQ(Track({959, 599}), 0);
-  // 8 columns (the longest text and a blank each side) by 3 rows, in the corner of 80 x 25.
-  EXPECT_EQ(seen_rect, (Rect{72 * 12, 22 * 24, 8 * 12, 3 * 24}));
-  EXPECT_NE(seen.find(" Copiar"), std::string::npos) << seen;
+  // 10 columns (the longest text, a blank each side and the frame) by 5 rows
+  // (the items and the frame), in the corner of 80 x 25.
+  EXPECT_EQ(seen_rect, (Rect{70 * 12, 20 * 24, 10 * 12, 5 * 24}));
+  EXPECT_NE(seen.find("  Copiar"), std::string::npos) << seen;
 }
 
 }  // namespace

@@ -162,7 +162,8 @@ click id=3100
             "         [Aceptar ]  [Cancelar]|\n"
             "|\n"
             "|\n");
-  EXPECT_EQ(g.at(29, 11).attr, kAttrBold);  // the focused button
+  EXPECT_EQ(g.at(29, 11).attr, kAttrReverse);  // the focused button stands out
+  EXPECT_EQ(g.at(41, 11).attr, kAttrNormal);   // from the one beside it
 
   ASSERT_EQ(d.msgbox().log().size(), 2u);
   EXPECT_EQ(d.msgbox().log()[0].text, "Falta el importe");

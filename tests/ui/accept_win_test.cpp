@@ -25,6 +25,7 @@
 #include "ui/screens/screen_actions.h"
 #include "ui/screens/screen_table.h"
 #include "ui/windows/action_codes.h"
+#include "ui/windows/key_rows.h"
 
 namespace eng::test {
 namespace {
@@ -226,6 +227,46 @@ TEST_F(AcceptTest, ConfirmedFormHandsBackValuesFilterAndRemembersThem) {
   Run initial = Accept("'Nombre:':'A10':NOM$:'LUIS','Ciudad:':'A8':CITY{1}==");
   EXPECT_EQ(initial.values, "'LUIS','MADRID'");
   ExpectNoFormLeft();
+}
+
+// A form's key row says what Enter does there, and Enter does it: a form of
+// one field accepts, in a form of more it goes on to the next field (the
+// last one accepts); Ctrl+End accepts from any field. A value the form
+// proposes (remembered, or its initial value) is selected when its field
+// takes the focus, so typing replaces it.
+TEST_F(AcceptTest, AFormsKeyRowSaysWhatEnterDoesThere) {
+  const plat::KeyRow one = WinKeyRow(WinKeys::kFormOne), more = WinKeyRow(WinKeys::kForm);
+  ASSERT_NE(one, more);
+  EXPECT_EQ(plat::KeyRowText(one, 78), "F1 ayuda   Enter aceptar   Esc cancelar");
+  EXPECT_EQ(plat::KeyRowText(more, 78), "F1 ayuda   Enter siguiente campo   Ctrl+Fin aceptar   Esc cancelar");
+  struct Case {
+    const char* definition;
+    const plat::KeyRow* row;
+    const char* keys;  // typed into the form
+    Status status;
+    const char* values;
+  };
+  const Case cases[] = {
+      {"'Nombre:':'A10':NOM$:'LUIS'", &one, "type \"ANA\"\nkey Enter\n", kOk, "'ANA'"},
+      {kForm, &more, "type \"ANA\"\nkey Enter\nexpect focus id=2001\nkey Esc\n", kStCancelled, ""},
+      {kForm, &more, "type \"ANA\"\nkey Ctrl+End\n", kOk, "'ANA',''"},
+      {"'Nombre:':'A10':NOM$:'LUIS','Ciudad:':'A8':CITY{1}==:'TOLEDO'", &more,
+       "type \"ANA\"\nkey Enter\ntype \"SORIA\"\nkey Enter\n", kOk, "'ANA','SORIA'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ASSERT_EQ(AcceptWinCreate(StrOf("Datos"), StrOf(c.definition), 0, plat::kNoWindow, nullptr), kOk);
+    EXPECT_EQ(d.ws().KeyRowOf(WinTop()), *c.row);
+    ScreenClose(-1);
+    WinDestroy(WinTop());
+    d.Run(c.keys);
+    Run run = Accept(c.definition);
+    EXPECT_EQ(stall, "");
+    EXPECT_TRUE(d.input().failures().empty()) << ::testing::PrintToString(d.input().failures());
+    EXPECT_EQ(run.r.status, c.status);
+    EXPECT_EQ(run.values, c.values);
+    ExpectNoFormLeft();
+  }
 }
 
 TEST_F(AcceptTest, CancelledFormsLeaveTheRememberedValues) {

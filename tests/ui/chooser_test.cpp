@@ -9,9 +9,12 @@
 #include "core/files/streams.h"
 #include "core/start/cmd_line.h"
 #include "core/store/sys_vars.h"
+#include "platform/controls/ctl_edit.h"
 #include "platform/controls/ctl_list.h"
+#include "platform/winsys/win_layout.h"
 #include "tests/ui/screen_fixture.h"
 #include "ui/screens/screen_actions.h"
+#include "ui/windows/key_rows.h"
 
 namespace eng::test {
 namespace {
@@ -46,11 +49,14 @@ TEST_F(ChooserTest, AChoiceLeavesThePopupForItsCallerAndEscTakesItAway) {
       {"list: Down twice, Enter", kListPopup, plat::Script().Key("Down").Key("Down").Key("Enter"), 3},
       {"list: a double click on the third row", kListPopup, plat::Script().DblClickCell(2, 3), 3},
       {"buttons: a click on the fourth", kChoiceOwnPopup, plat::Script().Click(1503), 4},
-      {"buttons: Down highlights the last", kChoiceOwnPopup, plat::Script().Key("Down").Key("Enter"), 4},
-      {"buttons: Up highlights the first", kChoiceOwnPopup, plat::Script().Key("Up").Key("Enter"), 1},
-      {"buttons: Down wraps from the last", kChoiceOwnPopup, plat::Script().Key("Down").Key("Down").Key("Enter"), 1},
-      {"buttons: Up wraps from the first", kChoiceOwnPopup, plat::Script().Key("Up").Key("Up").Key("Enter"), 4},
-      {"buttons: Up, Down, Down", kChoiceOwnPopup, plat::Script().Key("Up").Key("Down").Key("Down").Key("Enter"), 3},
+      // The buttons open with the first highlighted: Enter picks it at once,
+      // Down goes to the second.
+      {"buttons: Enter at once", kChoiceOwnPopup, plat::Script().Key("Enter"), 1},
+      {"buttons: Down goes to the second", kChoiceOwnPopup, plat::Script().Key("Down").Key("Enter"), 2},
+      {"buttons: Up wraps from the first", kChoiceOwnPopup, plat::Script().Key("Up").Key("Enter"), 4},
+      {"buttons: Down wraps from the last", kChoiceOwnPopup,
+       plat::Script().Key("Down").Key("Down").Key("Down").Key("Down").Key("Enter"), 1},
+      {"buttons: Up, Down, Down", kChoiceOwnPopup, plat::Script().Key("Up").Key("Down").Key("Down").Key("Enter"), 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -74,11 +80,61 @@ TEST_F(ChooserTest, AChoiceLeavesThePopupForItsCallerAndEscTakesItAway) {
     EXPECT_EQ(WinTop(), plat::kNoWindow);
     EXPECT_TRUE(ws.TopLevels().empty());
   }
-  // Enter with no button highlighted chooses nothing; the close box cancels.
-  d.Run(plat::Script().Key("Enter").Close());
+  // The close box cancels.
+  d.Run(plat::Script().Close());
   EXPECT_EQ(ChoiceSelect(StrOf("Elegir"), StrOf("Uno,Dos"), kChoiceOwnPopup), 0);
   EXPECT_TRUE(ws.TopLevels().empty());
   EXPECT_EQ(stall, "");
+}
+
+// Opened from a field (the focused edit), the chooser starts on the item
+// that stands for the field's value: the item's text is the value, or the
+// value followed by a blank and more ("57200001  Banco Norte" for
+// 57200001); else on the first. The item is highlighted where it shows (the
+// button drawn reversed, the list's row selected), Enter picks it, and the
+// popup's key row is a list's own, not the form's behind it.
+TEST_F(ChooserTest, FromAFieldItStartsOnTheFieldsValue) {
+  plat::WinSystem& ws = d.ws();
+  const plat::Hwnd form = WinCreateKind(5, 0, StrOf("Diario"), 0, 40, 8, {});
+  WinShowTop(-1);
+  const plat::Hwnd edit = plat::CreateEdit(ws, form, 2001, {12, 24, 120, 24});
+  constexpr const char* kAccounts = "'10000000  Capital social','57200001  Banco Norte','57200002  Banco Sur'";
+  struct Case {
+    const char* value;
+    const char* items;
+    uint16_t flags;
+    uint16_t answer;
+  };
+  const Case cases[] = {
+      {"57200001", kAccounts, kChoiceOwnPopup, 2},
+      {"57200001", kAccounts, kListPopup, 2},
+      {"  57200002 ", kAccounts, kChoiceOwnPopup, 3},
+      {"5720", kAccounts, kChoiceOwnPopup, 1},  // a part of a code stands for no item
+      {"", kAccounts, kListPopup, 1},
+      {"Dos", "Uno,Dos,Dosis", kChoiceOwnPopup, 2},
+      {"Dosi", "Uno,Dos,Dosis", kChoiceOwnPopup, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + " " + std::to_string(c.flags));
+    ws.SetText(edit, c.value);
+    ws.SetFocus(edit);
+    std::string row;
+    int shown = -1;  // the highlighted button or selected row, as drawn
+    ws.SetTimer(plat::kNoWindow, 7, 10, [&](plat::WinSystem& s, plat::Hwnd, int) {
+      s.KillTimer(plat::kNoWindow, 7);
+      row = s.LegendOf(s.Active());
+      const plat::Hwnd list = s.FindChild(s.Active(), kIdChooserList);
+      if (list) shown = plat::ListBoxGetSel(s, list);
+      for (int i = 0; !list && i < 3; ++i)
+        if (s.Send(s.FindChild(s.Active(), 1500 + i), plat::kBmGetState)) shown = i;
+    });
+    d.Run(plat::Script().Wait(20).Key("Enter"));
+    EXPECT_EQ(ChoiceSelect(StrOf("Cuentas"), StrOf(c.items), c.flags), c.answer);
+    EXPECT_EQ(shown, c.answer - 1);
+    EXPECT_EQ(row, plat::KeyRowText(WinKeyRow(WinKeys::kList), 78));
+    ChoiceClose();
+    EXPECT_EQ(stall, "");
+  }
 }
 
 // The INPUT script answers first, nothing shown: an item's text (in any
@@ -200,6 +256,42 @@ TEST_F(ChooserTest, LongItemsTooManyForButtonsGoIntoAListBox) {
             2);
   EXPECT_EQ(d.ws().FindChild(WinTop(), kIdChooserList), plat::kNoWindow) << "two items fit as buttons";
   ChoiceClose();
+}
+
+// On the terminal the popup stays between the menu bar and the last row,
+// which tells its keys: buttons that would reach the last row share a lower
+// popup instead; without the terminal the layout is the grid's.
+TEST_F(ChooserTest, OnTheTerminalThePopupLeavesTheLastRowToItsKeys) {
+  plat::WinSystem& ws = d.ws();
+  // The main window and its menu bar, which the popup stays below.
+  const int bar = ws.MenuCreate();
+  ws.MenuAppend(bar, "Procesos", 1500);
+  WinCreateKind(0, 0, StrOf("Main"), bar, -1, -1, {});
+  WinShowTop(-1);
+  // Eight items: three rows each, the grid's 24 rows and the caption, the
+  // whole height of 80 x 25.
+  std::string items;
+  for (int i = 21; i <= 28; ++i) items += (i > 21 ? "," : "") + std::to_string(i) + "  Cliente " + std::to_string(i);
+  for (bool desk : {false, true}) {
+    SCOPED_TRACE(desk);
+    ws.SetTerminalDesk(desk);
+    int bottom = 0;
+    ws.SetTimer(plat::kNoWindow, 7, 10, [&](plat::WinSystem& s, plat::Hwnd, int) {
+      s.KillTimer(plat::kNoWindow, 7);
+      const plat::CellRect c = plat::WindowCells(s, s.Active());
+      bottom = c.row + c.rows;
+      for (int id = 1500; id < 1508; ++id) {
+        const plat::CellRect b = plat::WindowCells(s, s.FindChild(s.Active(), id));
+        EXPECT_LE(b.row + b.rows, bottom) << id << ": every button inside the popup";
+      }
+    });
+    d.Run(plat::Script().Wait(20).Key("Enter"));
+    EXPECT_EQ(ChoiceSelect(StrOf("Clientes"), StrOf(items), kChoiceOwnPopup), 1);
+    if (desk) EXPECT_LE(bottom, 24) << "the last row stays free";
+    if (!desk) EXPECT_EQ(bottom, 25) << "without the terminal the grid's height, down to the last row";
+    ChoiceClose();
+  }
+  ws.SetTerminalDesk(false);
 }
 
 TEST_F(ChooserTest, ButtonsThatCannotShrinkFurtherStillAllGetTheirPlace) {

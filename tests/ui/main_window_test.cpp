@@ -222,7 +222,8 @@ TEST_F(MainWindowTest, MenuCommandsByScriptKeyboardAndMouse) {
       {"Right moves along the bar to a plain item", "key F10\nkey Right\n", "4"},
       {"Left wraps to the last bar item", "key F10\nkey Left\n", "4"},
       {"Esc leaves the menu without a command", "key F10\nkey Esc\n", "0"},
-      {"a click on the bar, then on the pop-up's third line", "click cell=2,0\nclick cell=3,3\n", "3"},
+      {"a click on the bar, then on the pop-up's third line (below its frame)", "click cell=2,0\nclick cell=3,4\n",
+       "3"},
       {"a click on a plain bar item", "click cell=11,0\n", "4"},
   };
   for (const Case& c : cases) {

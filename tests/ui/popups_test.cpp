@@ -60,10 +60,10 @@ TEST_F(PopupsTest, TheMenuHangsAboveThePoint) {
   });
   d.Run(plat::Script().Wait(20).Key("Esc"));
   EXPECT_EQ(PopupMenuChoose(plat::kNoWindow, StrOf("Uno,Dos,Tres"), &PointAt100x300), 0);
-  // Three rows of 24 pixels end at y 300 (the row of y 228 is row 9); x 100
-  // falls in cell 8.
-  EXPECT_EQ(shown.y, 9 * 24);
-  EXPECT_EQ(shown.h, 3 * 24);
+  // Three rows of 24 pixels and the frame's two end at y 300 (the row of
+  // y 180 is row 7); x 100 falls in cell 8.
+  EXPECT_EQ(shown.y, 7 * 24);
+  EXPECT_EQ(shown.h, 5 * 24);
   EXPECT_EQ(shown.x, 8 * 12);
 }
 

@@ -33,6 +33,7 @@
 #include "ui/screens/window_procs.h"
 #include "ui/windows/action_codes.h"
 #include "ui/windows/fonts.h"
+#include "ui/windows/key_rows.h"
 #include "ui/windows/ui_state.h"
 #include "ui/windows/win_create.h"
 #include "ui/windows/win_def.h"
@@ -206,6 +207,8 @@ Status AcceptWinCreate(StrPair title, StrPair definition, uint16_t flags, plat::
   }
   const plat::Hwnd form = made ? made : WinTop();
   if (ws && form && !ws->FindChild(form, kIdOk)) CtlAddOkButton(form);
+  // Enter accepts a form of one field and moves on in any other.
+  WinSetKeys(form, WinFormKeys(static_cast<int>(ScreenFieldList(kFldEditable, 1, 0xFFFF).size())));
   if (flags & kAcceptFit) WinGridSetSize(0, 0, false);
   SysVarSet(kVarLastKey, kKeyOther);
   return kOk;

@@ -26,6 +26,7 @@
 #include "ui/screens/screen_open.h"
 #include "ui/screens/screen_table.h"
 #include "ui/windows/action_codes.h"
+#include "ui/windows/key_rows.h"
 #include "ui/windows/ui_state.h"
 #include "ui/windows/win_stack.h"
 
@@ -116,6 +117,8 @@ uint16_t LinsGridPadCreate(StrPair title, StrPair definition, uint16_t rows, uin
   if (!w) return kStScreenStruct;
   w->window = WinTop();
   w->list_level = level;
+  // The pad's lines are edited as a form's fields are, not picked from.
+  WinSetKeys(w->window, WinKeys::kForm);
   ScreenActionSet(&_linsGridPadActionWin, nullptr, hook);
   HookSetFn<HookLineFieldFn>(&MovsGridFieldValue, kHookLineField);
   ListLevel* lv = ListLevelGet(level);

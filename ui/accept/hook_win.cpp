@@ -26,6 +26,7 @@
 #include "ui/screens/screen_table.h"
 #include "ui/screens/window_procs.h"
 #include "ui/windows/geom.h"
+#include "ui/windows/key_rows.h"
 #include "ui/windows/ui_state.h"
 #include "ui/windows/win_create.h"
 #include "ui/windows/win_loop.h"
@@ -34,8 +35,6 @@
 namespace eng {
 
 namespace {
-
-constexpr int kDialogKind = 5;
 
 // The hook of a slot as a window's third handler (a plain function per
 // slot, since the handler carries no data): the hook's answer, or 24 (the
@@ -84,8 +83,8 @@ Status MantHookWinRun(StrPair line, uint16_t flags, uint16_t selector) {
   ScreenActionSet(&AcceptWinAction, nullptr, kHookHandlers[slot]);
   CtlAddOkButton(window);
   // A form with an Ok button: the record keys of a maintenance window (alta,
-  // borrar, ficha) do nothing here, so its legend is a dialog's.
-  if (plat::WinSystem* ws = UiWs()) ws->SetLegend(window, WinKindLegend(kDialogKind));
+  // borrar, ficha) do nothing here, so its key row is a form's.
+  WinSetKeys(window, WinFormKeys(static_cast<int>(ScreenFieldList(kFldEditable, 1, 0xFFFF).size())));
   if (Status s = ScreenFieldsRefreshRange(kStoreShown, 1, -1); s >= kStFirstWarning) return abandon(s);
   WinShowTop(-1);
   return kOk;

@@ -38,6 +38,7 @@
 #include "ui/screens/screen_table.h"
 #include "ui/windows/action_codes.h"
 #include "ui/windows/fonts.h"
+#include "ui/windows/key_rows.h"
 #include "ui/windows/ui_state.h"
 #include "ui/windows/win_create.h"
 #include "ui/windows/win_def.h"
@@ -87,7 +88,7 @@ LinsBuf* MovsLines() {
 Status MovsWindowOpen(StrPair line) {
   const WinDefRecord r = WinDefParse(line);
   Status s = ScreenOpen(StrOf(r.file), StrOf(r.key), r.number, r.columns, r.rows, r.data_file, StrOf(r.entry));
-  if (plat::WinSystem* ws = UiWs(); ws && s == kOk) ws->SetLegend(WinTop(), kDocumentLegend.view());
+  if (s == kOk) WinSetKeys(WinTop(), WinKeys::kDocument);
   if (s) return s;
   int lmax = IntParm(kParmMaxLin);
   if (lmax <= 0) lmax = kLinsDefaultMax;

@@ -10,6 +10,7 @@
 #include "platform/winsys/win_keys.h"
 #include "ui/windows/fonts.h"
 #include "ui/windows/geom.h"
+#include "ui/windows/key_rows.h"
 #include "ui/windows/ui_state.h"
 #include "ui/windows/win_create.h"
 #include "ui/windows/win_loop.h"
@@ -66,6 +67,7 @@ uint16_t ChooseFromList(StrPair title, StrPair choices) {
     Ui().override_grid = saved;
     return 0;
   }
+  WinSetKeys(h, WinKeys::kList);
   const plat::Rect r{GeomColToX(2), GeomRowToY(2), GeomColsToWidth(widest), GeomRowsToHeight(rows)};
   plat::Hwnd list = plat::CreateListBox(*ws, h, kIdChooserList, r, plat::kLbsNotify | plat::kLbsWantKeys);
   for (uint16_t i = 1; i <= count; ++i) plat::ListBoxAdd(*ws, list, StrUnquote(StrItem(choices, ',', i)).view());

@@ -18,6 +18,7 @@
 #include "ui/screens/screen_actions.h"
 #include "ui/windows/fonts.h"
 #include "ui/windows/geom.h"
+#include "ui/windows/key_rows.h"
 #include "ui/windows/ui_state.h"
 #include "ui/windows/win_create.h"
 #include "ui/windows/win_loop.h"
@@ -135,6 +136,25 @@ void MoveHighlight(plat::WinSystem& ws, plat::Hwnd h, bool down) {
     next = down ? (at + 1) % n : (at + n - 1) % n;
   }
   ws.Send(buttons[next], plat::kBmSetState, 1);
+}
+
+// The item the chooser starts on: the one that stands for the value of the
+// field being edited (its text, or its text followed by a blank and more,
+// as in "43000001  Hostal Mirador" for the account 43000001), else the
+// first.
+int StartItem(plat::WinSystem& ws, const std::vector<ChoiceItem>& list) {
+  const plat::Hwnd focus = ws.Focus();
+  if (!ws.RecOf(focus, plat::WinKind::kEdit)) return 0;
+  std::string value = ws.GetText(focus);
+  const size_t first = value.find_first_not_of(' ');
+  if (first == std::string::npos) return 0;
+  value = value.substr(first, value.find_last_not_of(' ') - first + 1);
+  for (size_t i = 0; i < list.size(); ++i) {
+    const std::string& t = list[i].text;
+    if (t == value || (t.size() > value.size() && t.compare(0, value.size(), value) == 0 && t[value.size()] == ' '))
+      return static_cast<int>(i);
+  }
+  return 0;
 }
 
 // A choice: _STAT takes it and the popup's loop ends, the popup staying.
@@ -360,10 +380,19 @@ uint16_t ChoiceRun(StrPair title, StrPair items, uint16_t flags, const plat::Poi
   }
 
   plat::Hwnd h = WinTop();
+  const int start = StartItem(*ws, list);
   if (flags & kChoiceOwnPopup) {
     if (flags & kChoiceNearFocus) {
       const plat::Hwnd focus = ws->Focus();
       if (!focus || !ws->Parent(focus)) flags &= static_cast<uint16_t>(~kChoiceNearFocus);
+    }
+    // On the terminal the menu bar stays above the popup and the last row
+    // tells its keys: a popup taller than the room between them is made as
+    // high as that room (its buttons share the height, a list scrolls).
+    if (ws->terminal_desk()) {
+      const int room = WinClientSize(plat::kNoWindow).h - 2 * cell.h;
+      const int excess = WinOuterSize(client, 5, false).h - room;
+      if (excess > 0 && client.h - excess >= cell.h) client.h -= excess;
     }
     const GeomSize outer = WinOuterSize(client, 5, false);
     plat::Point at = position ? *position : WinPlaceNearFocus((flags & kChoiceNearFocus) ? kPlaceNearFocus : 0);
@@ -373,12 +402,13 @@ uint16_t ChoiceRun(StrPair title, StrPair items, uint16_t flags, const plat::Poi
       restore();
       return kChoiceNone;
     }
+    WinSetKeys(h, WinKeys::kList);
     if (flags & kChoiceListBox) {
       plat::Hwnd box = plat::CreateListBox(*ws, h, kIdChooserList, {0, 0, client.w, client.h},
                                            plat::kLbsNotify | plat::kLbsWantKeys | plat::kWsBorder | plat::kWsTabStop);
       plat::ListBoxSetItemHeight(*ws, box, cell.h - 3);
       for (const ChoiceItem& it : list) plat::ListBoxAdd(*ws, box, it.text);
-      plat::ListBoxSetSel(*ws, box, 0);
+      plat::ListBoxSetSel(*ws, box, start);
       WinShowTop(-1);
       ws->SetFocus(box);
     } else {
@@ -390,6 +420,13 @@ uint16_t ChoiceRun(StrPair title, StrPair items, uint16_t flags, const plat::Poi
   if (!h) {
     restore();
     return kChoiceNone;
+  }
+  // The buttons open with an item highlighted, so that Enter picks it at
+  // once and Down goes on to the next.
+  if (!(flags & kChoiceListBox)) {
+    const std::vector<plat::Hwnd> buttons = Buttons(*ws, h);
+    if (Highlighted(*ws, buttons) < 0 && !buttons.empty())
+      ws->Send(buttons[static_cast<size_t>(std::min(start, static_cast<int>(buttons.size()) - 1))], plat::kBmSetState, 1);
   }
   Ui().chooser_popup = h;
   Answer(0);

@@ -14,11 +14,15 @@
 //   position (screen pixels) replaces the computed one. The popup's class
 //   name and caption are the title; _STAT holds the answer while it runs
 //   (set to 0 first); the grid is saved before and put back after.
-//   Keys: Esc answers 0 and closes the popup; Enter answers the highlighted
-//   button or the list's caret row; Up and Down move the highlight among the
-//   buttons (with none highlighted Up takes the first and Down the last,
-//   each wrapping round); a click on a button or a double click in the list
-//   answers that item. A choice ends the popup's loop but leaves the popup
+//   The popup opens on an item, highlighted: the one that stands for the
+//   value of the field being edited (the item's text is the value, or the
+//   value followed by a blank and more), else the first; its key row is a
+//   list's, and on the terminal the popup is no taller than the room between
+//   the menu bar and the last row, which shows that row. Keys: Esc answers 0 and closes the popup; Enter answers the
+//   highlighted button or the list's caret row; Up and Down move the
+//   highlight among the buttons (with none highlighted Up takes the first
+//   and Down the last, each wrapping round); a click on a button or a double
+//   click in the list answers that item. A choice ends the popup's loop but leaves the popup
 //   on top: the caller closes it (ChoiceClose) when it is done.
 //   While an INPUT script is read, its next line answers first, nothing
 //   shown: the text of an item (exactly, else in another letter case), else

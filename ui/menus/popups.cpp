@@ -48,8 +48,8 @@ uint16_t PopupMenuChoose(plat::Hwnd window, StrPair items, HookPositionFn positi
     ws->MenuAppend(menu, StrUnquote(StrItem(items, ',', static_cast<uint16_t>(i + 1))).view(), kIdPopupFirst + i);
   }
   plat::Point at = MenuPoint(*ws, position);
-  // The menu's bottom edge at the point.
-  at.y = std::max(0, at.y - last * ws->metrics().cell_h);
+  // The menu's bottom edge (its frame's) at the point.
+  at.y = std::max(0, at.y - plat::MenuPopupRows(*ws, menu) * ws->metrics().cell_h);
   plat::Hwnd owner = window;
   plat::Hwnd own = plat::kNoWindow;
   if (!ws->IsWindow(owner)) {

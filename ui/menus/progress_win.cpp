@@ -9,6 +9,7 @@
 #include "platform/controls/ctl_progress.h"
 #include "platform/controls/ctl_static.h"
 #include "platform/winsys/win_keys.h"
+#include "ui/windows/key_rows.h"
 #include "ui/windows/ui_state.h"
 #include "ui/windows/win_create.h"
 #include "ui/windows/win_loop.h"
@@ -75,6 +76,7 @@ Status ProgCreate(uint16_t width, uint32_t total, bool text_mode) {
   plat::Hwnd h = WinCreateClassWindow(class_name, MsgText("0016"), GeomWinKindStyle(kProgKind), at.x, at.y, outer.w,
                                       outer.h, 0, &ProgWinProc);
   if (!h) return kStNotAvailable;
+  WinSetKeys(h, WinKeys::kProgress);
   ProgState& p = P();
   const std::string label = p.label;
   p = ProgState{};

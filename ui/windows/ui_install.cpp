@@ -1,10 +1,14 @@
 #include "ui/windows/ui_install.h"
 
+#include <string>
+#include <utility>
+
 #include "core/messages/msg_box.h"
 #include "core/start/app_run.h"
 #include "core/start/app_state.h"
 #include "core/start/app_verbs.h"
 #include "core/store/runtime.h"
+#include "core/text/cp1252.h"
 #include "ui/accept/accept_win.h"
 #include "ui/accept/hook_win.h"
 #include "ui/fields/field_values.h"
@@ -33,6 +37,14 @@ void UiInstallServices(plat::WinSystem* ws) {
   const AppGrid& grid = AppGetGrid();
   WinGridSetSize(grid.columns, grid.rows, true);
   WinGridSetMargins(grid.margins[0], grid.margins[1], grid.margins[3], -1);
+  // The main window's grid and its menu row must fit the terminal; a smaller
+  // one says so, and how large it must be.
+  if (ws) {
+    const int cols = grid.columns, rows = grid.rows + 1;
+    std::string notice(Cp1252("Terminal demasiado pequeña: agrándela a ").view());
+    notice += std::to_string(cols) + " x " + std::to_string(rows) + std::string(Cp1252(" o más").view());
+    ws->SetMinimumArea(cols, rows, std::move(notice));
+  }
 
   AppRunServices run = Core().run.services;
   run.window_open = [] { return WinTop() != plat::kNoWindow; };

@@ -10,6 +10,7 @@
 #include "core/text/scratch_arena.h"
 #include "core/text/str_items.h"
 #include "ui/windows/fonts.h"
+#include "ui/windows/key_rows.h"
 #include "ui/windows/ui_state.h"
 #include "ui/windows/win_loop.h"
 #include "ui/windows/win_stack.h"
@@ -39,29 +40,6 @@ plat::WndProc EngineProc(plat::WndProc inner) {
 }
 
 }  // namespace
-
-std::string_view WinKindLegend(int kind) {
-  static constexpr auto kMain = Cp1252("F1 ayuda   F10 menú   Esc salir");
-  static constexpr auto kLines = Cp1252("F1 ayuda   Tab campo   F9 insertar línea   F8 borrar línea   Esc salir");
-  static constexpr auto kNav = Cp1252("F1 ayuda   Tab campo   RePág/AvPág ficha   Esc salir");
-  // F10 in a maintenance window clears the form back to the key (asking
-  // first when that drops a change): said here, as it voids a document in a
-  // document window and opens the menu on the main window.
-  static constexpr auto kMant = Cp1252("F1 ayuda  RePág/AvPág ficha  F9 alta  F8 borrar  F10 limpiar  Esc salir");
-  static constexpr auto kGrid = Cp1252("F1 ayuda   Arriba/Abajo línea   Enter elegir   Esc cerrar");
-  static constexpr auto kDialog = Cp1252("F1 ayuda   Tab campo   Enter aceptar   Esc cancelar");
-  static constexpr auto kProgress = Cp1252("Esc detener");
-  switch (kind) {
-    case 0: return kMain.view();
-    case 1: return kLines.view();
-    case 2: return kNav.view();
-    case 3: return kMant.view();
-    case 4: return kGrid.view();
-    case 5: case 6: return kDialog.view();
-    case 7: return kProgress.view();
-    default: return {};
-  }
-}
 
 uint32_t GeomWinKindStyle(int kind) {
   switch (kind) {
@@ -135,7 +113,7 @@ plat::Hwnd WinCreateKind(int kind, int placement, StrPair title, int menu, int c
   if (bars.vertical) style |= plat::kWsVScroll;
   plat::Hwnd h = WinCreateClassWindow(class_name, title, style, at.x, at.y, outer.w, outer.h, menu, std::move(proc));
   if (!h) return plat::kNoWindow;
-  if (plat::WinSystem* ws = UiWs()) ws->SetLegend(h, WinKindLegend(kind));
+  WinSetKeys(h, WinKindKeys(kind));
   WinShowTop(kind == kMaximisedKind ? kShowMaximised : 1);
   WinScrollBarsNeeded(h, grid, WinClientSize(h));
   return h;

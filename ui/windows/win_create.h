@@ -16,7 +16,8 @@
 // WinCreateKind sizes the window from the grid (GeomGridSize) and the frame,
 // takes the whole work area when it is within one cell of it, else fits it
 // in (WinFitSize), places it near the focus, adds scroll bars when the grid
-// does not fit, creates it and records its show state (4 for kind 11).
+// does not fit, creates it, gives it its kind's key row (key_rows.h) and
+// records its show state (4 for kind 11).
 // Every window made here pops itself off the window stack when it is
 // destroyed; the pop that empties the stack posts quit.
 #pragma once
@@ -38,13 +39,6 @@ inline constexpr uint32_t kStyleModal = plat::kWsPopup | plat::kWsCaption | plat
 inline constexpr int kPlaceNearFocus = 0x40;
 
 // The kind's window style; 0 for kinds outside 0-11.
-// The one-line legend of the keys that apply in a window of the kind (empty
-// for kinds without one); WinCreateKind gives it to the window it makes.
-std::string_view WinKindLegend(int kind);
-// Document windows (header and lines) say what their keys do besides.
-inline constexpr auto kDocumentLegend =
-    Cp1252("F1 ayuda  F9/F8 insertar/borrar línea  F10/F11 anular documento  Esc salir");
-
 uint32_t GeomWinKindStyle(int kind);
 // The class name, or (null, 163). The newest scratch entry.
 StrPair GeomWinKindClass(int kind, StrPair title);
