@@ -33,6 +33,7 @@
 #include "data/records/record_layer.h"
 #include "data/rules/record_search.h"
 #include "output/devices/device_dialog.h"
+#include "output/devices/device_show.h"
 #include "output/devices/device_statements.h"
 #include "output/devices/output_state.h"
 
@@ -658,9 +659,12 @@ Status ReportPrint(std::string_view device_text, std::string_view tmpl_text, std
     for (bool again = false;; again = true) {
       std::string acbound = ExpandedAcBound();
       ScriptSetAgain(again);
+      DeviceWrittenTake();
       s = AskLimits(std::string(device_text), tmpl, std::string(range), std::string(condition), flags, device,
                     ask_device, acbound);
       ScriptSetAgain(false);
+      // The file the report went to is told (a viewer shows the others).
+      if (const std::string written = DeviceWrittenTake(); s == kOk && !written.empty()) DeviceTellWritten(written);
       if (s > 2 || acbound.empty() || (flags & 2)) break;
     }
   }

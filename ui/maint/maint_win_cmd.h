@@ -62,6 +62,9 @@ Status MantSaveRecord(uint16_t file, uint16_t flags, Status position);
 Status MantScopeCheck(uint16_t file, Status status, uint16_t* move_flags);
 
 std::string MantSearchKeyText(int key);
+// Whether the key value begins with the text typed (its trailing blanks
+// left out); never for a blank text.
+bool MantKeyBegins(StrPair key, StrPair text);
 Status MantLocate(StrPair text, int key);
 Status MantLocateShow(StrPair text, int key);
 void MantNextIndex();
