@@ -41,14 +41,7 @@ class DevSelectTest : public OutputTest {
   }
   void Windows() {
     ReportWinSetWindows(&drv.ws(), nullptr);
-    plat::CreateParams p;
-    p.text = "main";
-    p.style = plat::kWsCaption;
-    p.w = 80 * 12;
-    p.h = 24 * 24;
-    main = drv.ws().Create(p);
-    drv.ws().Show(main, plat::ShowCmd::kShow);
-    drv.ws().Activate(main);
+    main = MainWindow(drv.ws());
   }
   static void Script(const std::string& lines) {
     Put("script.txt", lines);

@@ -51,14 +51,7 @@ class DeviceShowTest : public OutputTest {
     ReportWinSetWindows(&drv.ws(), &host);
     drv.ws().SetStallHandler([this](plat::WinSystem&, const std::string& report) { stalls.push_back(report); });
     MsgBoxSetService(&drv.msgbox());
-    plat::CreateParams p;
-    p.text = "main";
-    p.style = plat::kWsCaption;
-    p.w = 80 * 12;
-    p.h = 24 * 24;
-    main = drv.ws().Create(p);
-    drv.ws().Show(main, plat::ShowCmd::kShow);
-    drv.ws().Activate(main);
+    main = MainWindow(drv.ws());
     // No viewer program anywhere.
     Out().config.viewers = {};
     Out().config.viewer_default = "no-such-viewer-program";

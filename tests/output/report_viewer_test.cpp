@@ -23,14 +23,7 @@ class ViewerTest : public OutputTest {
     OutputTest::SetUp();
     ReportWinSetWindows(&drv.ws(), nullptr);
     drv.ws().SetStallHandler([this](plat::WinSystem&, const std::string& report) { stalls.push_back(report); });
-    plat::CreateParams p;
-    p.text = "main";
-    p.style = plat::kWsCaption;
-    p.w = 80 * 12;
-    p.h = 24 * 24;
-    main = drv.ws().Create(p);
-    drv.ws().Show(main, plat::ShowCmd::kShow);
-    drv.ws().Activate(main);
+    main = MainWindow(drv.ws());
     ::setenv("TEMP", dir_.c_str(), 1);
   }
   void TearDown() override {
