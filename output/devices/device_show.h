@@ -1,6 +1,6 @@
 // What becomes of a file a device wrote, once it is in place: shown when the
 // device text asked for it (/VW), told otherwise where a person asked for
-// it (a report of the Report verb).
+// it (a report of the Report verb, in a run with a person there).
 //
 // DeviceShowFile (record, viewer): a text file (viewer 1) or a PDF (viewer
 // 3) put in place with /VW. The viewer program when there is one (its

@@ -663,8 +663,12 @@ Status ReportPrint(std::string_view device_text, std::string_view tmpl_text, std
       s = AskLimits(std::string(device_text), tmpl, std::string(range), std::string(condition), flags, device,
                     ask_device, acbound);
       ScriptSetAgain(false);
-      // The file the report went to is told (a viewer shows the others).
-      if (const std::string written = DeviceWrittenTake(); s == kOk && !written.empty()) DeviceTellWritten(written);
+      // The file the report went to is told to the person who asked for it
+      // (a viewer shows the others; a run without one keeps its output as
+      // it was).
+      const std::string written = DeviceWrittenTake();
+      const OutputConfig& c = Out().config;
+      if (s == kOk && !written.empty() && (!c.attended || c.attended())) DeviceTellWritten(written);
       if (s > 2 || acbound.empty() || (flags & 2)) break;
     }
   }

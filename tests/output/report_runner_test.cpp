@@ -18,6 +18,7 @@
 #include "data/dict/record_buffer.h"
 #include "data/records/record_layer.h"
 #include "output/devices/device_dialog.h"
+#include "platform/controls/msgbox_headless.h"
 #include "tests/output/pdf_check.h"
 #include "tests/output/report_fixture.h"
 #include "tests/support/data_fixture.h"
@@ -137,6 +138,35 @@ TEST_F(RunnerTest, LimitsFromAnInstalledFormWithItsFilter) {
   EXPECT_NE(out.find("D04"), std::string::npos);
   EXPECT_EQ(out.find("B02"), std::string::npos);
   EXPECT_NE(out.find("Clientes:   2"), std::string::npos) << out;
+}
+
+// The report of the Report verb tells the person who asked for it where the
+// file went, with its full path, before its limits come back; a run without
+// a person keeps its output as it was.
+TEST_F(RunnerTest, TheFileAReportWentToIsToldToThePersonWhoAskedForIt) {
+  plat::HeadlessMsgBox box;
+  MsgBoxSetService(&box);
+  static int rounds;
+  for (const bool attended : {true, false}) {
+    SCOPED_TRACE(attended);
+    rounds = 0;
+    box.Queue(plat::MsgAnswer::kOk);
+    Out().config.attended = attended ? nullptr : +[] { return false; };
+    OutputSetLimitsAsker([](std::string_view, std::string_view, std::string& values, std::string&) {
+      if (rounds++) return Status{kStCancelled};
+      values = "'A','Z'";
+      return Status{kOk};
+    });
+    const size_t before = box.log().size();
+    EXPECT_EQ(ReportMenuItem("INFORMES,1"), kOk);
+    EXPECT_EQ(rounds, 2);
+    std::vector<std::string> told;
+    for (size_t i = before; i < box.log().size(); ++i) told.push_back(box.log()[i].text);
+    const std::string path = (dir_ / "out.txt").lexically_normal().string();
+    EXPECT_EQ(told, attended ? std::vector<std::string>{"Fichero grabado: " + path} : std::vector<std::string>{});
+  }
+  Out().config.attended = nullptr;
+  MsgBoxSetService(nullptr);
 }
 
 TEST_F(RunnerTest, DefinitionLimitsAskedOnceBeforeTheReport) {
