@@ -13,6 +13,9 @@ namespace eng {
 Status DeviceOpenConsoleFile(DeviceRecord& d);
 Status ReportWinWrite(DeviceRecord& d, std::string_view text);
 Status ReportWinShow(DeviceRecord& d);
+// The text a file device wrote (its channel still open), shown in the
+// viewer captioned by the file's path; the channel stays the device's.
+Status ReportWinShowFile(DeviceRecord& d, std::string_view caption);
 
 Status PdfDevOpen(DeviceRecord& d);
 Status PdfDevWrite(DeviceRecord& d, std::string_view text);

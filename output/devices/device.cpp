@@ -23,8 +23,8 @@
 #include "core/text/scratch_arena.h"
 #include "core/text/str_keys.h"
 #include "output/devices/channels.h"
-#include "output/devices/child_programs.h"
 #include "output/devices/com_ports.h"
+#include "output/devices/device_show.h"
 #include "output/devices/output_messages.h"
 #include "output/devices/output_state.h"
 #include "output/devices/printers.h"
@@ -643,7 +643,7 @@ Status DeviceEnd(DeviceRecord& d) {
     if (std::FILE* f = StrmHandle(d.channel)) std::fflush(f);
     s = StagedCommit(d.staged);
     d.ended = s == kOk;
-    if (s == kOk) s = ChildViewFile(1, d.name);
+    if (s == kOk) s = DeviceShowFile(d, 1);
     return OutRecord(s);
   }
   d.ended = s == kOk;
@@ -673,7 +673,8 @@ Status DeviceClose(DeviceRecord& d) {
   // What an ended device wrote is put in place; anything else is dropped.
   if (d.ended && !first) {
     first = StagedCommit(d.staged);
-    if (!first && (d.kind & kDevPdf) && d.view) first = ChildViewFile(3, d.name);
+    if (!first && (d.kind & kDevPdf) && d.view) first = DeviceShowFile(d, 3);
+    else if (!first && (d.kind & (kDevFile | kDevPdf)) && !(d.kind & kDevPort) && !d.view) DeviceNoteWritten(d);
   }
   StagedDiscard(d.staged);
   d.has_channel = false;

@@ -14,6 +14,7 @@
 #include "core/store/sys_vars.h"
 #include "core/text/scratch_arena.h"
 #include "core/text/str_case.h"
+#include "output/devices/child_programs.h"
 #include "output/devices/device.h"
 #include "output/devices/output_messages.h"
 #include "output/devices/output_state.h"
@@ -168,6 +169,9 @@ std::string RunWindow(plat::WinSystem& ws, std::string_view text) {
     ws.Enable(format, mask & 2);
     for (int i = 0; i < 4; ++i) ws.Enable(edits[static_cast<size_t>(i)], mask & (4 << i));
     ws.Enable(lpt, index >= 1 && index <= 6);
+    // A file is shown when a program can show it; otherwise its name is
+    // asked, so that the user knows where it goes.
+    if (const char letter = DevSelectViewLetter(index)) ws.SetText(edits[3], std::string(1, letter));
   };
   plat::ComboSetSel(ws, combo, 0);
   enable(0);
@@ -249,9 +253,14 @@ std::string AskFreeName() {
 
 }  // namespace
 
+char DevSelectViewLetter(int device) {
+  if (device != kDevSelPdf && device != kDevSelTxt) return 0;
+  return ChildViewerPath(device == kDevSelPdf ? 3 : 1).empty() ? MsgNoLetter() : MsgYesLetter();
+}
+
 uint8_t DevSelectOptionMask(int device) {
   if (device >= 0 && device <= 6) return 0x1C;
-  if (device == 7 || device == 8) return 0x3C;
+  if (device == kDevSelPdf || device == kDevSelTxt) return 0x3C;
   if (device == 9 || device == 10) return 0x1F;
   return 0x00;
 }

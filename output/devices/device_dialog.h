@@ -4,7 +4,9 @@
 // Config" button that edits a parallel port's control codes. Its answer is a
 // device text for DeviceOpen: "COM2:4800,N,8,2", "LPT3 /LP:66 /WD:132",
 // "<temporary name>.PDF /VW:S", a name from the save dialog for PDF and TXT,
-// any name typed for DEV.
+// any name typed for DEV. "Mostrar" proposes S for PDF and TXT only when a
+// program to show the file is installed; otherwise N, so that the name is
+// asked.
 //
 // In batch runs the next non-empty line of the INPUT script is the answer
 // without a window. Every answer (an empty one for a cancel) is journalled
@@ -33,9 +35,16 @@ enum : int {
   kDevSelLpt = 3102, kDevSelOk = 3100,
 };
 
+// The places of PDF and TXT in the device list.
+inline constexpr int kDevSelPdf = 7, kDevSelTxt = 8;
+
 // Which controls a device enables: bit 0 speed, bit 1 line format, bits 2-5
 // the edits /LP, /WD, /ST, /VW.
 uint8_t DevSelectOptionMask(int device);
+// What "Mostrar" proposes for a device of the list: for PDF and TXT the yes
+// letter when a viewer program for it is found (viewer 3, viewer 1), else
+// the no letter (the save dialog then asks the name); 0 for other devices.
+char DevSelectViewLetter(int device);
 
 // What the dialog holds when Ok is pressed.
 struct DevSelectChoice {

@@ -128,6 +128,9 @@ struct OutputState {
     Status status = 0;  // once told
   };
   std::map<uint16_t, WriteFailure> write_failed;
+  // The full path of the file a device last put in place without showing
+  // it (output/devices/device_show.h).
+  std::string written;
   std::array<ComPortSlot, kComSlots> com;
   std::array<PdfDevSlot, kPdfSlots> pdf;
   PrnRawState raw;

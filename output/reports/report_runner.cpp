@@ -34,6 +34,7 @@
 #include "data/records/record_layer.h"
 #include "data/rules/record_search.h"
 #include "output/devices/device_dialog.h"
+#include "output/devices/device_show.h"
 #include "output/devices/device_statements.h"
 #include "output/devices/output_state.h"
 
@@ -686,9 +687,16 @@ Status ReportPrint(std::string_view device_text, std::string_view tmpl_text, std
     for (bool again = false;; again = true) {
       std::string acbound = ExpandedAcBound();
       ScriptSetAgain(again);
+      DeviceWrittenTake();
       s = AskLimits(std::string(device_text), tmpl, std::string(range), std::string(condition), flags, device,
                     ask_device, acbound);
       ScriptSetAgain(false);
+      // The file the report went to is told to the person who asked for it
+      // (a viewer shows the others; a run without one keeps its output as
+      // it was).
+      const std::string written = DeviceWrittenTake();
+      const OutputConfig& c = Out().config;
+      if (s == kOk && !written.empty() && (!c.attended || c.attended())) DeviceTellWritten(written);
       if (s > 2 || acbound.empty() || (flags & 2)) break;
     }
   }

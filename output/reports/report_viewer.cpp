@@ -7,10 +7,12 @@
 #include "core/files/folders.h"
 #include "core/files/path_resolve.h"
 #include "core/files/streams.h"
+#include "core/messages/msg_box.h"
 #include "core/messages/msg_catalog.h"
 #include "core/store/dyn_strings.h"
 #include "core/store/string_lists.h"
 #include "core/store/sys_vars.h"
+#include "core/text/cp1252.h"
 #include "core/text/scratch_arena.h"
 #include "output/devices/channels.h"
 #include "platform/controls/ctl_button.h"
@@ -36,6 +38,15 @@ std::vector<std::string> Captions() {
   }
   return out;
 }
+
+// Whether the buttons are the default one alone (a plain report).
+bool OnlyCancel(const std::vector<std::string>& captions) {
+  ScratchScope scope;
+  return captions.size() == 1 && captions.front() == MsgText("0020").view();
+}
+
+// Creates the viewer over the text and runs it until it closes.
+Status RunViewer(uint16_t width, uint16_t lines, std::string_view text, std::string_view caption);
 
 // The button pressed in the viewer now open; -1 for none.
 int g_pressed = -1;
@@ -93,6 +104,19 @@ std::string_view WithoutPagePadding(std::string_view text) {
   return eol == std::string_view::npos ? text : text.substr(0, eol + 1);
 }
 
+// What F1 tells in the viewer.
+constexpr auto kViewerHelp = Cp1252(
+    "Arriba y Abajo recorren el informe línea a línea, Izquierda y Derecha columna a columna, "
+    "RePág y AvPág página a página; Inicio y Fin van al principio y al final. Esc lo cierra.");
+constexpr auto kViewerHelpButtons = Cp1252(" Los botones de arriba se pulsan con el ratón.");
+
+void ShowHelp(bool own_buttons) {
+  std::string text(kViewerHelp.view());
+  if (own_buttons) text += kViewerHelpButtons.view();
+  ScratchScope scope;
+  MsgBox(StrOf(text), StrOf(kViewerHelpCaption), 1);
+}
+
 void OwnLoop(plat::WinSystem& ws, plat::Hwnd h) {
   while (ws.IsWindow(h)) {
     plat::Msg m;
@@ -131,7 +155,8 @@ Status ReportWinWrite(DeviceRecord& d, std::string_view text) {
   return n == static_cast<StrmCount>(text.size()) ? kOk : kStLowFailure;
 }
 
-Status ReportWinCreate(uint16_t dev_width, uint16_t dev_lines, std::string_view text, plat::Hwnd* out) {
+Status ReportWinCreate(uint16_t dev_width, uint16_t dev_lines, std::string_view text, plat::Hwnd* out,
+                       std::string_view caption) {
   OutputConfig& c = Out().config;
   if (!c.win) return kStLowFailure;
   plat::WinSystem& ws = *c.win;
@@ -140,9 +165,11 @@ Status ReportWinCreate(uint16_t dev_width, uint16_t dev_lines, std::string_view 
   const plat::Metrics& m = ws.metrics();
   int width = std::min(area.w, (dev_width + 5) * m.cell_w + 24);
   int height = std::min(area.h, dev_lines * m.cell_h + 48);
+  // On the terminal it stays below the menu bar and above the key row.
+  if (ws.terminal_desk()) height = std::max(m.cell_h * 4, std::min(height, ws.WorkArea().h - 2 * m.cell_h));
   plat::CreateParams p;
   p.class_name = "Report";
-  p.text = "ReportWin";
+  p.text = caption;
   p.style = plat::kWsPopup | plat::kWsCaption | plat::kWsSysMenu;
   p.y = 0;
   p.w = width;
@@ -156,6 +183,7 @@ Status ReportWinCreate(uint16_t dev_width, uint16_t dev_lines, std::string_view 
   int row_h = m.cell_h * 3 / 2;
   int x = 0;
   std::vector<std::string> captions = Captions();
+  const bool own_buttons = !OnlyCancel(captions);
   for (size_t i = 0; i < captions.size(); ++i) {
     int w = (static_cast<int>(captions[i].size()) + 4) * m.cell_w;
     plat::CreateButton(ws, h, kViewerButtonBase + static_cast<int>(i), {x, 0, w, row_h}, captions[i]);
@@ -168,13 +196,19 @@ Status ReportWinCreate(uint16_t dev_width, uint16_t dev_lines, std::string_view 
                                          plat::kWsVScroll | plat::kWsHScroll | plat::kWsVisible);
   ws.SetText(edit, WithoutPagePadding(text));
   plat::WndProc edit_proc = ws.SetProc(edit, nullptr);
-  ws.SetProc(edit, [edit_proc, h](plat::WinSystem& s, plat::Hwnd e, uint32_t msg, uint64_t w, int64_t l) -> int64_t {
+  ws.SetProc(edit, [edit_proc, h, own_buttons](plat::WinSystem& s, plat::Hwnd e, uint32_t msg, uint64_t w,
+                                               int64_t l) -> int64_t {
     if (msg == plat::kWmKeyDown && w == plat::kVkEscape) {
       s.Send(h, plat::kWmClose);
       return 0;
     }
+    if (msg == plat::kWmKeyDown && w == plat::kVkF1) {
+      ShowHelp(own_buttons);
+      return 0;
+    }
     return edit_proc(s, e, msg, w, l);
   });
+  ws.SetLegend(h, kViewerLegend.view());
   if (owner) ws.Enable(owner, false);
   if (c.host) c.host->Push(h);
   ws.Show(h, plat::ShowCmd::kShow);
@@ -214,9 +248,24 @@ Status ReportWinShow(DeviceRecord& d) {
   StrmClose(d.channel);  // the temporary file's use ends here; it is kept
   d.has_channel = false;
   if (s) return s;
+  return RunViewer(d.width, d.lines, text, kViewerCaption);
+}
+
+Status ReportWinShowFile(DeviceRecord& d, std::string_view caption) {
+  if (d.status) return d.status;
+  if (!d.has_channel) return kStLowFailure;
+  std::string text;
+  if (Status s = LoadText(d, text)) return s;
+  // A file's device may name no page: the viewer takes a printed page's.
+  return RunViewer(d.width ? d.width : kViewerDefaultWidth, d.lines ? d.lines : kViewerDefaultLines, text, caption);
+}
+
+namespace {
+
+Status RunViewer(uint16_t width, uint16_t lines, std::string_view text, std::string_view caption) {
   OutputConfig& c = Out().config;
   plat::Hwnd h = plat::kNoWindow;
-  s = ReportWinCreate(d.width, d.lines, text, &h);
+  Status s = ReportWinCreate(width, lines, text, &h, caption);
   if (s) return s;
   plat::WinSystem& ws = *c.win;
   plat::Hwnd owner = ws.Owner(h);
@@ -235,5 +284,7 @@ Status ReportWinShow(DeviceRecord& d) {
   SysVarSet(kVarCurEdFld, g_pressed >= 0 ? static_cast<int16_t>(g_pressed) : before);
   return kOk;
 }
+
+}  // namespace
 
 }  // namespace eng

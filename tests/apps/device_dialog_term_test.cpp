@@ -1,9 +1,10 @@
 // The device dialog in a real terminal (a private tmux server), with the
 // keyboard alone: every field is reached with Tab past the disabled ones;
-// PDF with "Mostrar" N asks the file's name in the save dialog, which offers
-// the PDF files by their pattern, and the report lands under that name in
-// the work folder; PDF with "Mostrar" S and
-// no viewer program says where the file went and what to install; the "Lpt
+// with no viewer program "Mostrar" proposes N for a PDF, whose name the
+// save dialog asks (offering the PDF files by their pattern), and the report lands under that name in the work folder,
+// which a box tells; a text with "Mostrar" S is shown in the engine's
+// viewer; a PDF with "Mostrar" S is written and a box says where it went
+// and what to install, and the program ends with 0; the "Lpt
 // Config" button opens the printer-codes editor, whose change reaches the
 // codes file; WINPRN asks the printer in the print dialog, and the report
 // reaches that printer of a CUPS daemon of the test's own as drawn pages.
@@ -70,38 +71,56 @@ class DeviceDialogTermTest : public TempFolderTest {
   fs::path work_;
 };
 
-TEST_F(DeviceDialogTermTest, APdfNamedInTheSaveDialogOrToldWhereItWent) {
+TEST_F(DeviceDialogTermTest, FilesWithNoViewerProgramAreNamedAskedOrShownInTheViewer) {
   TmuxPane pane("devsel-term");
   std::string error;
   if (!StartAtDialog(pane, error)) GTEST_SKIP() << "tmux cannot start: " << error;
-  // PDF (the eighth device); Tab passes the disabled serial settings and
-  // reaches Lineas, Ancho, Paso and Mostrar, whose "S" is replaced by "N".
+  // PDF (the eighth device): with no program to show it "Mostrar" proposes
+  // N, and Enter asks the file's name in the save dialog; the box says
+  // where the report went.
   for (int i = 0; i < 7; ++i) pane.Keys("Down");
-  for (int i = 0; i < 4; ++i) pane.Keys("Tab");
-  pane.Literal("N");
   ASSERT_TRUE(pane.WaitFor("Mostrar   N")) << pane.Pane();
   pane.Keys("Enter");
   ASSERT_TRUE(pane.WaitFor("[Guardar ]")) << pane.Pane();
   EXPECT_TRUE(pane.WaitFor("Ficheros PDF (*.PDF)")) << "the file types filled in\n" << pane.Pane();
   pane.Literal("saldos");
   pane.Keys("Enter");
+  ASSERT_TRUE(pane.WaitFor("Fichero grabado: /")) << pane.Pane();
+  EXPECT_TRUE(pane.WaitFor("saldos.PDF")) << pane.Pane();
+  pane.Keys("Enter");
   ASSERT_TRUE(pane.WaitFor("Desde la cuenta")) << pane.Pane();
   const fs::path pdf = work_ / "saldos.PDF";
   ASSERT_TRUE(fs::exists(pdf)) << pane.Pane();
   EXPECT_NE(Shell("pdftotext '" + pdf.string() + "' -").find("PLAN DE CUENTAS CON SALDOS"), std::string::npos);
 
-  // PDF as offered (Mostrar S): a temporary file to be shown; with no viewer
-  // program the message names the file and what to install.
+  // TXT with "Mostrar" S: the text in the engine's viewer, captioned with
+  // the file's path, its keys on the key row.
+  ASSERT_TRUE(ToDialog(pane)) << pane.Pane();
+  for (int i = 0; i < 8; ++i) pane.Keys("Down");
+  for (int i = 0; i < 4; ++i) pane.Keys("Tab");
+  pane.Literal("S");
+  ASSERT_TRUE(pane.WaitFor("Mostrar   S")) << pane.Pane();
+  pane.Keys("Enter");
+  ASSERT_TRUE(pane.WaitFor("PLAN DE CUENTAS CON SALDOS")) << pane.Pane();
+  EXPECT_TRUE(pane.WaitFor(".TXT ")) << pane.Pane();
+  EXPECT_TRUE(pane.WaitFor("RePág/AvPág página")) << pane.Pane();
+  pane.Keys("Escape");
+  ASSERT_TRUE(pane.WaitGone("PLAN DE CUENTAS CON SALDOS")) << pane.Pane();
+
+  // PDF with "Mostrar" S: written all the same, and the box says where and
+  // what would open it; no fatal error, and the limits come back.
   ASSERT_TRUE(ToDialog(pane)) << pane.Pane();
   for (int i = 0; i < 7; ++i) pane.Keys("Down");
+  for (int i = 0; i < 4; ++i) pane.Keys("Tab");
+  pane.Literal("S");
+  ASSERT_TRUE(pane.WaitFor("Mostrar   S")) << pane.Pane();
   pane.Keys("Enter");
-  ASSERT_TRUE(pane.WaitFor("CHILDEXECERROR(Devices)")) << pane.Pane();
+  ASSERT_TRUE(pane.WaitFor("Fichero grabado: /")) << pane.Pane();
   std::string shown = pane.Pane();
-  EXPECT_NE(shown.find("no hay ning\xC3\xBAn programa para abrir ficheros"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("xdg-utils: "), std::string::npos) << shown;
-  // A report that failed does not bring the limits form back.
+  EXPECT_NE(shown.find("no hay ning\xC3\xBAn programa para abrir"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("CHILDEXECERROR"), std::string::npos) << shown;
   pane.Keys("Enter");
-  ASSERT_TRUE(pane.WaitGone("CHILDEXECERROR")) << pane.Pane();
+  ASSERT_TRUE(pane.WaitGone("Fichero grabado")) << pane.Pane();
   Leave(pane);
 }
 

@@ -1,7 +1,9 @@
 // The chart of accounts of pelmora kept through its maintenance window in a
 // real terminal (a private tmux server): opened from the menu, an account is
 // added, found again, changed and deleted, and the record file on disk
-// agrees after each step (every command of the window flushes the file).
+// agrees after each step (every command of the window flushes the file);
+// the status line says what each step wrote, and the code typed in part
+// finds the account.
 // Skipped when tmux cannot start; every wait has a deadline.
 #include <gtest/gtest.h>
 
@@ -69,6 +71,7 @@ TEST_F(MaintTermTest, ChartOfAccountsAddFindChangeDelete) {
   pane.Literal("Banco Norte");
   pane.Keys("Enter");
   ASSERT_TRUE(WaitAccounts(file, {"5720001 Banco Norte"})) << pane.Pane();
+  ASSERT_TRUE(Shows(pane, "Nueva alta [Registro grabado]"));
 
   // Back to the key, find it, change its name.
   pane.Keys("Escape");
@@ -79,16 +82,18 @@ TEST_F(MaintTermTest, ChartOfAccountsAddFindChangeDelete) {
   pane.Literal("Banco Sur");
   pane.Keys("Enter");
   ASSERT_TRUE(WaitAccounts(file, {"5720001 Banco Sur"})) << pane.Pane();
+  ASSERT_TRUE(Shows(pane, "Búsqueda [AvPag/RePag] [Registro grabado]"));
 
-  // Find it again and delete it.
-  ASSERT_TRUE(pane.WaitFor("Búsqueda")) << pane.Pane();
-  pane.Literal("5720001");
+  // Find it again by the start of its code and delete it.
+  pane.Literal("572");
   pane.Keys("Tab");
   ASSERT_TRUE(pane.WaitFor("Banco Sur")) << pane.Pane();
+  ASSERT_TRUE(Gone(pane, "[Registro grabado]"));
   pane.Keys("F8");
   ASSERT_TRUE(pane.WaitFor("Anular Registro")) << pane.Pane();
   pane.Keys("s");
   ASSERT_TRUE(WaitAccounts(file, {})) << pane.Pane();
+  ASSERT_TRUE(Shows(pane, "Búsqueda [AvPag/RePag] [Registro anulado]"));
 
   // Esc on the key closes the window; Esc again asks to end the program.
   ASSERT_TRUE(pane.WaitFor("Búsqueda")) << pane.Pane();

@@ -204,16 +204,25 @@ TEST_P(OutputFailuresTest, DevicesLeftOpenAreFinishedWhenTheProcedureEnds) {
 }
 
 TEST_P(OutputFailuresTest, AMissingViewerProgramIsNamed) {
-  // PATH without xdg-open or any other viewer.
+  // PATH without xdg-open or any other viewer: the PDF is written, where it
+  // went and what would open it are told, and the run went well. A text
+  // file, with nobody to read the engine's viewer, is told the same way.
   const std::string env = "env PATH=/nonexistent";
-  Proc("vw.prx", "DEVICE 'ver.pdf /VW:S'\r\nDPRINT 'x'\r\nENDDEVICE\r\n");
+  Proc("vw.prx", "DEVICE 'ver.pdf /VW:S'\r\nDPRINT 'x'\r\nENDDEVICE\r\nDEVICE 'ver.txt /VW:S'\r\nDPRINT 'y'\r\nENDDEVICE\r\n");
   std::string err;
-  EXPECT_EQ(Run("PrcExec vw.prx", &err, env), 167) << err;
-  EXPECT_NE(err.find("Error CHILDEXECERROR(Devices): no hay ning\xC3\xBAn programa para abrir ficheros PDF: instale un "
-                     "visor de PDF o xdg-utils: ver.pdf"),
+  EXPECT_EQ(Run("PrcExec vw.prx", &err, env), 0) << err;
+  const std::string work = fs::canonical(work_).string();
+  EXPECT_NE(err.find(": Fichero grabado: " + work + "/ver.pdf (no hay ning\xC3\xBAn programa para abrir ficheros PDF: "
+                     "instale un visor de PDF o xdg-utils)"),
             std::string::npos)
       << err;
-  EXPECT_TRUE(fs::exists(work_ / "ver.pdf")) << "the file is written all the same";
+  EXPECT_NE(err.find(": Fichero grabado: " + work + "/ver.txt (no hay ning\xC3\xBAn programa para abrir ficheros de "
+                     "texto: instale un editor de textos o xdg-utils)"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("CHILDEXECERROR"), std::string::npos) << err;
+  EXPECT_TRUE(fs::exists(work_ / "ver.pdf"));
+  EXPECT_EQ(ReadFile(work_ / "ver.txt"), "y");
   // SYSTEM with a viewer: told at once, 167 in _STAT, and the procedure goes on.
   Proc("sys.prx", "SYSTEM 1,'ver.txt'\r\nIF _STAT==167\r\nDEVICE 'siguio.txt'\r\nDPRINT 'si'\r\nENDDEVICE\r\nENDIF\r\n");
   EXPECT_EQ(Run("PrcExec sys.prx", &err, env), 0) << err;

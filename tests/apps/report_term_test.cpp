@@ -1,9 +1,10 @@
 // Pelmora's report from the Informes menu in a real terminal (a private tmux
 // server): the limits form, the device form with the viewer ("CON") chosen,
-// the report in the viewer, Esc closing the viewer and then the limits form
-// that comes back; the same report again with the keyboard alone; and the
-// way out; the profit and loss the same way, its dates typed in the form;
-// the account limits picked from the list F1 offers on each of them.
+// the report in the viewer (its caption, its key row, its help on F1), Esc
+// closing the viewer and then the limits form that comes back; the same
+// report again with the keyboard alone; and the way out; the profit and
+// loss the same way, its dates typed in the form; the account limits picked
+// from the list F1 offers on each of them.
 // Skipped when tmux cannot start; every wait has a deadline.
 #include <gtest/gtest.h>
 
@@ -56,6 +57,13 @@ TEST_F(ReportTermTest, BalancesFromTheMenuIntoTheViewer) {
   ASSERT_TRUE(pane.ClickOn("Ok")) << pane.Pane();
   ASSERT_TRUE(pane.WaitFor("PLAN DE CUENTAS CON SALDOS")) << pane.Pane();
   EXPECT_NE(pane.Pane().find("57200001 Bancos"), std::string::npos) << pane.Pane();
+  // The viewer says what it is and its keys; F1 tells them in a box.
+  EXPECT_NE(pane.Pane().find(" Informe "), std::string::npos) << pane.Pane();
+  EXPECT_TRUE(Shows(pane, "RePág/AvPág página"));
+  pane.Keys("F1");
+  ASSERT_TRUE(Shows(pane, "Esc lo cierra"));
+  pane.Keys("Enter");
+  ASSERT_TRUE(Gone(pane, "Esc lo cierra"));
 
   // Esc closes the viewer; the limits form comes back.
   pane.Keys("Escape");

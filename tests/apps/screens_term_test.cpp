@@ -253,8 +253,10 @@ TEST_P(ScreensTermTest, EscAsksBeforeDroppingTypedTextAndQuestionsTakeTheSafeAns
 }
 
 // Before: a procedure that loops for ever ignored Esc and Ctrl+C and the
-// program had to be killed. After: either key asks; No lets it go on, Sí
-// stops it with 122 and the menu is back.
+// program had to be killed. After: once it has run a moment a banner says it
+// runs and how to stop it; either key asks; No lets it go on, Sí stops it
+// with 122 and the menu is back, its last row telling how the procedure
+// ended; a procedure that ends well says so there too.
 TEST_P(ScreensTermTest, ALoopingProcedureIsInterruptedFromTheKeyboard) {
   const Size size = GetParam();
   const std::filesystem::path work = CopySample("Pelmora", dir_);
@@ -271,12 +273,15 @@ TEST_P(ScreensTermTest, ALoopingProcedureIsInterruptedFromTheKeyboard) {
   pane.Keys("Down");
   pane.Keys("Enter");
   ASSERT_TRUE(Gone(pane, "Resumen del plan de cuentas"));
+  ASSERT_TRUE(Shows(pane, "Proceso en progreso"));
+  EXPECT_TRUE(Shows(pane, "Esc o Ctrl+C: detener"));
 
   pane.Keys("Escape");
   ASSERT_TRUE(Shows(pane, "\xC2\xBFInterrumpir el proceso en marcha?"));
   pane.Keys("n");
   ASSERT_TRUE(Gone(pane, "Interrumpir el proceso"));
   EXPECT_EQ(pane.Pane().find("Cancelado"), std::string::npos) << "it goes on";
+  EXPECT_TRUE(Shows(pane, "Proceso en progreso"));
 
   pane.Keys("C-c");
   ASSERT_TRUE(Shows(pane, "\xC2\xBFInterrumpir el proceso en marcha?"));
@@ -284,11 +289,16 @@ TEST_P(ScreensTermTest, ALoopingProcedureIsInterruptedFromTheKeyboard) {
   ASSERT_TRUE(Shows(pane, "Cancelado por el usuario (122)"));
   EXPECT_TRUE(Shows(pane, "resumen.prx, l\xC3\xADnea "));  // wherever in the loop it was
   pane.Keys("Enter");
-  ASSERT_TRUE(Gone(pane, "Cancelado por el usuario"));
-  // The menu works again.
+  ASSERT_TRUE(Gone(pane, "Cancelado por el usuario (122)"));
+  EXPECT_TRUE(Shows(pane, "resumen.prx: Cancelado por el usuario"));
+  EXPECT_EQ(pane.Pane().find("Proceso en progreso"), std::string::npos) << pane.Pane();
+  // The menu works again: "Listado de prueba en PDF" ends well, and says so.
   pane.Keys("F10");
   EXPECT_TRUE(Shows(pane, "Resumen del plan de cuentas"));
-  pane.Keys("Escape");
+  pane.Keys("Down");
+  pane.Keys("Enter");
+  EXPECT_TRUE(Shows(pane, "listado.prx: Proceso Completado Satisfactoriamente"));
+  EXPECT_EQ(pane.Pane().find("resumen.prx"), std::string::npos) << pane.Pane();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreensTermTest, ::testing::Values(Size{80, 25}, Size{120, 40}),

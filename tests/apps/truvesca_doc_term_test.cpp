@@ -1,8 +1,9 @@
 // A delivery note typed in truvesca's document window in a real terminal (a
 // private tmux server): opened from the menu, the note's header and three
-// lines are typed and saved; on disk the header (no line number) and the
-// three numbered lines are there, and the note's record the invoicing run
-// reads carries the header and the lines' sum. The note found again by its
+// lines are typed and saved, and the status line says so; on disk the
+// header (no line number) and the three numbered lines are there, and the
+// note's record the invoicing run reads carries the header and the lines'
+// sum. The note found again by its
 // number shows its header and its three lines under their grid's headings.
 // Skipped when tmux cannot start; every wait has a deadline.
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ TEST_F(TruvescaDocTermTest, ADeliveryNoteWithThreeLinesIsSavedAndFoundAgain) {
       "301|3|PINTURA|2.00|18.75|20240226|21|01|21",
   };
   ASSERT_TRUE(HasRecords(lines_file, trsample::kNoteLines, saved_lines)) << pane.Pane();
-  ASSERT_TRUE(Shows(pane, "Búsqueda"));
+  ASSERT_TRUE(Shows(pane, "Búsqueda [AvPag/RePag] [Documento grabado]")) << "the save is told";
   EXPECT_EQ(pane.Pane().find("TORNILLOS"), std::string::npos) << "a new note is shown\n" << pane.Pane();
   // The note's record for the invoicing run: header data and the lines' sum.
   EXPECT_EQ(Records(work / "albara_ventas.FD", trsample::kNotes),

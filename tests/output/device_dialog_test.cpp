@@ -41,14 +41,7 @@ class DevSelectTest : public OutputTest {
   }
   void Windows() {
     ReportWinSetWindows(&drv.ws(), nullptr);
-    plat::CreateParams p;
-    p.text = "main";
-    p.style = plat::kWsCaption;
-    p.w = 80 * 12;
-    p.h = 24 * 24;
-    main = drv.ws().Create(p);
-    drv.ws().Show(main, plat::ShowCmd::kShow);
-    drv.ws().Activate(main);
+    main = MainWindow(drv.ws());
   }
   static void Script(const std::string& lines) {
     Put("script.txt", lines);
@@ -83,6 +76,30 @@ TEST_F(DevSelectTest, TheDeviceTextOfEachChoice) {
   }
   const uint8_t masks[] = {0x1C, 0x1C, 0x1C, 0x1C, 0x1C, 0x1C, 0x1C, 0x3C, 0x3C, 0x1F, 0x1F, 0, 0};
   for (int i = 0; i < 13; ++i) EXPECT_EQ(DevSelectOptionMask(i), masks[i]) << i;
+}
+
+// "Mostrar" proposes to show a PDF or a text only when a program to show it
+// is installed; otherwise N, and Enter asks the file's name.
+TEST_F(DevSelectTest, MostrarProposesShowingOnlyWithAViewerProgram) {
+  Out().config.viewers = {};
+  Out().config.viewer_default = "no-such-viewer-program";
+  Out().config.viewers[3] = "/bin/true";
+  const char letters[] = {0, 0, 0, 0, 0, 0, 0, 'S', 'N', 0, 0, 0, 0};
+  for (int i = 0; i < 13; ++i) EXPECT_EQ(DevSelectViewLetter(i), letters[i]) << i;
+  Windows();
+  // TXT (the ninth device): N, and the save dialog asks the name.
+  drv.Run("key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\n"
+          "expect text id=2503 \"N\"\nkey Enter\nwait 20ms\ntype \"lista\"\nkey Enter\n");
+  std::string text;
+  EXPECT_EQ(ReportAskDevice(text), kOk);
+  EXPECT_TRUE(text.ends_with("/lista.TXT /VW:N")) << text;
+  // PDF: S, a temporary file to be shown.
+  drv.Run("key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\n"
+          "expect text id=2503 \"S\"\nkey Enter\n");
+  EXPECT_EQ(ReportAskDevice(text), kOk);
+  EXPECT_TRUE(text.ends_with(".PDF /VW:S")) << text;
+  EXPECT_TRUE(stalls.empty());
+  EXPECT_TRUE(drv.input().failures().empty()) << drv.input().failures().front();
 }
 
 TEST_F(DevSelectTest, ScriptedAnswersAreJournalledLikeChosenOnes) {

@@ -10,6 +10,7 @@
 #include "core/text/scratch_arena.h"
 #include "output/devices/device.h"
 #include "output/devices/output_state.h"
+#include "platform/winsys/win_core.h"
 #include "tests/support/temp_folder.h"
 
 namespace eng::test {
@@ -48,6 +49,20 @@ class OutputTest : public TempFolderTest {
 
   // Forgets the codes table, so the next use reads the file again.
   static void ResetTable() { DynStrSet(sl::kWork, sl::kPrinterCodes, StrPair{}); }
+
+  // A captioned window of 80 x 24 cells, shown and active: the owner of the
+  // viewer and the dialogs under test.
+  static plat::Hwnd MainWindow(plat::WinSystem& ws) {
+    plat::CreateParams p;
+    p.text = "main";
+    p.style = plat::kWsCaption;
+    p.w = 80 * 12;
+    p.h = 24 * 24;
+    const plat::Hwnd main = ws.Create(p);
+    ws.Show(main, plat::ShowCmd::kShow);
+    ws.Activate(main);
+    return main;
+  }
 
   static void DeclareText(const std::string& name, const std::string& value) {
     ScratchScope scope;

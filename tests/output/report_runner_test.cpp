@@ -140,6 +140,35 @@ TEST_F(RunnerTest, LimitsFromAnInstalledFormWithItsFilter) {
   EXPECT_NE(out.find("Clientes:   2"), std::string::npos) << out;
 }
 
+// The report of the Report verb tells the person who asked for it where the
+// file went, with its full path, before its limits come back; a run without
+// a person keeps its output as it was.
+TEST_F(RunnerTest, TheFileAReportWentToIsToldToThePersonWhoAskedForIt) {
+  plat::HeadlessMsgBox box;
+  MsgBoxSetService(&box);
+  static int rounds;
+  for (const bool attended : {true, false}) {
+    SCOPED_TRACE(attended);
+    rounds = 0;
+    box.Queue(plat::MsgAnswer::kOk);
+    Out().config.attended = attended ? nullptr : +[] { return false; };
+    OutputSetLimitsAsker([](std::string_view, std::string_view, std::string& values, std::string&) {
+      if (rounds++) return Status{kStCancelled};
+      values = "'A','Z'";
+      return Status{kOk};
+    });
+    const size_t before = box.log().size();
+    EXPECT_EQ(ReportMenuItem("INFORMES,1"), kOk);
+    EXPECT_EQ(rounds, 2);
+    std::vector<std::string> told;
+    for (size_t i = before; i < box.log().size(); ++i) told.push_back(box.log()[i].text);
+    const std::string path = (dir_ / "out.txt").lexically_normal().string();
+    EXPECT_EQ(told, attended ? std::vector<std::string>{"Fichero grabado: " + path} : std::vector<std::string>{});
+  }
+  Out().config.attended = nullptr;
+  MsgBoxSetService(nullptr);
+}
+
 TEST_F(RunnerTest, DefinitionLimitsAskedOnceBeforeTheReport) {
   // Flag 4: the limits are asked once (here by the INPUT script) and the
   // report printed without the form coming back.

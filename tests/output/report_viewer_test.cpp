@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "core/messages/msg_box.h"
 #include "core/store/dyn_strings.h"
 #include "core/store/string_lists.h"
 #include "core/store/sys_vars.h"
@@ -22,14 +23,7 @@ class ViewerTest : public OutputTest {
     OutputTest::SetUp();
     ReportWinSetWindows(&drv.ws(), nullptr);
     drv.ws().SetStallHandler([this](plat::WinSystem&, const std::string& report) { stalls.push_back(report); });
-    plat::CreateParams p;
-    p.text = "main";
-    p.style = plat::kWsCaption;
-    p.w = 80 * 12;
-    p.h = 24 * 24;
-    main = drv.ws().Create(p);
-    drv.ws().Show(main, plat::ShowCmd::kShow);
-    drv.ws().Activate(main);
+    main = MainWindow(drv.ws());
     ::setenv("TEMP", dir_.c_str(), 1);
   }
   void TearDown() override {
@@ -70,6 +64,33 @@ TEST_F(ViewerTest, CaptionsFromTheSettingsAndEsc) {
   EXPECT_EQ(Show("CON", "", plat::Script().ExpectText(kViewerEditId, "").Key("Esc")), kOk);
   EXPECT_EQ(SysVarGet(kVarCurEdFld), 7) << "Esc sets no button";
   EXPECT_TRUE(stalls.empty());
+  EXPECT_TRUE(drv.input().failures().empty()) << drv.input().failures().front();
+}
+
+// The viewer says what it is and which keys move through it: captioned
+// "Informe", its key row; F1 tells the keys in a box, and for buttons of the
+// caller's own that the mouse presses them.
+TEST_F(ViewerTest, ItsCaptionKeyRowAndF1Help) {
+  MsgBoxSetService(&drv.msgbox());
+  for (const char* captions : {"", "Cancel,Skip,Confirm"}) {
+    SCOPED_TRACE(captions);
+    ASSERT_EQ(DynStrSet(sl::kSettings, sl::kButtonCaptions, StrOf(captions)), kOk);
+    plat::Hwnd v = plat::kNoWindow;
+    ASSERT_EQ(ReportWinCreate(80, 72, "L1\r\n", &v), kOk);
+    EXPECT_EQ(drv.ws().GetText(v), "Informe");
+    EXPECT_EQ(drv.ws().LegendOf(v), kViewerLegend.view());
+    const size_t seen = drv.msgbox().log().size();
+    drv.Run(plat::Script().Key("F1").Answer(plat::MsgAnswer::kOk));
+    drv.ws().Pump();
+    ASSERT_EQ(drv.msgbox().log().size(), seen + 1);
+    const std::string help = drv.msgbox().log().back().text;
+    EXPECT_NE(help.find("ReP\xE1g y AvP\xE1g p\xE1gina a p\xE1gina"), std::string::npos) << help;
+    EXPECT_NE(help.find("Esc lo cierra"), std::string::npos) << help;
+    EXPECT_EQ(help.find("rat\xF3n") != std::string::npos, *captions != 0) << help;
+    EXPECT_TRUE(drv.ws().IsWindow(v)) << "F1 leaves the viewer open";
+    drv.ws().Destroy(v);
+  }
+  MsgBoxSetService(nullptr);
   EXPECT_TRUE(drv.input().failures().empty()) << drv.input().failures().front();
 }
 

@@ -2,6 +2,7 @@
 // files (nesting, ids, limits), the menu screen and logo, menu commands
 // through the application and the default dispatcher, the keyboard and
 // mouse ways into the menu, and the close check.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "core/store/sys_vars.h"
 #include "tests/support/exp_fixture.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/menus/main_status.h"
 #include "ui/menus/main_window.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/menus/menu_logo.h"
@@ -257,6 +259,35 @@ TEST_F(MainWindowTest, TheApplicationSeesEveryMenuCommandFirst) {
   EXPECT_EQ(Kind(0), 3);
   EXPECT_EQ(A(), "7");
   EXPECT_EQ(stall, "");
+}
+
+// A menu item that runs a procedure ends with its status on the main
+// window's last row (the procedure's file, unless a list chose it); any
+// other item empties the row.
+TEST_F(MainWindowTest, AProcedureFromTheMenuEndsWithItsStatusOnTheLastRow) {
+  SysVarSet(kVarAuxStat, kAuxStatCloseQuiet);
+  Put("MENU.PMT", "Uno,PrcExec uno.prx\r\nOtro,ExpEval A=2\r\n");
+  Put("uno.prx", "A=1\r\n");
+  d.Run("menu id=1500\n"
+        "expect text id=1481 \"uno.prx: Proceso Completado Satisfactoriamente\"\n"
+        "menu id=1501\nexpect text id=1481 \"\"\n"
+        "close\n");
+  EXPECT_EQ(AppRunMenu(StrOf("MENU")), kOk);
+  EXPECT_EQ(A(), "2");
+  EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
+  EXPECT_EQ(stall, "");
+  struct Case {
+    const char* command;
+    Status status;
+    std::optional<std::string> told;
+  };
+  const Case cases[] = {
+      {"PrcExec demo.prx", kOk, "demo.prx: Proceso Completado Satisfactoriamente"},
+      {"PrcExec *.prx", kOk, "Proceso Completado Satisfactoriamente"},
+      {"PrcExec demo.prx", kStCancelled, "demo.prx: Cancelado por el usuario"},
+      {"MantMain CLI,1", kOk, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MainStatusOfProcedure(StrOf(c.command), c.status), c.told) << c.command;
 }
 
 TEST_F(MainWindowTest, TheCloseCheck) {

@@ -1,8 +1,9 @@
 // Find by fields in a maintenance window: F6 opens the field form (answered
 // here from the INPUT script); the first record from the current one on
-// whose fields equal the filled ones is shown; a search that finds nothing
-// says so and the window stays in search; a cancelled form moves nothing
-// and shows no box.
+// (then from the first) whose fields match the filled ones is shown, a text
+// matching from its beginning; a search that finds nothing says so and the
+// window waits on an empty key, so that what is typed next changes no
+// record; a cancelled form moves nothing and shows no box.
 #include "core/files/script_io.h"
 #include "core/files/streams.h"
 #include "core/store/dyn_strings.h"
@@ -10,6 +11,7 @@
 #include "core/store/sys_vars.h"
 #include "tests/ui/maint_win_fixture.h"
 #include "ui/accept/accept_win.h"
+#include "ui/maint/maint_find.h"
 
 namespace eng::test {
 namespace {
@@ -45,21 +47,83 @@ TEST_F(MaintFindTest, F6FindsTheFirstRecordWithTheFilledFields) {
   Drive("key F6\nexpect text id=2000 \"C003\"\n");
   EXPECT_EQ(State(), kMantEdit);
   EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
-  // Nobody in ROMA: the box says so; the file is back on its first record
-  // and the fields show that record, not the one shown before.
+  // Nobody in ROMA: the box says so; the form is empty and the window waits
+  // on the key, with no record under the cursor of the form.
   Drive("key F6\nanswer OK\n");
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"Fin de fichero"}));
-  EXPECT_EQ(Text(kIdCode), "C001");
-  EXPECT_EQ(Text(kIdName), "ACME");
+  EXPECT_EQ(State(), kMantSearch);
+  EXPECT_EQ(Text(kIdCode), "");
+  EXPECT_EQ(Text(kIdName), "");
   // The script is used up: the form is cancelled, quietly (no box to
   // acknowledge), and nothing moves.
-  const uint8_t before = State();
   Drive("key F6\n");
-  EXPECT_EQ(Text(kIdCode), "C001");
-  EXPECT_EQ(State(), before);
+  EXPECT_EQ(Text(kIdCode), "");
+  EXPECT_EQ(State(), kMantSearch);
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"Fin de fichero"}));
   Drive("close\n");
   EXPECT_FALSE(WindowOpen());
+}
+
+// The search covers the whole file wherever the window stands: from the
+// last record a name before it is found at once (it was "Fin de fichero" the
+// first time and found the second); a text typed in part, in capitals or
+// not, finds the first record it begins; a number must be equal.
+TEST_F(MaintFindTest, TheWholeFileIsSearchedAndATextMatchesItsBeginning) {
+  Seed({kC001, kC002, CliRecord{"C003", "BETA BIS", "ROMA", "5"}, CliRecord{"D004", "DELTA", "OSLO", "20"}});
+  ASSERT_EQ(Open("CLI,1,60,12,1"), kOk);
+  Script("'','ACME','',''\r\n"
+         "'','beta','',''\r\n"
+         "'','','ro',''\r\n"
+         "'','','','2'\r\n"
+         "'','','','20'\r\n");
+  Drive("type \"D004\"\nkey Tab\nexpect text id=2001 \"DELTA\"\n");
+  Drive("key F6\nexpect text id=2000 \"C001\"\n");
+  Drive("key F6\nexpect text id=2000 \"C002\"\n");
+  Drive("key F6\nexpect text id=2000 \"C003\"\n");
+  EXPECT_EQ(State(), kMantEdit);
+  // "2" is no balance (20 is not 2): nothing found.
+  Drive("key F6\nanswer OK\n");
+  EXPECT_EQ(State(), kMantSearch);
+  Drive("key F6\nexpect text id=2000 \"C002\"\n");
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Fin de fichero"}));
+  Drive("close\n");
+}
+
+// A search that found nothing leaves no record to be changed by typing:
+// the keys go to the empty key field, and the file's bytes stay as they were.
+TEST_F(MaintFindTest, TypingAfterAFailedSearchChangesNoRecord) {
+  Seed({kC001, kC002});
+  const std::string records = Get(DiskNames().records);
+  ASSERT_EQ(Open("CLI,1,60,12,1"), kOk);
+  Script("'','NOBODY','',''\r\n");
+  Drive("type \"C002\"\nkey Tab\nexpect text id=2001 \"BETA\"\n"
+        "key F6\nanswer OK\nexpect focus id=2000\n"
+        "type \"XYZ\"\nkey Tab\nanswer OK\nclose\n");
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Fin de fichero", "Fin de fichero"}));
+  EXPECT_EQ(Get(DiskNames().records), records);
+  EXPECT_EQ(OnDisk(), (std::vector<CliRecord>{kC001, kC002}));
+}
+
+TEST_F(MaintFindTest, TheFilterComparesATextsBeginningAndANumberWhole) {
+  ScratchScope scope;
+  SysVarSet(kVarCurFil, kCli);  // the file of "{}", as in its window
+  struct Case {
+    const char* values;
+    std::string filter;
+    Status status;
+  };
+  const Case cases[] = {
+      {"'','','',''", "", kOk},
+      {"'','Ac','',''", "NAME{}=='Ac*'", kOk},
+      {"'C0','','','7'", "CODE{}=='C0*'&&BAL{}==7", kOk},
+      {"'',\"O'Neil\",'',''", "NAME{}==\"O'Neil*\"", kOk},
+      {"'','','','7x'", "", kStSyntax},
+  };
+  for (const Case& c : cases) {
+    std::string filter = "unchanged";
+    EXPECT_EQ(MantFindFilter(kCli, StrOf(c.values), &filter), c.status) << c.values;
+    EXPECT_EQ(filter, c.filter) << c.values;
+  }
 }
 
 TEST_F(MaintFindTest, TheFindLeavesNoFilterForTheReportsThatFollow) {

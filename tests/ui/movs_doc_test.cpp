@@ -27,8 +27,12 @@ TEST_F(MovsDocTest, ANewDocumentIsSavedWithItsHeaderAndNumberedLines) {
                               FacRec("000001", 2, "ACME", "BOLT", 10, 20)}));
   EXPECT_EQ(EventLog(), (std::vector<int>{kMovsEvInit, kMovsEvLoad, kMovsEvCheck, kMovsEvSave}));
   EXPECT_EQ(State(), kMantSearch) << "a blank new document at the key";
+  EXPECT_EQ(Text(kIdStatus2), "Busqueda [AvPag/RePag] [Documento grabado]") << "the save is told";
   EXPECT_EQ(Lines()->used, 0);
   EXPECT_EQ(FieldText(kFldNum), "");
+  // Until the user goes on.
+  Drive("type \"A\"\nkey Tab\ntype \"000002\"\nkey Tab\n");
+  EXPECT_EQ(Text(kIdStatus2), "Edicion [AvPag/RePag] [Nueva alta/Impresi\xF3n Desact.]");
 }
 
 // A line field with a check (ALARM$): a line whose field fails it is left
@@ -218,6 +222,7 @@ TEST_F(MovsStoredTest, DeletingTheDocumentAsksAndRemovesEveryRecordOfItsKey) {
   EXPECT_EQ(OnDisk(), (std::vector<std::string>{kOther}));
   EXPECT_EQ(EventLog().back(), kMovsEvDelete);
   EXPECT_EQ(State(), kMantSearch);
+  EXPECT_EQ(Text(kIdStatus2), "Busqueda [AvPag/RePag] [Documento anulado]");
   EXPECT_EQ(Lines()->used, 0);
   // On a new document there is nothing to delete: no question.
   const size_t boxes = Boxes().size();
@@ -232,6 +237,7 @@ TEST_F(MovsStoredTest, ADocumentWithoutLinesIsNotSaved) {
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"No hay datos"}));
   EXPECT_EQ(OnDisk().size(), 5u);
   EXPECT_EQ(State(), kMantSearch) << "a new document";
+  EXPECT_EQ(Text(kIdStatus2), "Busqueda [AvPag/RePag] [Nueva alta/Impresi\xF3n Desact.]") << "nothing written";
   EXPECT_EQ(FieldText(kFldNum), "");
 }
 

@@ -28,6 +28,7 @@
 #include "ui/fields/field_store_words.h"
 #include "ui/fields/field_texts.h"
 #include "ui/fields/field_values.h"
+#include "ui/maint/maint_note.h"
 #include "ui/maint/maint_win_cmd.h"
 #include "ui/maint/maint_win_state.h"
 #include "ui/screens/screen_dispatch.h"
@@ -510,6 +511,7 @@ Status MovsSave(const ScreenDesc& screen, ScreenWin* window, LinsBuf* buffer) {
         s = MovsEvent(kMovsEvCheck);
         if (s == kOk) s = MovsSaveDocument(screen, buffer);
         if (s >= 1 && s <= kStDetailText) RecordWarning(s);
+        if (s == kOk) MantNoteSet(kMovsNoteSaved);
       }
     }
     if (s < kStFirstWarning) {
@@ -560,6 +562,7 @@ Status MovsDeleteDoc(const ScreenDesc& screen, ScreenWin* window) {
     ScratchScope scope;
     s = MovsDeleteDocument(ScreenParmItem(kParmRelOpt, 0));
   }
+  if (s == kOk) MantNoteSet(kMovsNoteDeleted);
   if (s == kOk) s = MovsNewDocument(screen, ScreenWinGet(-1), MovsLines());
   return s;
 }

@@ -27,6 +27,7 @@
 #include "ui/fields/ctl_dialog.h"
 #include "ui/fields/field_store_words.h"
 #include "ui/fields/field_values.h"
+#include "ui/maint/maint_note.h"
 #include "ui/maint/maint_parm.h"
 #include "ui/maint/maint_win.h"
 #include "ui/maint/maint_win_cmd.h"
@@ -314,6 +315,7 @@ Status MovsAction(uint16_t code) {
   const ScreenDesc d = ScreenCurrent();
   const uint16_t cls = ActionClassOf(code), sub = ActionSubOf(code);
   Status r = kOk;
+  MantNoteEndsWith(code);
   switch (cls) {
     case kAcCancel:
       r = MovsCancel(d, w, b);

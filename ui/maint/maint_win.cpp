@@ -27,6 +27,7 @@
 #include "ui/fields/field_values.h"
 #include "ui/fields/field_win.h"
 #include "ui/maint/maint_find.h"
+#include "ui/maint/maint_note.h"
 #include "ui/maint/maint_win_cmd.h"
 #include "ui/maint/maint_win_state.h"
 #include "ui/screens/scanner.h"
@@ -86,14 +87,20 @@ std::string TypedOnKey() {
   return text;
 }
 
-// Whether the window waits on an empty key: in the search with nothing in
-// its key fields (just opened, cleared, or back from an end of the file).
-// The file then stands on a record the form does not show (the open reads
-// the first one), so a step from it would pass over that record.
-bool KeyShownEmpty() {
+// Whether the window waits on the key with no record found: in the search
+// with nothing in its key fields (just opened, cleared, or back from an end
+// of the file), or with a key typed that was not found (the file stands
+// between two keys or past the last). The file then stands on a record the
+// form does not show (the open reads the first one, a search the one after
+// the key typed), so a step from it would pass over that record.
+bool NoRecordFound() {
   plat::WinSystem* ws = UiWs();
   const ScreenWin w = ScreenWinCurrent();
   if (!ws || w.state != kMantSearch) return false;
+  if (const uint16_t file = ScreenCurrent().data_file; file && DictFileDefined(file)) {
+    const Status position = DataFileCtrl(file).last_status;
+    if (position == 1 || position == 2) return true;
+  }
   for (uint16_t f : MantKeyFieldList(KeyIndexOf(w))) {
     const plat::Hwnd c = ws->FindChild(WinTop(), kIdFieldBase + static_cast<int>(f));
     if (!c || ws->GetText(c).find_first_not_of(' ') != std::string::npos) return false;
@@ -259,6 +266,7 @@ Status MantAction(uint16_t code) {
   uint16_t state = kMantStateCompute;
   Status result = kOk;
   std::string retype;
+  MantNoteEndsWith(code);
   switch (cls) {
     case kClsFieldWindow:  // the scanner found the field's window condition true
       result = MantFieldWindowRun(-1);
@@ -281,8 +289,15 @@ Status MantAction(uint16_t code) {
         // The form cancelled is the user's own choice: the window stays as
         // it was, without a box saying so.
         result = MantFindByFields();
-        if (result == kOk) state = kMantEdit;
-        else if (result == kStCancelled) result = kOk;
+        if (result == kOk) {
+          state = kMantEdit;
+        } else if (result == kStCancelled) {
+          result = kOk;
+        } else if (result < kStFirstWarning) {
+          // Found nothing (it said so): the window waits on the key.
+          result = kOk;
+          state = kMantSearch;
+        }
       } else if (sub == kCmdIns) {
         // A maintenance window's toolbar has no insert: its key (F9) starts
         // a new record as [Nuevo] does, so that one is added without the
@@ -300,9 +315,10 @@ Status MantAction(uint16_t code) {
         // back to the search: only after asking when that drops a change.
         state = ScreenWinCurrent().state;
       } else {
-        // AvPag and RePag from an empty key begin at the ends of the file.
+        // AvPag and RePag from a key with no record begin at the ends of the
+        // file.
         uint16_t command = sub;
-        if ((sub == kCmdNxt || sub == kCmdPrv) && KeyShownEmpty()) command = sub == kCmdNxt ? kCmdTop : kCmdBot;
+        if ((sub == kCmdNxt || sub == kCmdPrv) && NoRecordFound()) command = sub == kCmdNxt ? kCmdTop : kCmdBot;
         state = MantRecordCommand(command);
       }
       break;

@@ -1,7 +1,7 @@
 #include "ui/maint/maint_win_cmd.h"
 
+#include <algorithm>
 #include <optional>
-
 #include <string>
 
 #include "core/expr/exp_eval.h"
@@ -25,6 +25,7 @@
 #include "ui/fields/field_controls.h"
 #include "ui/fields/field_texts.h"
 #include "ui/fields/field_values.h"
+#include "ui/maint/maint_note.h"
 #include "ui/maint/maint_win_state.h"
 #include "ui/screens/screen_parms.h"
 #include "ui/screens/screen_table.h"
@@ -35,6 +36,7 @@ namespace eng {
 
 namespace {
 
+constexpr Status kBetweenKeys = 1;  // a locate between two keys
 constexpr uint16_t kDelFlags = 0x0642;
 constexpr uint16_t kWritePart = 0x0F00;
 constexpr uint16_t kWriteOp = 0x0700;
@@ -83,12 +85,24 @@ bool KeyBlankWithData(uint16_t file) {
   return rec.ok() && !StrTrim(rec, 3).empty() && rec.at(0) != kRecordDeleted;
 }
 
+// The record operation (add, rewrite, delete) the last MantSaveRecord wrote
+// to the file; 0 when it wrote nothing (an unchanged record, an empty one,
+// a refusal). Read right after the command that ran it.
+uint16_t g_written = 0;
+
 // A new record (no record read before the save) that the write refused.
 bool RefusedNewRecord(Status position, Status result) {
   return position != kOk && result >= kStDuplicate && result < kStFirstWarning;
 }
 
 }  // namespace
+
+bool MantKeyBegins(StrPair key, StrPair text) {
+  if (!key.ok() || !text.ok()) return false;
+  std::string_view typed = text.view();
+  typed.remove_suffix(typed.size() - std::min(typed.size(), typed.find_last_not_of(' ') + 1));
+  return !typed.empty() && key.view().starts_with(typed);
+}
 
 uint16_t MantVoidModeFlags(uint16_t flags, uint16_t void_mode) {
   const uint16_t vetoed = flags & ~void_mode;
@@ -133,6 +147,7 @@ Status MantRunSetItem(int n) {
 
 Status MantSaveRecord(uint16_t file, uint16_t flags, Status position) {
   Status s = kOk;
+  g_written = 0;
   if ((position == 2 || position == 3) && (flags & kPassOld)) {
     if (flags & kPassNew) flags &= static_cast<uint16_t>(~kPassOld);
     else s = kStDuplicate;
@@ -151,7 +166,10 @@ Status MantSaveRecord(uint16_t file, uint16_t flags, Status position) {
         const std::string relopt = ParmText(kParmRelOpt, 0);
         const std::string slots = DataFileLineExpr(StrOf(relopt), d.rule_mark).str();
         const std::string test = ParmText(kParmIk1, 1);
+        // An empty record the write skips is no record written.
+        const bool empty = (flags & kWriteCheckEmpty) && DataFileIsBlankRecord(file, StrOf(test)) == 1;
         s = DataFileWriteHooked(flags, file, StrOf(slots), StrOf(test));
+        if (s == kOk && !empty) g_written = flags & kWriteOp;
       }
     }
   }
@@ -196,9 +214,13 @@ Status MantWriteAndMove(uint16_t file, uint16_t flags) {
 
 Status MantCommandRun(uint16_t flags) {
   const Status position = LastStatus(ScreenFile());
+  g_written = 0;
   Status r = MantWriteAndMove(ScreenFile(), flags);
   if (r > 0 && r < kStFirstWarning) WarnItem(r);
   else if (r >= kStFirstError) MsgErrorBox(r);
+  // What was written is told in the status line (a move past the end after
+  // the write still wrote it).
+  if (g_written && r < kStDuplicate) MantNoteSet(g_written == kWriteDelete ? kMantNoteDeleted : kMantNoteSaved);
   if (RefusedNewRecord(position, r)) return r;
   if (r < kStFirstError) {
     const uint16_t word = (r == kOk && (flags & kMoveBits)) ? kStoreMoved : kStoreEmpty;
@@ -267,6 +289,10 @@ Status MantLocate(StrPair text, int key) {
   const uint16_t file = ScreenFile();
   Status s = DataFileLocate(file, static_cast<uint16_t>(key), text, 0);
   if (s != kOk && s < kStFirstError) s = DataFileLocate(file, static_cast<uint16_t>(key), text, 2);
+  // Between keys the record read is the first one after the text typed: when
+  // its key begins with that text (a name typed in part), it is the one
+  // looked for.
+  if (s == kBetweenKeys && MantKeyBegins(BufFileKeyValue(file, static_cast<uint16_t>(key)), text)) s = kOk;
   s = MantScopeCheck(file, s, nullptr);
   SysVarSet(kVarIer, static_cast<int16_t>(s));
   return s;
@@ -282,9 +308,10 @@ Status MantLocateShow(StrPair text, int key) {
   }
   const Status s = MantLocate(text, key);
   if (s != kOk) {
+    // The key typed stays in its fields for the user to correct; the record
+    // the locate read is not shown.
     if (s < kStFirstWarning) WarnItem(s);
     else MsgErrorBox(s);
-    RefreshKeyFields(kStoreEmpty, key);
     return s;
   }
   ScreenFieldsRefreshRange(kStoreInput, 1, -1);

@@ -25,6 +25,12 @@
 // MantSaveRecord refuses (7, "Datos Cambiados. Grabación canceleda") a
 // rewrite or delete of a record that another program changed or deleted
 // since it was read, writing nothing.
+// MantLocate finds the text typed on key k: a text typed in part finds the
+// first record whose key begins with it (the record after the text, when a
+// locate falls between keys). MantLocateShow warns when nothing is found
+// and leaves the key typed in its fields (no record is shown).
+// MantCommandRun notes "Registro grabado" or "Registro anulado" for the
+// status line when it wrote a record (maint_note.h).
 // MantScopeCheck keeps moves inside the records whose key 1 begins with
 // IK$(1): 1 outside without a move; a first/last move becomes a step and
 // answers 124 (again); other moves answer 2 on key 1, else 124 (skip).
@@ -62,6 +68,9 @@ Status MantSaveRecord(uint16_t file, uint16_t flags, Status position);
 Status MantScopeCheck(uint16_t file, Status status, uint16_t* move_flags);
 
 std::string MantSearchKeyText(int key);
+// Whether the key value begins with the text typed (its trailing blanks
+// left out); never for a blank text.
+bool MantKeyBegins(StrPair key, StrPair text);
 Status MantLocate(StrPair text, int key);
 Status MantLocateShow(StrPair text, int key);
 void MantNextIndex();

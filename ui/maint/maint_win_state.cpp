@@ -18,6 +18,7 @@
 #include "ui/documents/movs_win.h"
 #include "ui/fields/ctl_dialog.h"
 #include "ui/fields/field_texts.h"
+#include "ui/maint/maint_note.h"
 #include "ui/screens/screen_dispatch.h"
 #include "ui/screens/screen_parms.h"
 #include "ui/screens/screen_table.h"
@@ -244,7 +245,11 @@ Status MantEnableButtons(uint16_t state, StrPair text) {
       ws->SetText(b, "[ " + std::to_string(KeyIndex(win)) + " ]");
   }
   if (ws) {
-    if (plat::Hwnd s = ws->FindChild(win.window, kIdStatus2)) ws->SetText(s, MantStatusText(win.state, text));
+    // What the last command did takes the place of the window's own text
+    // while it is news.
+    const std::string note = MantNoteFor(win.window, win.state);
+    if (plat::Hwnd s = ws->FindChild(win.window, kIdStatus2))
+      ws->SetText(s, MantStatusText(win.state, note.empty() ? text : StrOf(note)));
   }
   if (ws && (d.control_flags & kMantFlagFieldsByState)) {
     const FieldList keys = MantKeyFieldList(win.state == kMantSearch ? KeyIndex(win) : 1);

@@ -3,8 +3,11 @@
 #include "core/start/app_run.h"
 #include "core/start/app_verbs.h"
 #include "core/store/runtime.h"
+#include "core/store/dyn_strings.h"
+#include "core/store/string_lists.h"
 #include "core/text/scratch_arena.h"
 #include "ui/menus/menu_bar.h"
+#include "ui/menus/main_status.h"
 #include "ui/menus/menu_logo.h"
 #include "ui/screens/screen_actions.h"
 #include "ui/screens/screen_open.h"
@@ -35,7 +38,21 @@ StrPair CurrentScreenDefinition() {
 // told so, and does not show the same failure a second time.
 Status MainWinAction(uint16_t action) {
   switch (action & 0xFF) {
-    case kActMenuItem:
+    case kActMenuItem: {
+      // A menu item that ran a procedure ends with its status on the main
+      // window's status line; any other item leaves the line empty.
+      const plat::Hwnd main = WinTop();
+      std::string command;
+      {
+        ScratchScope scope;
+        command = DynStrGet(sl::kMenuCommands, action >> 8).str();
+      }
+      MainStatusShow(main, "");
+      const Status status = AppMainWinAction(action);
+      if (status >= kStFirstWarning && Ui().dispatch_depth > 0) Ui().shown.push_back(status);
+      if (const auto told = MainStatusOfProcedure(StrOf(command), status)) MainStatusShow(main, *told);
+      return status;
+    }
     case kActCloseRequest:
     case kActHelp: {
       const Status status = AppMainWinAction(action);

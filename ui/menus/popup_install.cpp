@@ -142,8 +142,11 @@ void UiInstallPopupServices(plat::WinSystem* ws) {
   exec.progress_pump = &ProgProcedurePump;
   // A procedure's end closes a progress run it started: one with a total,
   // or a window a step opened without one (nothing else would ever close
-  // it, and its Cancel only marks the run cancelled).
-  exec.progress_active = [] { return ProgActive() || ProgGetState().window != plat::kNoWindow; };
+  // it, and its Cancel only marks the run cancelled), or the banner that
+  // says it runs.
+  exec.progress_active = [] {
+    return ProgActive() || ProgGetState().window != plat::kNoWindow || ProgProcedureBusy();
+  };
   exec.progress_close = &ProgClose;
   ExecSetServices(exec);
 

@@ -1,5 +1,6 @@
 #include "ui/menus/progress_win.h"
 
+#include "core/files/script_io.h"
 #include "core/messages/msg_box.h"
 #include "core/messages/msg_catalog.h"
 #include "core/numbers/clock.h"
@@ -9,6 +10,7 @@
 #include "platform/controls/ctl_progress.h"
 #include "platform/controls/ctl_static.h"
 #include "platform/winsys/win_keys.h"
+#include "ui/menus/popups.h"
 #include "ui/windows/key_rows.h"
 #include "ui/windows/ui_state.h"
 #include "ui/windows/win_create.h"
@@ -20,6 +22,7 @@ namespace eng {
 namespace {
 
 constexpr int kProgKind = 7;
+constexpr uint64_t kProgIdleMs = 5000;
 constexpr int kControlX = 20, kControlY = 10, kControlH = 17;
 constexpr int kButtonW = 70, kButtonH = 20, kButtonY = 35;
 constexpr int kBodyHeight = 90;
@@ -55,6 +58,13 @@ plat::Hwnd MakeTextControl(plat::WinSystem& ws, plat::Hwnd window, uint16_t widt
                             plat::kSsBanner | plat::kSsCenter);
 }
 
+// The banner of a procedure that runs: message 0016 and the keys that stop it.
+void ShowBusy() {
+  ScratchScope scope;
+  const std::string text = MsgText("0016").str() + "\r\n" + std::string(kProgBusyKeys.view());
+  PopupBannerShow(StrOf(text));
+}
+
 }  // namespace
 
 const ProgState& ProgGetState() { return P(); }
@@ -73,6 +83,11 @@ Status ProgCreate(uint16_t width, uint32_t total, bool text_mode) {
   StrPair class_name = GeomWinKindClass(kProgKind, StrPair{});
   const GeomSize outer = WinOuterSize({width + kWidthSpare, kBodyHeight}, 5, false);
   const plat::Point at = WinCentre(outer.w, outer.h);
+  // The window says the same as the banner, and more.
+  if (P().busy) {
+    PopupBannerHide();
+    P().busy = false;
+  }
   plat::Hwnd h = WinCreateClassWindow(class_name, MsgText("0016"), GeomWinKindStyle(kProgKind), at.x, at.y, outer.w,
                                       outer.h, 0, &ProgWinProc);
   if (!h) return kStNotAvailable;
@@ -177,15 +192,34 @@ Status ProgProcedurePump() {
   if (!ws) return kOk;
   const uint64_t now = ws->Now();
   if (now - p.interrupt_mark < kProgInterruptMs) return kOk;
+  // A long pause since the last look (the program waited for the user) is
+  // no running: the time counts from here.
+  if (p.run_since == 0 || now - p.interrupt_mark > kProgIdleMs) p.run_since = now;
   p.interrupt_mark = now;
+  if (!p.busy && p.window == plat::kNoWindow && now - p.run_since >= kProgBusyMs && ScriptAttended()) {
+    ShowBusy();
+    p.busy = true;
+  }
   if (!ws->TakeInterruptKey()) return kOk;
-  ScratchScope scope;
-  return MsgAskYesNo(StrOf(kProgInterruptQuestion.view())) == 1 ? Status{kStCancelled} : kOk;
+  {
+    ScratchScope scope;
+    if (MsgAskYesNo(StrOf(kProgInterruptQuestion.view())) == 1) return kStCancelled;
+  }
+  // The question brought the window below to the front: the banner goes
+  // back on top of it.
+  if (P().busy) {
+    PopupBannerHide();
+    ShowBusy();
+  }
+  return kOk;
 }
+
+bool ProgProcedureBusy() { return P().run_since != 0 || P().busy; }
 
 void ProgClose() {
   ProgState& p = P();
   const plat::Hwnd h = p.window;
+  if (p.busy) PopupBannerHide();
   p = ProgState{};
   plat::WinSystem* ws = UiWs();
   if (!ws || h == plat::kNoWindow) return;

@@ -72,11 +72,19 @@ struct ProgState {
   // The keyboard check of a running procedure (ProgProcedurePump).
   uint32_t statements = 0;
   uint64_t interrupt_mark = 0;
+  // When the running procedure was first seen running (0: none), and
+  // whether the banner says that it runs.
+  uint64_t run_since = 0;
+  bool busy = false;
 };
 
 // How often a running procedure looks at the keyboard, and what it asks.
 inline constexpr uint64_t kProgInterruptMs = 100;
 inline constexpr auto kProgInterruptQuestion = Cp1252("¿Interrumpir el proceso en marcha?");
+// After this long a running procedure says so in the banner, with the keys
+// that stop it.
+inline constexpr uint64_t kProgBusyMs = 1000;
+inline constexpr auto kProgBusyKeys = Cp1252("Esc o Ctrl+C: detener");
 
 Status ProgOpen(uint16_t width, uint32_t total);
 Status ProgCreate(uint16_t width, uint32_t total, bool text_mode);
@@ -89,8 +97,14 @@ Status ProgPump();
 // The pump of every procedure statement: ProgPump, then (every 1024
 // statements, at most every kProgInterruptMs) the keys typed meanwhile: Esc
 // or Ctrl+C asks whether to interrupt; yes stops the procedure with 122, no
-// lets it go on. Other keys stay queued for the windows.
+// lets it go on. Other keys stay queued for the windows. A procedure that
+// has run for kProgBusyMs with nobody else showing progress, in a run a
+// person watches, shows the banner (message 0016 and the keys that stop
+// it), which goes when the procedure ends (ProgClose) or a progress window
+// opens.
 Status ProgProcedurePump();
+// Whether a procedure run is being timed or shows the banner.
+bool ProgProcedureBusy();
 void ProgClose();
 bool ProgActive();
 void ProgSetTitle(StrPair text);

@@ -13,6 +13,7 @@
 #include "platform/winsys/win_keys.h"
 #include "ui/documents/movs_line.h"
 #include "ui/fields/ctl_dialog.h"
+#include "ui/menus/main_status.h"
 #include "ui/menus/menu_logo.h"
 #include "ui/screens/screen_dispatch.h"
 #include "ui/screens/screen_labels.h"
@@ -222,7 +223,8 @@ void MainLabelsFollowActivation(plat::WinSystem& ws, plat::Hwnd main, bool activ
   const bool show = active || !front || !(front->style & plat::kWsCaption);
   for (plat::Hwnd child : ws.Children(main)) {
     const plat::Window* c = ws.Rec(child);
-    if (c && c->kind == plat::WinKind::kStatic && ws.Id(child) >= kIdLabelBase && ws.IsVisible(child) != show)
+    const bool label = c && c->kind == plat::WinKind::kStatic && ws.Id(child) >= kIdLabelBase;
+    if ((label || ws.Id(child) == kIdStatus2) && ws.IsVisible(child) != show)
       ws.Show(child, show ? plat::ShowCmd::kShowNoActivate : plat::ShowCmd::kHide);
   }
 }
@@ -241,6 +243,7 @@ int64_t ScreenMainWinProc(plat::WinSystem& ws, plat::Hwnd h, uint32_t msg, uint6
     // The terminal changed size: the grid may fit now, or no longer.
     WinScrollBarsNeeded(h, GeomGridSize(-1, -1), WinClientSize(h));
     MenuLogoFit(h);
+    MainStatusFit(h);
   } else if (msg == plat::kWmKeyDown && static_cast<uint8_t>(w) == plat::kVkF1) {
     // F1 on the menu: the application's help.
     ScreenActionDispatch(h, kAcHelp);

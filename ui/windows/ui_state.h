@@ -39,6 +39,14 @@ using UiChooser = std::function<uint16_t(StrPair title, StrPair choices)>;
 // Ends the accept window with an action code (installed by accept windows).
 using UiAcceptExit = std::function<Status(uint16_t code)>;
 
+// What the last command of a record window did, told in its status line
+// (ui/maint/maint_note.h).
+struct StatusNote {
+  plat::Hwnd window = plat::kNoWindow;
+  std::string text;
+  int state = -1;  // the window's state when first shown; -1 not shown yet
+};
+
 struct UiState {
   plat::WinSystem* ws = nullptr;  // not owned
   ScreenGrid base_grid{80, 25, 0, 0, 0, 0};
@@ -82,6 +90,7 @@ struct UiState {
   // The line grids and the list levels that show lines in them.
   GridSlots grids{};
   ListLevels lists;
+  StatusNote note;
   // The application's renumbering of a run of lines (ui/documents/nav_win.h).
   Status (*nav_order_unique)(uint16_t file) = nullptr;
 };
