@@ -8,6 +8,7 @@
 #include "platform/controls/ctl_button.h"
 #include "platform/controls/ctl_progress.h"
 #include "platform/controls/ctl_static.h"
+#include "platform/system/end_signals.h"
 #include "platform/winsys/win_keys.h"
 #include "ui/windows/ui_state.h"
 #include "ui/windows/win_create.h"
@@ -161,6 +162,8 @@ Status ProgTick(int phase) {
 }
 
 Status ProgPump() {
+  // A signal asked the program to end: the work in hand stops at this step.
+  if (plat::EndSignalled()) return kStCancelled;
   if (P().window != plat::kNoWindow) WinPumpMessages();
   return P().cancel ? Status{kStCancelled} : kOk;
 }
