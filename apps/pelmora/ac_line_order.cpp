@@ -16,7 +16,6 @@
 #include "data/records/record_layer.h"
 #include "data/rules/selection_set.h"
 #include "ui/documents/list_level.h"
-#include "ui/fields/field_texts.h"
 #include "ui/maint/maint_win_cmd.h"
 #include "ui/screens/screen_table.h"
 
@@ -26,8 +25,6 @@ namespace {
 
 NavsOrderState g_state;
 
-constexpr uint16_t kPushFileArea = 2 | 64;  // the window's file record area pushed
-constexpr uint16_t kPopFileArea = 3 | 64;   // and popped back
 constexpr uint16_t kMoveNext = 0x10;
 constexpr uint16_t kMovePrevious = 0x14;
 constexpr uint16_t kMoveLast = 0x20;
@@ -77,22 +74,6 @@ uint32_t KeyCount(uint16_t file, const std::string& key) {
   DataFileCtrlSave(file, saved);
   return n;
 }
-
-// The window's record buffers, kept while records are read and rewritten
-// under it; nothing to keep without a window.
-struct WindowBuffersKept {
-  bool pushed = false;
-  Status Push() {
-    if (ScreenCounterGet(kCurWin) < 0) return kOk;
-    int s = ScreenBufStack(kPushFileArea);
-    if (s >= kStFirstWarning) return static_cast<Status>(s);
-    pushed = true;
-    return kOk;
-  }
-  ~WindowBuffersKept() {
-    if (pushed) ScreenBufStack(kPopFileArea);
-  }
-};
 
 // A grid row's key: the prefix columns joined, then the order column
 // right-aligned in its width. Row 0 has none.
@@ -229,6 +210,10 @@ Status NavsOrderFit(int direction, int level, const std::string& key, uint32_t* 
   const uint16_t file = CurrentFile();
   int32_t t = NavsOrderLineNo(key);
   const std::string prefix = PrefixOf(key);
+  // The file's record (the line being saved, inserted or deleted) and its
+  // place are kept while the run is read and rewritten under them.
+  DataFileSaved kept;
+  if (Status s = DataFileCtrlSave(file, kept)) return s;
   Status s;
   {
     ScratchScope scope;
@@ -237,16 +222,12 @@ Status NavsOrderFit(int direction, int level, const std::string& key, uint32_t* 
   }
   if (s || SelCount(file) == 0) {
     SelFree(file);
+    DataFileCtrlSave(file, kept);
     return kOk;
   }
   uint32_t offset = 0;
   if (direction == -1) t += 1;
   else offset = 1;
-  WindowBuffersKept kept;
-  if ((s = kept.Push())) {
-    SelFree(file);
-    return s;
-  }
   LinsBuf* lines = LinesOf(level);
   const uint32_t n = SelCount(file);
   for (uint32_t k = 0; k < n && s == kOk; ++k) {
@@ -267,6 +248,7 @@ Status NavsOrderFit(int direction, int level, const std::string& key, uint32_t* 
     }
   }
   SelFree(file);
+  DataFileCtrlSave(file, kept);
   if (s == kOk && count) *count = n;
   return s;
 }

@@ -23,10 +23,11 @@
 //     -1 (a gap closed) gives t + i, walking first to last, into the rows
 //     from the current one. A record whose key another record shares is
 //     logged ("NavsOrderFit: Duplicate key: ...", trace bit 1) and
-//     renumbered all the same. The window's file record area is saved and
-//     put back around the walk when there is a window. *count: the records
-//     renumbered (0 when the run from the key is empty). Other directions:
-//     163. The first failure stops the walk; renumbered records stay so.
+//     renumbered all the same. The file's record buffer and control block
+//     (the line being saved and its place) are put back after the walk.
+//     *count: the records renumbered (0 when the run from the key is
+//     empty). Other directions: 163. The first failure stops the walk;
+//     renumbered records stay so.
 //   NavsOrderNumSve (level, *line): numbers a line being saved. A line
 //     number 0 on a new record (blank saved copy) becomes 1 when the grid
 //     row above belongs to another entry, else that row's number + 1; an

@@ -38,6 +38,19 @@ namespace {
 constexpr uint16_t kClassConfirm = 25;
 constexpr uint16_t kRefreshAll = 244;
 constexpr uint16_t kFindMode = 3;
+constexpr Status kAnswerCloseWindow = 0x08;
+
+// A bound of the find as typed in field n of the find window: the blanks
+// that pad the field out are no part of it, so "F24" bounds every key that
+// begins so and a field left empty bounds nothing.
+std::string TypedKey(int n) {
+  ScratchScope scope;
+  const StrPair raw = ScreenFieldRaw(n);
+  if (!raw.ok()) return std::string();
+  std::string text = raw.str();
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
 
 }  // namespace
 
@@ -98,8 +111,7 @@ Status MovsUpdateHook(uint16_t action) {
   {
     ScratchScope scope;
     const uint16_t key = uint16_t(ExpEvalInt(ScreenParmItemExpanded(kParmIndex, 0)));
-    const std::string from = ScreenFieldRaw(1).ok() ? ScreenFieldRaw(1).str() : std::string();
-    const std::string to = ScreenFieldRaw(2).ok() ? ScreenFieldRaw(2).str() : std::string();
+    const std::string from = TypedKey(1), to = TypedKey(2);
     StrPair terms = ScreenParmItem(kParmRdCond, 0);
     StrPair joined = ScreenJoinFilledTerms(terms, kInvOpAnd);
     if (!joined.ok()) return ScreenCloseOnExit(cls, StrError(joined), 0);
@@ -108,9 +120,17 @@ Status MovsUpdateHook(uint16_t action) {
   }
   if (s >= kStFirstError) return ScreenCloseOnExit(cls, s, 0);
   if (s == kOk) {
-    ScreenClose(-1);
-    const ScreenDesc screen = ScreenCurrent();
-    s = MovsFastFindShow(screen, ScreenWinGet(-1));
+    // The find window goes, record and window, before the document window
+    // below it shows what was found: left on screen it would hide the
+    // document and take the keys meant for it.
+    s = ScreenWinClose(-1);
+    if (s == kOk) {
+      const ScreenDesc screen = ScreenCurrent();
+      s = MovsFastFindShow(screen, ScreenWinGet(-1));
+    }
+    // The find window is gone: a close flag of the document window's answer
+    // would close the document window instead.
+    if (s < kStFirstWarning) s &= static_cast<Status>(~kAnswerCloseWindow);
   }
   return ScreenCloseOnExit(cls, s, 0);
 }

@@ -13,11 +13,14 @@
 // field's text selected. A status of 128 or more destroys the window and is
 // the answer.
 // MovsUpdateHook (action), hook 8, the handler of a fast-find window: on a
-// confirmation (class 25) the key number INDEX% (expanded), the raw values of
-// the window's fields 1 and 2 as the range and the filled terms of RD_COND$
-// as the condition go to MovsUpdateFields; on success the fast-find window's
-// record is closed and the found document shown in the document window now
-// current (MovsFastFindShow). It answers through ScreenCloseOnExit (flags 0).
+// confirmation (class 25) the key number INDEX% (expanded), the values typed
+// in the window's fields 1 and 2 (without the blanks that pad them: an empty
+// field is no bound) as the range and the filled terms of RD_COND$ as the
+// condition go to MovsUpdateFields; on success the fast-find window closes
+// (its record and the window) and the found document is shown in the
+// document window now current (MovsFastFindShow). A find that fails leaves
+// the window open, its values there to be corrected. It answers through
+// ScreenCloseOnExit (flags 0).
 // MovsUpdateFields (key, from, to, condition), on the current file: key 0 is
 // key 2; the first record of the range that satisfies the condition is read
 // (MovsFastFindBuild, mode 3); on success the accept memory (list 9) holds

@@ -6,6 +6,8 @@
 #include "core/builtins/fn_call.h"
 #include "core/expr/exp_eval.h"
 #include "core/expr/exp_scan.h"
+#include "core/messages/err_register.h"
+#include "core/store/arrays.h"
 #include "core/store/dyn_strings.h"
 #include "core/store/string_lists.h"
 #include "core/store/var_store.h"
@@ -77,7 +79,7 @@ bool Unbalanced(std::string_view t, ExpDiagnosis& d) {
       open.push_back(i);
     } else if (c == ')') {
       if (open.empty()) {
-        d.cause = "')' sin un '(' antes";
+        d.cause = std::string(Cp1252("paréntesis sin abrir: este ')' no tiene su '(' antes"));
         d.at = i;
         return true;
       }
@@ -85,7 +87,7 @@ bool Unbalanced(std::string_view t, ExpDiagnosis& d) {
     }
   }
   if (open.empty()) return false;
-  d.cause = std::string(Cp1252("falta ')': el '(' de aquí no se cierra"));
+  d.cause = std::string(Cp1252("paréntesis sin cerrar: al '(' de aquí le falta su ')'"));
   d.at = open.back();
   return true;
 }
@@ -225,6 +227,88 @@ std::string_view ExpClosestWord(std::string_view word, const std::vector<std::st
   return best;
 }
 
+namespace {
+
+// The cause for a name written as a call ("NAME(" with its parenthesis)
+// that is no function: a name near a function's is a slip of the keys; any
+// other is an array, made when first read, and is taken for a function
+// written wrong while it holds nothing a procedure stored. Empty otherwise.
+std::string UnknownFunction(std::string_view call) {
+  std::string_view name = call.substr(0, call.size() - 1);
+  if (name.empty() || name[0] == '_' || ExpBuiltinIndex(StrOf(name)) != 0) return {};
+  ScratchScope scope;
+  std::vector<std::string_view> functions = ExpFunctionNames();
+  std::string_view near = ExpClosestWord(name, functions);
+  const VarRef array = VarLookup(StrOf(call));
+  if (near.empty() && array.declared() && DimGet(array.index) && !DimOnlyZeros(array.index)) return {};
+  std::string cause = std::string(Cp1252("función desconocida ")) + Quoted(name);
+  if (!near.empty()) cause += std::string(Cp1252(" (¿quería decir ")) + Quoted(near) + "?)";
+  return cause;
+}
+
+// The first call in the text (its arguments included) of a function that
+// does not exist, with its place; empty when there is none.
+std::string UnknownCallIn(std::string_view text, size_t* at) {
+  ScratchScope scope;
+  StrPair prepared = ExpPrepare(StrOf(text), false);
+  if (!prepared.ok()) return {};
+  std::string found;
+  auto walk = [&](auto& self, StrPair t, int depth) -> void {
+    uint16_t pos = 0;
+    while (pos < t.len && found.empty() && depth < 32) {
+      ExpToken tok = ExpNextToken(t, pos);
+      if (tok.status) return;
+      std::string_view operand = tok.Operand(t).view();
+      if ((tok.flags & kExpArrayCall) && !operand.empty() && operand.back() == '(') {
+        found = UnknownFunction(operand);
+        if (!found.empty()) {
+          *at = ExpPieceAt(text, operand);
+          return;
+        }
+      }
+      if (tok.args_len) self(self, tok.Args(t), depth + 1);
+      if (tok.next <= pos) return;
+      pos = tok.next;
+    }
+  };
+  walk(walk, prepared, 0);
+  return found;
+}
+
+}  // namespace
+
+ExpDiagnosis ExpDiagnoseText(std::string_view text, Status status) {
+  ExpDiagnosis d;
+  if (Unbalanced(text, d)) return d;
+  if (status == kStSyntax && BlankBetween(text, d)) return d;
+  d.cause = UnknownCallIn(text, &d.at);
+  if (d.cause.empty()) d.at = kExpNoPlace;
+  return d;
+}
+
+bool ExpTellTextFailure(Status status, std::string_view where, std::string_view text) {
+  const ExpDiagnosis d = ExpDiagnoseText(text, status);
+  if (d.cause.empty()) return false;
+  std::string incident;
+  {
+    ScratchScope scope;
+    StrPair now = ErrIncidentText();
+    if (now.ok()) incident.assign(now.view());
+  }
+  // The evaluator appends the failing part of the text as its last line(s).
+  for (;;) {
+    size_t start = incident.rfind("\r\n");
+    std::string_view last = std::string_view(incident).substr(start == std::string::npos ? 0 : start + 2);
+    if (last.empty() || ExpPieceAt(text, last) == kExpNoPlace) break;
+    incident.resize(start == std::string::npos ? 0 : start);
+  }
+  std::string lines = d.cause + "\r\n" + std::string(where) + ": " + std::string(text);
+  if (d.at != kExpNoPlace) lines += "\r\n" + std::string(where.size() + 2 + d.at, ' ') + '^';
+  ErrIncident(status, StrOf(incident), false);
+  ErrIncident(status, StrOf(lines), true);
+  return true;
+}
+
 ExpDiagnosis ExpDiagnose(std::string_view text, Status status, const std::vector<std::string>& lines,
                          const std::vector<std::string>& pieces) {
   ExpDiagnosis d;
@@ -264,18 +348,11 @@ ExpDiagnosis ExpDiagnose(std::string_view text, Status status, const std::vector
 
   if (piece.size() > 1 && piece.back() == '(') {
     std::string_view name = piece.substr(0, piece.size() - 1);
-    if (name[0] != '_' && ExpBuiltinIndex(StrOf(name)) == 0) {
-      // A name with "(" that is no function is an array, made when first
-      // read: one near a function's name is taken for a slip of the keys.
-      ScratchScope scope;
-      std::vector<std::string_view> functions = ExpFunctionNames();
-      std::string_view near = ExpClosestWord(name, functions);
-      if (!near.empty() || !VarLookup(StrOf(piece)).declared()) {
-        d.cause = "no hay funciones llamadas " + Quoted(name);
-        if (!near.empty()) d.cause += std::string(Cp1252(" (¿quería decir ")) + Quoted(near) + "?)";
-        return d;
-      }
-    } else if (ExpBuiltinIndex(StrOf(name)) != 0) {
+    if (std::string cause = UnknownFunction(piece); !cause.empty()) {
+      d.cause = cause;
+      return d;
+    }
+    if (ExpBuiltinIndex(StrOf(name)) != 0) {
       if (status == kStSyntax && details.empty()) {
         d.cause = "argumentos incorrectos para " + std::string(name) + ": sobran, faltan o no tienen su forma";
         return d;
@@ -292,6 +369,13 @@ ExpDiagnosis ExpDiagnose(std::string_view text, Status status, const std::vector
   }
 
   if (status == kStIncompatibleTypes && details.empty()) {
+    // A function name written wrong reads as an array's element: a number.
+    size_t call_at = kExpNoPlace;
+    if (std::string unknown = UnknownCallIn(text, &call_at); !unknown.empty()) {
+      d.cause = unknown + std::string(Cp1252(": un nombre seguido de '(' que no es una función es una tabla, y su elemento vale 0"));
+      d.at = call_at;
+      return d;
+    }
     size_t after = d.at == kExpNoPlace ? kExpNoPlace : d.at + piece.size();
     while (after < text.size() && IsBlank(text[after])) ++after;
     bool assigned = after < text.size() && text[after] == '=' && (after + 1 >= text.size() || text[after + 1] != '=');

@@ -34,6 +34,20 @@ struct ExpDiagnosis {
 ExpDiagnosis ExpDiagnose(std::string_view text, Status status, const std::vector<std::string>& lines,
                          const std::vector<std::string>& pieces);
 
+// The mistakes the text alone shows, whatever the evaluation recorded: an
+// unclosed quote, a parenthesis without its partner, two operands without
+// an operator (for 147), a call of a function that does not exist. An empty
+// cause when it shows none.
+ExpDiagnosis ExpDiagnoseText(std::string_view text, Status status);
+
+// The message of a text that failed with `status`, for texts that are not
+// statements of a procedure (a template's expressions, a command's): when
+// the text alone shows the mistake (ExpDiagnoseText), the evaluator's own
+// record of the text at the end of the incident text gives way to the
+// cause, "where: text" and a caret under the place (lines joined by CR LF),
+// and the result is true; otherwise nothing changes and it is false.
+bool ExpTellTextFailure(Status status, std::string_view where, std::string_view text);
+
 // Where a piece the evaluator recorded lies in the text, at or after `from`
 // (the evaluator's pieces have no blanks outside quotes); kExpNoPlace when it
 // is no piece of the text.

@@ -12,6 +12,7 @@
 #include "core/files/os_services.h"
 #include "core/files/path_resolve.h"
 #include "core/messages/err_register.h"
+#include "core/messages/msg_box.h"
 #include "core/proc/exec_failure.h"
 #include "core/proc/exec_keywords.h"
 #include "core/proc/exec_run.h"
@@ -76,6 +77,30 @@ Status StatementFailure(Status s, const ExecProcBody& body, uint16_t i, const st
                                  cause);
 }
 
+constexpr uint16_t kNoStatement = 0xFFFF;
+
+// Whether expression statement k is a statement keyword written wrong whose
+// nearest keyword has a code from `first` to `last`.
+bool MistypedKeyword(const ExecProcBody& body, uint16_t k, uint16_t first, uint16_t last, ExecMistypedWord* w) {
+  if (body.entries[k].code != kExecExpression || !ExecMistypedStatement(body.texts[k], true, w)) return false;
+  const uint16_t code = ExecKeywordCode(w->keyword);
+  return code >= first && code <= last;
+}
+
+// The nearest statement before `end` that is such a word; kNoStatement when none is.
+uint16_t MistypedBefore(const ExecProcBody& body, uint16_t end, uint16_t first, uint16_t last, ExecMistypedWord* w) {
+  for (uint16_t k = end; k-- > 0;)
+    if (MistypedKeyword(body, k, first, last, w)) return k;
+  return kNoStatement;
+}
+
+// The first statement after `start` that is such a word.
+uint16_t MistypedAfter(const ExecProcBody& body, uint16_t start, uint16_t first, uint16_t last, ExecMistypedWord* w) {
+  for (size_t k = size_t(start) + 1; k < body.entries.size(); ++k)
+    if (MistypedKeyword(body, static_cast<uint16_t>(k), first, last, w)) return static_cast<uint16_t>(k);
+  return kNoStatement;
+}
+
 // Resolves the jumps of the stored statements.
 Status ResolveJumps(ExecProcBody& body, const std::string& labels, const std::vector<uint16_t>& label_at) {
   std::vector<uint16_t> openers;
@@ -100,9 +125,18 @@ Status ResolveJumps(ExecProcBody& body, const std::string& labels, const std::ve
       if (!found) return StatementFailure(kStSyntax, body, i, "no hay etiquetas llamadas '" + std::string(name) + "'");
     }
     if (e.code >= kExecEndif && e.code <= kExecElse) {
-      if (openers.empty())
+      if (openers.empty()) {
+        const std::string closer(ExecKeywordName(e.code));
+        // An opener written wrong before it is the mistake to show.
+        ExecMistypedWord w;
+        if (uint16_t k = MistypedBefore(body, i, kExecIf, kExecDo, &w); k != kNoStatement)
+          return StatementFailure(kStSyntax, body, k,
+                                  ExecMistypedCause(w) + std::string(Cp1252(": por eso el ")) + closer +
+                                      std::string(Cp1252(" de la línea ")) + std::to_string(body.lines[i]) +
+                                      " no cierra nada");
         return StatementFailure(kStSyntax, body, i,
-                                std::string(ExecKeywordName(e.code)) + std::string(Cp1252(" no cierra nada: no hay abierto ningún IF, ELSE, DO ni DO_WHILE")));
+                                closer + std::string(Cp1252(" no cierra nada: no hay abierto ningún IF, ELSE, DO ni DO_WHILE")));
+      }
       uint16_t opener = openers.back();
       openers.pop_back();
       body.entries[opener].target = n;
@@ -114,6 +148,17 @@ Status ResolveJumps(ExecProcBody& body, const std::string& labels, const std::ve
                                 std::string(Cp1252("más de ")) + std::to_string(kExecMaxNesting) + " bloques (IF, DO...) uno dentro de otro");
       openers.push_back(i);
     }
+  }
+  // An opener left open whose closer was written wrong (a word near LOOP or
+  // ENDIF that is no statement): the block would run to the end of the file.
+  for (auto it = openers.rbegin(); it != openers.rend(); ++it) {
+    ExecMistypedWord w;
+    if (uint16_t k = MistypedAfter(body, *it, kExecEndif, kExecElse, &w); k != kNoStatement)
+      return StatementFailure(kStSyntax, body, k,
+                              ExecMistypedCause(w) + std::string(Cp1252(": el ")) +
+                                  std::string(ExecKeywordName(body.entries[*it].code)) +
+                                  std::string(Cp1252(" de la línea ")) + std::to_string(body.lines[*it]) +
+                                  " queda sin cerrar");
   }
   // An opener without its closer: a false condition leaves the procedure.
   for (uint16_t opener : openers) body.entries[opener].target = count;
@@ -170,6 +215,48 @@ std::string ShownName(const std::string& path) {
   return rel;
 }
 
+// How a file's lines read as UTF-8: whether any byte is above 127, and
+// whether every such byte belongs to a well-formed UTF-8 sequence.
+struct Utf8Look {
+  bool high = false;
+  bool valid = true;
+
+  void Add(std::string_view line) {
+    for (size_t i = 0; i < line.size();) {
+      const unsigned char c = static_cast<unsigned char>(line[i]);
+      if (c < 0x80) {
+        ++i;
+        continue;
+      }
+      high = true;
+      const size_t extra = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
+      if (extra == 0) {
+        valid = false;
+        return;
+      }
+      for (size_t k = 1; k <= extra; ++k) {
+        if (i + k >= line.size() || (static_cast<unsigned char>(line[i + k]) & 0xC0) != 0x80) {
+          valid = false;
+          return;
+        }
+      }
+      i += extra + 1;
+    }
+  }
+  bool Utf8() const { return high && valid; }
+};
+
+// A procedure file saved as UTF-8 is read byte for byte as code page 1252:
+// one warning a run for each such file, and the run goes on.
+void WarnUtf8(const std::string& file) {
+  if (file.empty() || !X().utf8_warned.insert(file).second) return;
+  static constexpr auto kText = Cp1252(
+      " está guardado como UTF-8 y se lee como código 1252 (una «ñ» se lee «Ã±»): conviértalo con "
+      "iconv -f UTF-8 -t CP1252");
+  ScratchScope scope;
+  MsgBox(StrOf("aviso: " + file + std::string(kText.view())), StrPair{}, 1);
+}
+
 }  // namespace
 
 Status ExecAddName(std::string& list, std::vector<uint16_t>& indexes, StrPair name, uint16_t statement,
@@ -188,10 +275,12 @@ Status ExecCompileProc(StrPair keywords, uint16_t lines, ExecProc* record, StrPa
   std::string labels;
   std::vector<uint16_t> label_at;
   Status status = kOk;
+  Utf8Look utf8;
   for (uint16_t k = 0; k < lines; ++k) {
     if (DynStrCount(sl::kLineQueue) == 0) break;
     std::string line(DynStrTop(sl::kLineQueue).view());
     DynStrPop(sl::kLineQueue);
+    if (utf8.valid) utf8.Add(line);
     if (status) continue;  // the rest of the file's lines are still taken off the queue
     const uint32_t line_number = uint32_t(k) + 1u;  // the queue holds every line of the file
     std::string_view t = Trim(line);
@@ -232,6 +321,7 @@ Status ExecCompileProc(StrPair keywords, uint16_t lines, ExecProc* record, StrPa
       body->texts.emplace_back(rest);
     }
   }
+  if (utf8.Utf8()) WarnUtf8(body->file);
   if (status) return status;
   HookSetFn(static_cast<HookExecFunctionFn>(&ExecRunFunction), kHookExecFunction);
   if (Status s = ResolveJumps(*body, labels, label_at)) return s;

@@ -83,17 +83,9 @@ Shown ShowStatement(const ExecProcBody& b, uint16_t i) {
 // An expression statement whose first word stands alone before its
 // arguments: a statement keyword written wrong (or one that does not exist).
 bool UnknownStatement(std::string_view t, ExpDiagnosis& d) {
-  size_t blank = 0;
-  while (blank < t.size() && !IsBlank(t[blank])) ++blank;
-  size_t next = blank;
-  while (next < t.size() && IsBlank(t[next])) ++next;
-  std::string_view word = t.substr(0, blank);
-  if (blank == t.size() || !IsName(word)) return false;
-  if (ExpIsOperatorChar(t[next])) return false;
-  d.cause = "sentencia desconocida '" + std::string(word) + "'";
-  std::vector<std::string_view> keywords(ExecKeywords.begin() + 1, ExecKeywords.end());
-  std::string_view near = ExpClosestWord(word, keywords);
-  if (!near.empty()) d.cause += std::string(Cp1252(" (¿quería decir '")) + std::string(near) + "'?)";
+  ExecMistypedWord w;
+  if (!ExecMistypedStatement(t, false, &w)) return false;
+  d.cause = ExecMistypedCause(w);
   d.at = 0;
   return true;
 }
@@ -149,6 +141,26 @@ void SetIncident(const std::string& text) {
 }
 
 }  // namespace
+
+bool ExecMistypedStatement(std::string_view t, bool bare, ExecMistypedWord* out) {
+  size_t blank = 0;
+  while (blank < t.size() && !IsBlank(t[blank])) ++blank;
+  size_t next = blank;
+  while (next < t.size() && IsBlank(t[next])) ++next;
+  std::string_view word = t.substr(0, blank);
+  if (!IsName(word)) return false;
+  if (next == t.size() ? !bare : ExpIsOperatorChar(t[next])) return false;
+  std::vector<std::string_view> keywords(ExecKeywords.begin() + 1, ExecKeywords.end());
+  out->word.assign(word);
+  out->keyword = ExpClosestWord(word, keywords);
+  return true;
+}
+
+std::string ExecMistypedCause(const ExecMistypedWord& w) {
+  std::string cause = "sentencia desconocida '" + w.word + "'";
+  if (!w.keyword.empty()) cause += std::string(Cp1252(" (¿quería decir '")) + std::string(w.keyword) + "'?)";
+  return cause;
+}
 
 std::string ExecShownStatement(uint16_t code, std::string_view text) {
   std::string shown(ExecKeywordName(code));

@@ -51,6 +51,19 @@ void ExecNoteMacroFailure();
 Status ExecFrameCompileFailure(Status status, std::string_view file, uint32_t line, std::string_view statement,
                                std::string_view cause);
 
+// A statement keyword written wrong: an expression statement whose first
+// word is a name standing alone before its arguments (a blank and no
+// operator after it), or, with `bare`, a statement of that one name (which
+// reads a variable and does nothing). The word, and the keyword nearest to
+// it (empty when none is near enough to be a slip of the keys).
+struct ExecMistypedWord {
+  std::string word;
+  std::string_view keyword;
+};
+bool ExecMistypedStatement(std::string_view text, bool bare, ExecMistypedWord* out);
+// "sentencia desconocida 'WORD'", with the keyword it may stand for.
+std::string ExecMistypedCause(const ExecMistypedWord& w);
+
 // A statement as messages show it: its keyword, a blank and its text.
 std::string ExecShownStatement(uint16_t code, std::string_view text);
 

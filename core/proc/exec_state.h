@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,8 @@ struct ExecState {
   // A handler statement's macros could not be expanded: it failed before
   // any argument was evaluated.
   bool macro_failed = false;
+  // The procedure files warned of already as saved in UTF-8 (once a run each).
+  std::set<std::string> utf8_warned;
 };
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/expr/exp_diagnose.h"
 #include "core/expr/exp_eval.h"
 #include "core/expr/exp_parm_file.h"
 #include "core/expr/macros.h"
@@ -162,8 +163,11 @@ Status AppVerbDispatch(uint32_t verb_and_status, StrPair rest) {
       return AppPrcExec(rest, nullptr);
     case kVerbHelp:
       return HelpCommand(rest);
-    case kVerbExpEval:
-      return ExpExecute(rest);
+    case kVerbExpEval: {
+      const Status s = ExpExecute(rest);
+      if (s >= kStFirstError) ExpTellTextFailure(s, "ExpEval", rest.view());
+      return s;
+    }
     case kVerbMantAux:
       if (AppVerbFn fn = Services().verbs[verb]) return fn(rest);
       return AppMantAuxParms(rest);

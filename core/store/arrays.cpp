@@ -87,6 +87,13 @@ Status Fail168(StrPair name) {
 
 const DimDescriptor* DimGet(uint16_t array) { return Desc(array); }
 
+bool DimOnlyZeros(uint16_t array) {
+  const DimDescriptor* d = Desc(array);
+  if (!d || d->kind == kVarText || array >= Blocks().size()) return false;
+  const std::vector<char>& block = Blocks()[array];
+  return std::all_of(block.begin(), block.end(), [](char c) { return c == 0; });
+}
+
 Status DimCreate(uint16_t kind, uint16_t index, uint16_t n, const uint16_t* sizes, StrPair initial) {
   if (n > kDimMax) return kStDimStruct;
   DimDescriptor d;

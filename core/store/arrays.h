@@ -57,6 +57,10 @@ DimIndexes DimEvalIndexes(StrPair args);
 // The element's bytes (writable, valid until the array changes), or (null, 168).
 StrPair DimElementAddr(uint16_t array, uint16_t n, const uint16_t* indexes);
 const DimDescriptor* DimGet(uint16_t array);
+// Whether a number or integer array holds only zeros, as the read that made
+// it left it (no element was given a value other than 0); false for text
+// arrays and for an index that holds no array.
+bool DimOnlyZeros(uint16_t array);
 
 // Makes the element the current result (0 number, 1 text); creates an
 // undeclared array. The name includes its "(".

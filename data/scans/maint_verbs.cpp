@@ -34,6 +34,20 @@ uint16_t DictFileOfBaseName(StrPair chosen) {
   return 0;
 }
 
+// 163 for a file to restore that is no copy of a dictionary file: its name
+// and why, with "no existe" as well when it is not there.
+Status NotADataFile(const std::string& chosen) {
+  static constexpr auto kMissing = Cp1252(": no existe, y el diccionario no tiene ninguna tabla llamada «");
+  static constexpr auto kForeign =
+      Cp1252(": no es la copia de un fichero de datos de esta aplicación: el diccionario no tiene ninguna tabla llamada «");
+  static constexpr auto kClose = Cp1252("»");
+  ScratchScope scope;
+  const bool there = SysFileAttr(StrOf(chosen)) != kStFileNotFound;
+  const std::string note = chosen + std::string(there ? kForeign.view() : kMissing.view()) +
+                           PathSplit(StrOf(chosen), 4).str() + std::string(kClose.view());
+  return ErrIncident(kStDataError, StrOf(note), false);
+}
+
 // The pick of step 2: the target folder of a backup, or the file to restore.
 Status Choose(uint16_t mode, StrPair given, std::string* folder, uint16_t* file) {
   if (mode == 0) {
@@ -53,7 +67,7 @@ Status Choose(uint16_t mode, StrPair given, std::string* folder, uint16_t* file)
   }
   ScratchScope scope;
   *file = DictFileOfBaseName(StrOf(chosen));
-  if (*file == 0) return ErrIncident(kStDataError, StrOf(chosen), false);
+  if (*file == 0) return NotADataFile(chosen);
   *folder = PathSplit(StrOf(chosen), 3).str();
   return kOk;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/expr/exp_code.h"
+#include "core/expr/exp_diagnose.h"
 #include "core/expr/exp_eval.h"
 #include "core/messages/err_register.h"
 #include "core/text/scratch_arena.h"
@@ -23,8 +24,11 @@ namespace eng::rpt_detail {
 // message (the procedure's statement names only the report); the status.
 Status FailedAt(const ReportState& st, Status s, std::string_view expr) {
   if (s < kStFirstError || s == kStLowFailure || expr.empty()) return s;
-  return OutFail(s, st.tmpl + ", " + std::string(kMsgTemplateLine.view()) + " " + std::to_string(st.current - st.first + 1),
-                 std::string(kMsgNotEvaluated.view()) + " " + std::string(expr));
+  const std::string where =
+      st.tmpl + ", " + std::string(kMsgTemplateLine.view()) + " " + std::to_string(st.current - st.first + 1);
+  // A mistake the expression shows by itself is named, with a caret.
+  if (ExpTellTextFailure(s, where, expr)) return s;
+  return OutFail(s, where, std::string(kMsgNotEvaluated.view()) + " " + std::string(expr));
 }
 
 // How a body line prints field `field` of the record file `file` when its

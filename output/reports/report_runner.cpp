@@ -22,6 +22,7 @@
 #include "core/store/module_parms.h"
 #include "core/store/string_lists.h"
 #include "core/store/sys_vars.h"
+#include "core/text/cp1252.h"
 #include "core/text/scratch_arena.h"
 #include "core/text/str_build.h"
 #include "core/text/str_keys.h"
@@ -43,6 +44,8 @@ namespace {
 ReportLimitsAsker g_limits = nullptr;
 ReportWindowFieldFn g_window_field = nullptr;
 std::string g_last_limits;
+// The limits of the report being printed were answered by the INPUT script.
+bool g_scripted_limits = false;
 
 constexpr std::string_view kNoBound = "\xFF";
 
@@ -346,9 +349,16 @@ Status PrintRange(const std::string& device_text, const std::string& tmpl, const
       if (s == kStCancelled) s = kStUndefinedWarning;
     }
   }
+  const bool scripted = g_scripted_limits;
+  g_scripted_limits = false;
   if (s <= 1) return OpenAndRun(device_text, tmpl, range, full, to, device, ask);
   if (s == kStUndefinedWarning) return kOk;
   if (s >= kStFirstError) return s;
+  // A script that answered the limits holds the answers of the windows that
+  // follow them (the device), which no window now takes: the report ends
+  // with 127, which stops the script, rather than asking the limits again
+  // and reading the next answer as limits.
+  if (scripted) return kStNoData;
   MsgErrorBox(kStNoData);
   return kOk;
 }
@@ -404,6 +414,7 @@ Status AskLimitValues(const std::string& acbound, std::string& filter) {
     DynStrSet(sl::kWork, sl::kDialogValues, StrOf(values));
   }
   g_last_limits = values;
+  g_scripted_limits = SysVarBits(kVarInHnd) != 0;
   return kOk;
 }
 
@@ -460,6 +471,23 @@ Status PrintDefAfterLimits() {
     if (Status s = AskLimitValues(acbound, filter)) return s;
   }
   return PrintDef(2);
+}
+
+// A report definition that cannot be read: its file is missing (164, the
+// file named), or the file has no lines of that number (147).
+Status NoDefinition(const std::string& file, int n) {
+  ScratchScope scope;
+  StrPair found = PathFindFile(DynStrGet(sl::kSettings, sl::kAppFolder), StrOf(file));
+  if (!found.ok() || found.empty()) {
+    static constexpr auto kMissing = Cp1252(": no está aquí ni en la carpeta de la aplicación");
+    return ErrIncident(kStFileNotFound, StrOf(file + std::string(kMissing.view())), true);
+  }
+  static constexpr auto kNone = Cp1252(" no tiene la definición ");
+  static constexpr auto kLines = Cp1252(" (ninguna línea empieza por ");
+  const std::string number = (n < 10 ? "0" : "") + std::to_string(n);
+  return ErrIncident(kStSyntax,
+                     StrOf(file + std::string(kNone.view()) + std::to_string(n) + std::string(kLines.view()) + number + ")"),
+                     true);
 }
 
 }  // namespace
@@ -686,7 +714,7 @@ Status ReportMenuText(std::string_view text, uint16_t flags) {
         ScratchScope scope;
         pushed = ParmPushDef(StrOf(name), 1, n);
       }
-      if (pushed != kOk) return ErrIncident(kStSyntax, StrOf(text), true);
+      if (pushed != kOk) return NoDefinition(name, n);
       std::string set = ReportParm(kParmSet);
       Status s = kOk;
       if (!Trim(set).empty()) {
@@ -696,6 +724,7 @@ Status ReportMenuText(std::string_view text, uint16_t flags) {
       }
       if (s == kOk) s = (flags & 4) ? PrintDefAfterLimits() : PrintDef(flags);
       ParmPop();
+      g_scripted_limits = false;
       return s == kStCancelled ? Status{kOk} : s;
     }
   }

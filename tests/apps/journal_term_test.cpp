@@ -570,5 +570,161 @@ TEST_F(PelmoraJournalTermTest, EscOnADayReadAndUnchangedLeavesWithoutAQuestion) 
   EXPECT_EQ(JournalOnDisk(work / "diario.FD"), journal);
 }
 
+// The lines of entry 6 of 31-01-24 in the sample year (the January wages:
+// 64000000 debit 2100.00; 47510000, 47600000 and 57200001 credit 252.00,
+// 133.35 and 1714.65) as "line|debit|credit|amount|text".
+std::vector<std::string> WagesOnDisk(const std::filesystem::path& work) {
+  std::vector<std::string> out;
+  for (const std::string& l : JournalOnDisk(work / "diario.FD"))
+    if (l.rfind("20240131|6|", 0) == 0) out.push_back(l.substr(11));
+  return out;
+}
+
+// The sample year's day 31-01-24 in the journal window: three entries, the
+// cursor on the first line.
+::testing::AssertionResult OpenWagesDay(TmuxPane& pane) {
+  if (auto r = plterm::OpenFicheros(pane, "Diario de asientos", 5, "Modo Mantenimiento"); !r) return r;
+  pane.Literal("31-01-24");
+  pane.Keys("Tab");
+  if (auto r = Shows(pane, "31-01-24|     7|  2|"); !r) return r;
+  return Shows(pane, "Cuenta: Arrendamientos");
+}
+
+// A line deleted from the middle of an entry: the lines after it move up on
+// disk and in the grid, 1..n without a gap, at both terminal sizes. A line
+// inserted there again, typed without a number, takes the deleted line's
+// number and the lines after it move down; the entry balances again and the
+// month totals are as before; after each, Up reaches the day's first line.
+TEST_F(PelmoraJournalTermTest, LinesDeletedAndInsertedKeepTheEntryNumberedOneToN) {
+  for (auto [cols, rows] : {std::pair{80, 25}, std::pair{120, 40}}) {
+    SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
+    const std::filesystem::path work = CopySample("Pelmora", dir_ / std::to_string(cols));
+    ASSERT_EQ(RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec ejercicio.prx'"}).exit_code, 0);
+    const std::vector<std::string> wages = WagesOnDisk(work);
+    ASSERT_EQ(wages, (std::vector<std::string>{"1|64000000||2100.00|N\xF3mina de enero",
+                                               "2||47510000|252.00|N\xF3mina de enero",
+                                               "3||47600000|133.35|N\xF3mina de enero",
+                                               "4||57200001|1714.65|N\xF3mina de enero"}));
+    const std::filesystem::path months = work / "acumulados.FD";
+    const std::string withheld = MonthOnDisk(months, "4751000020240101");
+    ASSERT_EQ(withheld, "/252.00");
+    TmuxPane pane("journal-order-term");
+    std::string error;
+    if (!pane.StartLogged(work, PELMORA_EXE, error, cols, rows)) GTEST_SKIP() << "tmux cannot start: " << error;
+    ASSERT_TRUE(OpenWagesDay(pane));
+
+    // F8 on line 2 of the wages.
+    for (int i = 0; i < 4; ++i) pane.Keys("Down");
+    ASSERT_TRUE(Shows(pane, "Cuenta: H.P. acreedora por retenciones"));
+    pane.Keys("F8");
+    ASSERT_TRUE(Shows(pane, "Anular Registro(s)?"));
+    pane.Keys("s");
+    ASSERT_TRUE(Shows(pane, "     6|  2|        |47600000|"));
+    EXPECT_TRUE(Shows(pane, "     6|  3|        |57200001|"));
+    EXPECT_EQ(WagesOnDisk(work), (std::vector<std::string>{"1|64000000||2100.00|N\xF3mina de enero",
+                                                           "2||47600000|133.35|N\xF3mina de enero",
+                                                           "3||57200001|1714.65|N\xF3mina de enero"}))
+        << pane.Pane();
+    EXPECT_TRUE(WaitMonth(months, "4751000020240101", "/")) << MonthOnDisk(months, "4751000020240101");
+    for (int i = 0; i < 4; ++i) pane.Keys("Up");
+    ASSERT_TRUE(Shows(pane, "Cuenta: Arrendamientos")) << "Up reaches the day's first line";
+
+    // F9 on the line now second, and the deleted line typed again without
+    // its number: it takes 2, the others move down.
+    for (int i = 0; i < 4; ++i) pane.Keys("Down");
+    ASSERT_TRUE(Shows(pane, "Cuenta: Seguridad Social acreedora"));
+    pane.Keys("F9");
+    ASSERT_TRUE(Shows(pane, "     6|   |        |        |"));
+    for (const char* value : {"", "", "", "", "47510000", "Retenciones"}) {
+      if (*value) pane.Literal(value);
+      pane.Keys("Tab");
+    }
+    pane.Literal("252");
+    pane.Keys("Down");
+    ASSERT_TRUE(ConfirmLine(pane));
+    ASSERT_TRUE(Shows(pane, "     6|  2|        |47510000|Retenciones"));
+    EXPECT_TRUE(Shows(pane, "     6|  3|        |47600000|"));
+    EXPECT_TRUE(Shows(pane, "     6|  4|        |57200001|"));
+    EXPECT_EQ(WagesOnDisk(work), (std::vector<std::string>{"1|64000000||2100.00|N\xF3mina de enero",
+                                                           "2||47510000|252.00|Retenciones",
+                                                           "3||47600000|133.35|N\xF3mina de enero",
+                                                           "4||57200001|1714.65|N\xF3mina de enero"}))
+        << pane.Pane();
+    EXPECT_TRUE(WaitMonth(months, "4751000020240101", withheld)) << MonthOnDisk(months, "4751000020240101");
+    for (int i = 0; i < 5; ++i) pane.Keys("Up");
+    ASSERT_TRUE(Shows(pane, "Cuenta: Arrendamientos")) << "Up reaches the day's first line";
+    EXPECT_TRUE(Shows(pane, "31-01-24|     5|  1|62100000|"));
+    pane.Keys("Up");
+    ASSERT_TRUE(Shows(pane, "No hay datos")) << "nothing of the day above its first line";
+    pane.Keys("Enter");
+    ASSERT_TRUE(Gone(pane, "No hay datos"));
+    EXPECT_EQ(JournalOnDisk(work / "diario.FD").size(), 63u) << "no line twice, none lost";
+  }
+}
+
+// A line given the number of another line of its entry: the next time the
+// cursor reaches one of the two, the entry is renumbered; the grid is read
+// again from its first row, so the lines above stay, and the cursor stands
+// on the line it went to.
+TEST_F(PelmoraJournalTermTest, ALineGivenATakenNumberIsRenumberedAndTheGridKeepsTheDay) {
+  const std::filesystem::path work = CopySample("Pelmora", dir_);
+  ASSERT_EQ(RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec ejercicio.prx'"}).exit_code, 0);
+  TmuxPane pane("journal-unique-term");
+  std::string error;
+  if (!pane.StartLogged(work, PELMORA_EXE, error, 120, 40)) GTEST_SKIP() << "tmux cannot start: " << error;
+  ASSERT_TRUE(OpenWagesDay(pane));
+  // Line 3 of the wages given number 2, then left down.
+  for (int i = 0; i < 5; ++i) pane.Keys("Down");
+  ASSERT_TRUE(Shows(pane, "Cuenta: Seguridad Social acreedora"));
+  pane.Keys("Tab Tab");
+  pane.Literal("2");
+  pane.Keys("Down");
+  ASSERT_TRUE(ConfirmLine(pane));
+  ASSERT_TRUE(Shows(pane, "     6|  2|        |47600000|"));
+  // Up onto it: the two lines 2 become 2 and 3.
+  pane.Keys("Up");
+  ASSERT_TRUE(Shows(pane, "     6|  3|        |47510000|"));
+  EXPECT_TRUE(Shows(pane, "     6|  2|        |47600000|"));
+  EXPECT_TRUE(Shows(pane, "31-01-24|     5|  1|62100000|")) << "the day's first line stays";
+  EXPECT_TRUE(Shows(pane, "Cuenta: Seguridad Social acreedora")) << "the cursor on the line it went to";
+  EXPECT_EQ(WagesOnDisk(work), (std::vector<std::string>{"1|64000000||2100.00|N\xF3mina de enero",
+                                                         "2||47600000|133.35|N\xF3mina de enero",
+                                                         "3||47510000|252.00|N\xF3mina de enero",
+                                                         "4||57200001|1714.65|N\xF3mina de enero"}))
+      << pane.Pane();
+  for (int i = 0; i < 4; ++i) pane.Keys("Up");
+  EXPECT_TRUE(Shows(pane, "Cuenta: Arrendamientos")) << "Up reaches the day's first line";
+  EXPECT_EQ(pane.Pane().find("No hay datos"), std::string::npos) << pane.Pane();
+}
+
+// A line inserted and left empty stays a blank row of the grid, no record.
+// Gone back to, it is a new line: F8 on it takes the row out and deletes
+// no record (not the line the file's cursor stood on before).
+TEST_F(PelmoraJournalTermTest, F8OnALineThatIsNoRecordDeletesNothing) {
+  const std::filesystem::path work = CopySample("Pelmora", dir_);
+  ASSERT_EQ(RunProgram(PELMORA_EXE, work, {"/RUN:'PrcExec ejercicio.prx'"}).exit_code, 0);
+  const std::vector<std::string> journal = JournalOnDisk(work / "diario.FD");
+  TmuxPane pane("journal-blank-term");
+  std::string error;
+  if (!pane.StartLogged(work, PELMORA_EXE, error, 80, 25)) GTEST_SKIP() << "tmux cannot start: " << error;
+  ASSERT_TRUE(OpenWagesDay(pane));
+  for (int i = 0; i < 4; ++i) pane.Keys("Down");
+  pane.Keys("F9");
+  ASSERT_TRUE(Shows(pane, "     6|   |        |        |"));
+  pane.Keys("Up");
+  ASSERT_TRUE(ConfirmLine(pane));
+  ASSERT_TRUE(Shows(pane, "Cuenta: Sueldos y salarios")) << "on the line above";
+  pane.Keys("Down");
+  ASSERT_TRUE(Shows(pane, "Cuenta:  "));
+  pane.Keys("F8");
+  ASSERT_TRUE(Shows(pane, "Anular Registro(s)?"));
+  pane.Keys("s");
+  ASSERT_TRUE(Gone(pane, "Anular Registro(s)?"));
+  ASSERT_TRUE(Shows(pane, "     6|  2|        |47510000|"));
+  EXPECT_TRUE(Shows(pane, "     6|  1|64000000|"));
+  EXPECT_EQ(JournalOnDisk(work / "diario.FD"), journal);
+  EXPECT_EQ(WagesOnDisk(work).size(), 4u);
+}
+
 }  // namespace
 }  // namespace eng::test

@@ -125,6 +125,39 @@ TEST_F(PelmoraLineOrderTest, FitMakesRoomForAnInsertedLineAndClosesTheGapOfADele
   EXPECT_EQ(NavsOrderFit(2, -1, Key(1), &count), kStDataError);
 }
 
+// The fit reads and rewrites the run under the line being saved: that line
+// (a new record, its saved copy blank) and the file's place are as they were
+// afterwards, so that the line is added as typed.
+TEST_F(PelmoraLineOrderTest, FitLeavesTheLineBeingSavedInTheRecord) {
+  PostRun({{1, "a"}, {2, "b"}, {3, "c"}});
+  ASSERT_EQ(NavsOrderSetField(kLineColumn), kOk);
+  ASSERT_EQ(DataFileMove(books_.journal, 1), 3);
+  ASSERT_EQ(AcSetFieldText(books_.journal, books_.j_date, "20240601"), kOk);
+  ASSERT_EQ(AcSetFieldText(books_.journal, books_.j_entry, "8"), kOk);
+  ASSERT_EQ(AcSetFieldText(books_.journal, books_.j_line, "2"), kOk);
+  const uint16_t text = DictFindField(books_.journal, StrOf("CONCEPTO"));
+  ASSERT_EQ(AcSetFieldText(books_.journal, text, "new"), kOk);
+  const int32_t recno = DataFileCtrl(books_.journal).recno;
+  std::string record, saved;
+  {
+    ScratchScope scope;
+    record = BufRecord(books_.journal, kBufCurrent).str();
+    saved = BufRecord(books_.journal, kBufSaved).str();
+  }
+  uint32_t count = 0;
+  ASSERT_EQ(NavsOrderFit(1, -1, Key(2), &count), kOk);
+  EXPECT_EQ(count, 2u);
+  {
+    ScratchScope scope;
+    EXPECT_EQ(BufRecord(books_.journal, kBufCurrent).str(), record);
+    EXPECT_EQ(BufRecord(books_.journal, kBufSaved).str(), saved);
+  }
+  EXPECT_EQ(DataFileCtrl(books_.journal).recno, recno);
+  EXPECT_EQ(SelCount(books_.journal), 0u) << "the run's selection is gone";
+  using Lines = std::vector<std::pair<int32_t, std::string>>;
+  EXPECT_EQ(RunLines(), (Lines{{1, "a"}, {3, "b"}, {4, "c"}}));
+}
+
 TEST_F(PelmoraLineOrderTest, ASavedNewLineIsNumberedFromTheRowAboveIt) {
   PostRun({{1, "a"}, {2, "b"}});
   ASSERT_EQ(NavsOrderSetField(kLineColumn), kOk);

@@ -36,15 +36,24 @@ TEST_F(ProcErrorsTest, EachCommonMistakeNamesFileLineAndCause) {
        "  ../apps/mistake.prx, línea 4, columna 1: RC_INSRT 'cuentas'\n"
        "                                           ^\n"},
       {"a function name mistyped", "A$=FN$TRIN(' x ')", 147,
-       "pelmora: Error SINTAXERROR(ExpExec): no hay funciones llamadas 'FN$TRIN' (¿quería decir 'FN$TRIM'?)\n"
+       "pelmora: Error SINTAXERROR(ExpExec): función desconocida 'FN$TRIN' (¿quería decir 'FN$TRIM'?)\n"
        "  ../apps/mistake.prx, línea 4, columna 4: A$=FN$TRIN(' x ')\n"
        "                                              ^\n"},
+      {"a function name no function has, far from any", "N=FN$LEM('abc')", 147,
+       "pelmora: Error SINTAXERROR(ExpExec): función desconocida 'FN$LEM'\n"
+       "  ../apps/mistake.prx, línea 4, columna 3: N=FN$LEM('abc')\n"
+       "                                             ^\n"},
+      {"a function name no function has, its value stored in a text", "A$='x'+FOO(1)", 128,
+       "pelmora: Error Tipos Incompatibles(ExpExec): función desconocida 'FOO': un nombre seguido de '(' que no es "
+       "una función es una tabla, y su elemento vale 0\n"
+       "  ../apps/mistake.prx, línea 4, columna 8: A$='x'+FOO(1)\n"
+       "                                                  ^\n"},
       {"a missing parenthesis", "A=(N+2", 129,
-       "pelmora: Error Fallo de loop(ExpExec): falta ')': el '(' de aquí no se cierra\n"
+       "pelmora: Error Fallo de loop(ExpExec): paréntesis sin cerrar: al '(' de aquí le falta su ')'\n"
        "  ../apps/mistake.prx, línea 4, columna 3: A=(N+2\n"
        "                                             ^\n"},
       {"a parenthesis too many", "A=N+2)", 129,
-       "pelmora: Error Fallo de loop(ExpExec): ')' sin un '(' antes\n"
+       "pelmora: Error Fallo de loop(ExpExec): paréntesis sin abrir: este ')' no tiene su '(' antes\n"
        "  ../apps/mistake.prx, línea 4, columna 6: A=N+2)\n"
        "                                                ^\n"},
       {"an unclosed quote", "A$='abc", 147,
@@ -121,8 +130,8 @@ TEST_F(ProcErrorsTest, EachCommonMistakeNamesFileLineAndCause) {
        "  ../apps/mistake.prx, línea 4, columna 16: MESSAGE '['+'a b'+']'\n"
        "                                                           ^\n"},
       {"a macro whose expression misses a parenthesis", "MESSAGE 'N: [FN$MASK('###';N]'", 129,
-       "pelmora: Error Fallo de loop(ExpExec): la macro [FN$MASK('###';N] no se puede expandir: falta ')': el '(' "
-       "de aquí no se cierra\n"
+       "pelmora: Error Fallo de loop(ExpExec): la macro [FN$MASK('###';N] no se puede expandir: paréntesis sin "
+       "cerrar: al '(' de aquí le falta su ')'\n"
        "  ../apps/mistake.prx, línea 4, columna 21: MESSAGE 'N: [FN$MASK('###';N]'\n"
        "                                                                ^\n"},
       {"a handler statement whose macro changed it", "MESSAGE 'N vale [N]'+", 147,

@@ -170,6 +170,69 @@ TEST_F(ReportSampleTest, PelmoraProfitAndLossWithoutItsLayout) {
   EXPECT_FALSE(fs::exists(work / "BALANCE.TXT"));
 }
 
+// Informes > Libro mayor over the demo year, its dates and its device from
+// the script: every account that moved, in code order, its lines with the
+// balance they leave and its month totals; over March and April only the
+// accounts that moved then, their balances counted from the range's start.
+// A device not chosen stops it before anything is printed.
+TEST_F(ReportSampleTest, PelmoraLedgerOfTheAccountsThatMoved) {
+  fs::path work = CopySample("Pelmora", dir_);
+  RunScript(PELMORA_EXE, work,
+            std::string(kPelmoraDemoBooks) +
+                "PrcExec mayor.prx\n"
+                "'20240101','20241231'\n"
+                "MAYOR.TXT\n"
+                "PrcExec mayor.prx\n"
+                "'20240301','20240430'\n"
+                "MAYOR_MAR_ABR.TXT\n");
+  const std::string year = ReadFile(work / "MAYOR.TXT");
+  const std::string spring = ReadFile(work / "MAYOR_MAR_ABR.TXT");
+  struct Line {
+    const std::string* text;
+    const char* line;
+  };
+  const Line lines[] = {
+      {&year, "LIBRO MAYOR DEL 01-01-2024 AL 31-12-2024\r\n"},
+      {&year, "43000001  Clientes nacionales\r\n"},
+      {&year, "05-03-24      3  Venta                           7,00                     7,00\r\n"},
+      {&year, "15-04-24      5  Cobro                                      40,00        27,00\r\n"},
+      {&year, "25-05-24      7  Cobro                                       3,00        64,00\r\n"},
+      {&year, "Total                                          107,00       43,00        64,00\r\n"},
+      {&year, "  Mes Mar 2024                                  67,00            \r\n"},
+      {&year, "  Mes May 2024                                  40,00        3,00\r\n"},
+      {&year, "Total                                        1.043,00       20,00     1.023,00\r\n"},
+      {&year, "Total                                                      107,00      -107,00\r\n"},
+      {&spring, "LIBRO MAYOR DEL 01-03-2024 AL 30-04-2024\r\n"},
+      {&spring, "Total                                           67,00       40,00        27,00\r\n"},
+      {&spring, "15-04-24      5  Cobro                          40,00                    40,00\r\n"},
+  };
+  for (const Line& l : lines) EXPECT_NE(l.text->find(l.line), std::string::npos) << l.line << "\n" << *l.text;
+  // The accounts in code order, each once; only those that moved.
+  const char* const accounts[] = {"10000000", "43000001", "57200001", "60000000", "70000000"};
+  size_t at = 0;
+  for (const char* a : accounts) {
+    const size_t found = year.find(std::string("\r\n") + a + "  ");
+    ASSERT_NE(found, std::string::npos) << a << "\n" << year;
+    EXPECT_GT(found, at) << a;
+    EXPECT_EQ(year.find(std::string("\r\n") + a + "  ", found + 1), std::string::npos) << a;
+    at = found;
+  }
+  for (const char* a : {"10000000  ", "60000000  ", "-01-24", "-05-24"})
+    EXPECT_EQ(spring.find(a), std::string::npos) << a << "\n" << spring;
+
+  // A device not chosen: the ledger stops before it prints anything, and
+  // the script goes on.
+  std::ofstream(work / "script.txt", std::ios::binary)
+      << "PrcExec mayor.prx\n'20240101','20241231'\n\nPrcExec resumen.prx\n";
+  const std::string err = Shell("cd '" + work.string() + "' && '" PELMORA_EXE "' /INPUT:script.txt </dev/null 2>&1");
+  EXPECT_NE(err.find("Cuentas en el plan: 6"), std::string::npos) << err;
+  EXPECT_EQ(err.find("mayor.prx"), std::string::npos) << err;
+  size_t written = 0;
+  for (const fs::directory_entry& e : fs::directory_iterator(work))
+    if (e.path().filename().string().rfind("MAYOR", 0) == 0) ++written;
+  EXPECT_EQ(written, 2u);
+}
+
 TEST_F(ReportSampleTest, TruvescaCustomerList) {
   fs::path work = CopySample("Truvesca", dir_);
   RunScript(TRUVESCA_EXE, work,

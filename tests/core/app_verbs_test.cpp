@@ -218,7 +218,11 @@ TEST_F(AppVerbsTest, ExpEvalAndHelp) {
   EXPECT_EQ(Dispatch("ExpEval A=2,B$='x y'"), kOk);
   EXPECT_EQ(Var("A"), "2");
   EXPECT_EQ(Var("B$"), "x y");
-  EXPECT_GE(Dispatch("ExpEval A=(1"), kStFirstError);
+  // A mistake the command shows by itself is named, with a caret under it.
+  ErrIncident(kOk, StrPair{}, false);
+  EXPECT_EQ(Dispatch("ExpEval A=(1"), kStLoopFailure);
+  EXPECT_EQ(ErrIncidentText().str(),
+            "par\xE9ntesis sin cerrar: al '(' de aqu\xED le falta su ')'\r\nExpEval: A=(1\r\n           ^");
 
   DynStrSet(sl::kSettings, sl::kIdentity, StrOf("KDTEST01:Demo"));
   DynStrSet(sl::kSettings, sl::kLanguage, StrOf("ES"));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/messages/err_register.h"
+#include "core/messages/msg_box.h"
 #include "core/proc/exec_compile.h"
 #include "core/proc/exec_handlers.h"
 #include "core/proc/exec_keywords.h"
@@ -16,6 +17,7 @@
 #include "core/store/string_lists.h"
 #include "core/store/sys_vars.h"
 #include "core/store/var_store.h"
+#include "platform/controls/msgbox_headless.h"
 #include "tests/support/exp_fixture.h"
 #include "tests/support/temp_folder.h"
 
@@ -136,6 +138,16 @@ TEST_F(ExecProcTest, MalformedProceduresFailToCompile) {
       {"ENDIF without IF", "X=1\n\n; note\nENDIF\n", kStSyntax, "ENDIF" + unclosed + "4: ENDIF"},
       {"LOOP first", "LOOP\n", kStSyntax, "LOOP" + unclosed + "1: LOOP"},
       {"ELSE without IF, indented", "X=1\n  else\n", kStSyntax, "ELSE" + unclosed + "2: ELSE"},
+      {"an opener mistyped: shown at its own line, not at the closer's",
+       "; c\nN=0\nDO_WHLE N<3\n  N=N+1\nLOOP\n", kStSyntax,
+       "sentencia desconocida 'DO_WHLE' (\xBFquer\xED" "a decir 'DO_WHILE'?): por eso el LOOP de la l\xEDnea 5 "
+       "no cierra nada\r\nbad.prx, l\xEDnea 3: DO_WHLE N<3"},
+      {"an opener mistyped alone on its line", "IFF\nX=1\nENDIF\n", kStSyntax,
+       "sentencia desconocida 'IFF' (\xBFquer\xED" "a decir 'IF'?): por eso el ENDIF de la l\xEDnea 3 no cierra "
+       "nada\r\nbad.prx, l\xEDnea 1: IFF"},
+      {"a closer mistyped leaves its opener open", "N=0\nDO_WHILE N<3\n  N=N+1\nLOOOP\nX=1\n", kStSyntax,
+       "sentencia desconocida 'LOOOP' (\xBFquer\xED" "a decir 'LOOP'?): el DO_WHILE de la l\xEDnea 2 queda sin "
+       "cerrar\r\nbad.prx, l\xEDnea 4: LOOOP"},
       {"17 nested openers", Repeat("IF 1", 17) + Repeat("ENDIF", 17), kStOutOfMemory,
        "m\xE1s de 16 bloques (IF, DO...) uno dentro de otro\r\nbad.prx, l\xEDnea 17: IF 1"},
       {"129 labels", Labels(129), kStOutOfMemory, "m\xE1s de 128 etiquetas\r\nbad.prx, l\xEDnea 129: :L128"},
@@ -154,6 +166,45 @@ TEST_F(ExecProcTest, MalformedProceduresFailToCompile) {
     EXPECT_EQ(ExecProcCount(), 0);
     EXPECT_EQ(DynStrCount(sl::kLineQueue), 0) << "every line is taken off the queue";
   }
+}
+
+TEST_F(ExecProcTest, WordsThatAreNoMistakesStillCompile) {
+  // An opener left open with nothing like a closer after it runs to the end
+  // of the file (no message); a plain word after a closed block is a variable.
+  EXPECT_EQ(Run("R=0\nIF 1\nR=1\n"), kOk);
+  EXPECT_EQ(Run("R=0\nIF 1\nR=1\nENDIF\nLOOPS\n"), kOk);
+  EXPECT_EQ(Run("LOOPS=2\nDO_WHILE LOOPS>0\nLOOPS=LOOPS-1\nLOOP\n"), kOk);
+}
+
+TEST_F(ExecProcTest, AFileSavedAsUtf8IsToldOnceAndRuns) {
+  plat::HeadlessMsgBox box(plat::HeadlessMsgBox::Mode::kBatch, nullptr);
+  MsgBoxSetService(&box);
+  struct Case {
+    const char* what;
+    std::string source;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"UTF-8 letters", "R$='A\xC3\xB1o'\n", true},
+      {"code page 1252 letters", "R$='A\xF1o'\n", false},
+      {"plain ASCII", "R$='Ano'\n", false},
+      {"a lead byte without its follower", "R$='A\xC3'\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    box.ClearLog();
+    const std::string name = std::string(c.warned ? "u" : "c") + std::to_string(&c - cases) + ".prx";
+    EXPECT_EQ(Run(c.source, name), kOk) << "the procedure runs all the same";
+    EXPECT_EQ(Run(c.source, name), kOk);
+    if (c.warned) {
+      ASSERT_EQ(box.log().size(), 1u) << "once a run for each file";
+      EXPECT_EQ(box.log()[0].text.rfind("aviso: " + name + " est\xE1 guardado como UTF-8", 0), 0u) << box.log()[0].text;
+      EXPECT_EQ(box.log()[0].kind, 1);
+    } else {
+      EXPECT_TRUE(box.log().empty());
+    }
+  }
+  MsgBoxSetService(nullptr);
 }
 
 TEST_F(ExecProcTest, LimitsThemselvesCompile) {
@@ -177,7 +228,7 @@ TEST_F(ExecProcTest, AFailuresMessageHoldsItsOwnCauseAndPlace) {
   ErrIncident(0, StrOf("an older incident"), false);
   EXPECT_EQ(Run("; c\n\tR=(1+2\n"), kStLoopFailure);
   EXPECT_EQ(S(ErrIncidentText()),
-            "falta ')': el '(' de aqu\xED no se cierra\r\n"
+            "par\xE9ntesis sin cerrar: al '(' de aqu\xED le falta su ')'\r\n"
             "t.prx, l\xEDnea 2, columna 4: R=(1+2\r\n"
             "                             ^");
   EXPECT_EQ(ErrLastModule(), kModExpExec);

@@ -130,7 +130,22 @@ TEST_F(MaintVerbsTest, ChoicesThatEndTheRun) {
   fs::create_directories("saved");
   Put("saved/ventas.FD", "x");
   const std::string fd = Get("clientes.FD");
-  EXPECT_EQ(MaintBackupRestore(1, StrOf("saved/ventas.FD")), kStDataError);
+  // The message names the file and why, and whether it is there at all.
+  const struct {
+    const char* chosen;
+    const char* incident;
+  } foreign[] = {
+      {"saved/ventas.FD",
+       "saved/ventas.FD: no es la copia de un fichero de datos de esta aplicaci\xF3n: el diccionario no tiene "
+       "ninguna tabla llamada \xABventas\xBB"},
+      {"saved/nada.FD", "saved/nada.FD: no existe, y el diccionario no tiene ninguna tabla llamada \xABnada\xBB"},
+  };
+  for (const auto& c : foreign) {
+    SCOPED_TRACE(c.chosen);
+    ErrIncident(kOk, StrPair{}, false);
+    EXPECT_EQ(MaintBackupRestore(1, StrOf(c.chosen)), kStDataError);
+    EXPECT_EQ(ErrIncidentText().str(), c.incident);
+  }
   EXPECT_EQ(Get("clientes.FD"), fd);
   EXPECT_FALSE(Has("ventas.FD"));
   // Without a file dialog a restore cannot ask.

@@ -1,5 +1,6 @@
 #include "tests/docs/doc_examples.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <iterator>
@@ -87,21 +88,6 @@ std::string FromCp1252(const std::string& s) {
   return out;
 }
 
-// The marker characters of print templates, written ^W, ^X and ^Y in the
-// guide as a terminal shows them.
-std::string Markers(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '^' && i + 1 < s.size() && s[i + 1] >= 'W' && s[i + 1] <= 'Y') {
-      out += static_cast<char>(s[i + 1] - 'W' + 0x17);
-      ++i;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
 // A written file as shown: without the blanks at the ends of lines and the
 // blank lines at its end (a report fills its page with them).
 std::string Shown(const std::string& s) {
@@ -175,11 +161,20 @@ class ChapterRun {
     if (b.kind == "text") return;
     if (b.kind == "file") {
       Settle();
-      Write(app_ / b.arg, Markers(b.body));
+      std::vector<std::string> words = SplitCommand(b.arg);
+      const bool utf8 = words.size() == 2 && words[1] == "utf-8";
+      if (words.empty() || (words.size() == 2 && !utf8) || words.size() > 2) {
+        Problem(b.line, "a file block names one path, and \"utf-8\" after it or nothing");
+        return;
+      }
+      Write(app_ / words[0], utf8 ? b.body : ToCp1252(b.body));
+    } else if (b.kind == "sh") {
+      Settle();
+      RunShell(b.line, b.body);
     } else if (b.kind == "prx") {
       Settle();
       std::string file = b.arg.empty() ? "example.prx" : b.arg;
-      Write(app_ / "apps" / file, b.body);
+      Write(app_ / "apps" / file, ToCp1252(b.body));
       Run(b.line, programs_.pelmora, {"/RUN:'PrcExec " + file + "'"});
     } else if (b.kind == "run") {
       Settle();
@@ -216,7 +211,7 @@ class ChapterRun {
       std::string got = Shown(NoCr(FromCp1252(ReadFile(p))));
       if (got != Shown(b.body)) Problem(b.line, "file " + b.arg + " differs:\n--- shown\n" + b.body + "--- written\n" + got);
     } else {
-      Problem(b.line, "unknown block kind '" + b.kind + "' (text, file, prx, run, output, written)");
+      Problem(b.line, "unknown block kind '" + b.kind + "' (text, file, sh, prx, run, output, written)");
     }
   }
 
@@ -229,9 +224,29 @@ class ChapterRun {
   std::vector<std::string> problems;
 
  private:
-  void Write(const fs::path& p, const std::string& body) {
+  void Write(const fs::path& p, const std::string& bytes) {
     fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << ToCp1252(body);
+    std::ofstream(p, std::ios::binary) << bytes;
+  }
+
+  // The commands as the reader runs them, in the application folder.
+  void RunShell(int line, const std::string& commands) {
+    const fs::path script = app_.parent_path() / "commands.sh";
+    Write(script, commands);
+    int code = -1;
+    last_.out = Shell("cd " + Quote(app_.string()) + " && ENGINE=" + Quote(programs_.engine) + " /bin/sh -e " +
+                          Quote(script.string()) + " 2>&1",
+                      &code);
+    last_.err.clear();
+    last_.exit_code = code;
+    run_line_ = line;
+    pending_ = true;
+  }
+
+  static std::string Quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
   }
 
   void Run(int line, const std::string& exe, const std::vector<std::string>& args) {
@@ -267,8 +282,11 @@ std::vector<std::string> CheckChapter(const fs::path& chapter, const fs::path& b
   fs::path app = scratch / "app";
   fs::remove_all(app);
   fs::create_directories(app);
-  fs::copy(base, app, fs::copy_options::recursive);
-  fs::create_directories(app / "work");
+  auto first = std::find_if(blocks.begin(), blocks.end(), [](const Block& b) { return b.kind != "text"; });
+  if (first == blocks.end() || first->kind != "sh") {
+    fs::copy(base, app, fs::copy_options::recursive);
+    fs::create_directories(app / "work");
+  }
   ChapterRun run(chapter, app, programs);
   for (const Block& b : blocks) run.Step(b);
   run.Settle();

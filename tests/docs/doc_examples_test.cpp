@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const DocPrograms kPrograms{PELMORA_EXE, TRUVESCA_EXE};
+const DocPrograms kPrograms{PELMORA_EXE, TRUVESCA_EXE, fs::path(DOCS_DIR).parent_path().string()};
 
 std::vector<std::string> Chapters() {
   std::vector<std::string> names;
@@ -64,9 +64,22 @@ TEST(DocCheckerTest, AChapterThatDriftsIsReportedAtItsLine) {
   const Case cases[] = {
       {"agrees", "```prx\nMESSAGE 'hola'\n```\n```output\npelmora: hola\n```\n", ""},
       {"agrees on a failure's exit code", "```prx\nA=(1\n```\n\n```output\n"
-       "pelmora: Error Fallo de loop(ExpExec): falta ')': el '(' de aqu\xC3\xAD no se cierra\n"
+       "pelmora: Error Fallo de loop(ExpExec): par\xC3\xA9ntesis sin cerrar: al '(' de aqu\xC3\xAD le falta su ')'\n"
        "  ../apps/example.prx, l\xC3\xADnea 1, columna 3: A=(1\n"
        "                                             ^\n(exit code 129)\n```\n", ""},
+      {"a file written as shown, ^W and all, and commands in the application folder",
+       "```file apps/t.pdc\n01001A^W\n```\n```sh\ncat apps/t.pdc\ntest -d \"$ENGINE/docs\"\n```\n"
+       "```output\n01001A^W\n```\n", ""},
+      {"commands that print what is not shown", "```sh\necho hola\n```\n", "t.md:1: the run of line 1 differs"},
+      {"commands that fail", "```sh\nfalse\n```\n```output\n```\n", "t.md:4: the run of line 1 differs"},
+      {"a file saved as UTF-8", "```file apps/u.prx utf-8\nMESSAGE 'A\xC3\xB1o'\n```\n```run\n"
+       "pelmora \"/RUN:'PrcExec u.prx'\"\n```\n```output\n"
+       "pelmora: aviso: ../apps/u.prx est\xC3\xA1 guardado como UTF-8 y se lee como c\xC3\xB3" "digo 1252 (una "
+       "\xC2\xAB\xC3\xB1\xC2\xBB se lee \xC2\xAB\xC3\x83\xC2\xB1\xC2\xBB): "
+       "convi\xC3\xA9rtalo con iconv -f UTF-8 -t CP1252\n"
+       "pelmora: A\xC3\x83\xC2\xB1o\n```\n", ""},
+      {"a file block with a word after its path other than utf-8", "```file apps/x.prx latin1\nN=1\n```\n",
+       "t.md:1: a file block names one path"},
       {"another text shown", "```prx\nMESSAGE 'hola'\n```\n```output\npelmora: adios\n```\n",
        "t.md:4: the run of line 1 differs"},
       {"another exit code shown", "```prx\nMESSAGE 'hola'\n```\n```output\npelmora: hola\n(exit code 6)\n```\n",
@@ -75,7 +88,7 @@ TEST(DocCheckerTest, AChapterThatDriftsIsReportedAtItsLine) {
       {"a written file that differs", "```prx\nWRITE('A.TXT';-3;'uno')\n```\n```written A.TXT\ndos\n```\n",
        "t.md:4: file A.TXT differs"},
       {"a written file missing", "```prx\nN=1\n```\n```written B.TXT\nuno\n```\n", "t.md:4: the run wrote no file"},
-      {"an unknown block", "```sh\nls\n```\n", "t.md:1: unknown block kind 'sh'"},
+      {"an unknown block", "```bash\nls\n```\n", "t.md:1: unknown block kind 'bash'"},
       {"a run of another program", "```run\nls -l\n```\n", "t.md:1: a run block holds one line"},
   };
   for (const Case& c : cases) {

@@ -18,6 +18,7 @@
 #include "data/dict/record_buffer.h"
 #include "data/records/record_layer.h"
 #include "output/devices/device_dialog.h"
+#include "platform/controls/msgbox_headless.h"
 #include "tests/output/pdf_check.h"
 #include "tests/output/report_fixture.h"
 #include "tests/support/data_fixture.h"
@@ -212,12 +213,47 @@ TEST_F(RunnerTest, RunConditionAndEmptyRanges) {
   // Definition 2: LIMITS$ from C, and a run condition that is false: 127, nothing printed.
   EXPECT_EQ(ReportMenuItem("INFORMES,2"), kStNoData);
   EXPECT_FALSE(Has("out.txt"));
-  // Limits past every key select nothing: a warning, no device, result 0.
-  Script("'X','Z'\n");
+  // Limits past every key, from a form a person fills: a warning, no
+  // device, and the form again (cancelled here): result 0.
+  plat::HeadlessMsgBox box(plat::HeadlessMsgBox::Mode::kBatch, nullptr);
+  MsgBoxSetService(&box);
+  static int rounds;
+  rounds = 0;
+  OutputSetLimitsAsker([](std::string_view, std::string_view, std::string& values, std::string&) {
+    values = "'X','Z'";
+    return Status{rounds++ ? kStCancelled : kOk};
+  });
   EXPECT_EQ(ReportMenuItem("INFORMES,1"), kOk);
+  EXPECT_EQ(rounds, 2);
+  ASSERT_EQ(box.log().size(), 1u);
+  EXPECT_EQ(box.log()[0].text, "No hay datos");
+  OutputSetLimitsAsker(nullptr);
+  // The same limits answered by the INPUT script: 127 and no box (the run
+  // that reads the script shows it as it stops), so that the script's next
+  // line, written for the device form that never came, is not read as limits.
+  box.ClearLog();
+  Script("'X','Z'\nout.txt\n");
+  EXPECT_EQ(ReportMenuItem("INFORMES,1"), kStNoData);
   EXPECT_FALSE(Has("out.txt"));
-  // A report definition that does not exist.
-  EXPECT_EQ(ReportMenuItem("INFORMES,7"), kStSyntax);
+  EXPECT_TRUE(box.log().empty());
+  MsgBoxSetService(nullptr);
+  // A report definition that does not exist, and a definition file that
+  // does not: each named.
+  struct Missing {
+    const char* item;
+    Status status;
+    const char* incident;
+  };
+  const Missing missing[] = {
+      {"INFORMES,7", kStSyntax, "INFORMES.PPN no tiene la definici\xF3n 7 (ninguna l\xEDnea empieza por 07)"},
+      {"INFORME,1", kStFileNotFound, "INFORME.PPN: no est\xE1 aqu\xED ni en la carpeta de la aplicaci\xF3n"},
+  };
+  for (const Missing& m : missing) {
+    SCOPED_TRACE(m.item);
+    ErrIncident(kOk, StrPair{}, false);
+    EXPECT_EQ(ReportMenuItem(m.item), m.status);
+    EXPECT_EQ(ErrIncidentText().str(), m.incident);
+  }
 }
 
 // The body ends at the first key past the upper limit followed by "~": a

@@ -251,6 +251,8 @@ TEST_F(TemplateTest, BadTemplatesFailWithAClearStatus) {
   PutLines("back.pdc", {"01001\\\\" + kBody + "_$() /MAXLINE%=2", "03001MORE" + kCont + " /CONTINUE%='5:3'"});
   PutLines("expr.pdc", {"01001X", "02001Total|###" + kFix + ",1+*"});
   PutLines("cond.pdc", {"01001X", "00001 1+*\tNEVER" + kFix});
+  PutLines("paren.pdc", {"01001X", "02001Total|###" + kFix + ",(_DEVPAG"});
+  PutLines("func.pdc", {"01001X", "02001Total|###" + kFix + ",FN$TRAM('x')"});
   struct Case {
     const char* tmpl;
     Status want;
@@ -266,6 +268,14 @@ TEST_F(TemplateTest, BadTemplatesFailWithAClearStatus) {
       {"back.pdc", kStProcedureRun, nullptr},
       {"expr.pdc", kStSyntax, "expr.pdc, l\xEDnea 2: no se puede evaluar 1+*"},
       {"cond.pdc", kStSyntax, "cond.pdc, l\xEDnea 2: no se puede evaluar 1+*"},
+      // A mistake the expression shows by itself: named, with a caret under
+      // its place, in place of the evaluator's record of the text.
+      {"paren.pdc", kStLoopFailure,
+       "par\xE9ntesis sin cerrar: al '(' de aqu\xED le falta su ')'\r\nparen.pdc, l\xEDnea 2: (_DEVPAG\r\n"
+       "                    ^"},
+      {"func.pdc", kStSyntax,
+       "funci\xF3n desconocida 'FN$TRAM' (\xBFquer\xED" "a decir 'FN$TRIM'?)\r\nfunc.pdc, l\xEDnea 2: FN$TRAM('x')\r\n"
+       "                   ^"},
   };
   // Each failure leaves the previous output as it was and no other file.
   const std::string good = "the previous report\r\n";
@@ -276,7 +286,10 @@ TEST_F(TemplateTest, BadTemplatesFailWithAClearStatus) {
     DynStrSet(sl::kWork, sl::kIncident, StrPair{});
     Status s = ReportPrintFile("out.txt /LP:20", "in.txt", c.tmpl);
     EXPECT_EQ(s, c.want) << c.tmpl;
-    if (c.incident) { EXPECT_NE(std::string(ErrIncidentText().view()).find(c.incident), std::string::npos) << c.tmpl; }
+    if (c.incident) {
+      EXPECT_NE(std::string(ErrIncidentText().view()).find(c.incident), std::string::npos)
+          << c.tmpl << ": " << ErrIncidentText().str();
+    }
     EXPECT_EQ(DynStrCount(sl::kReportLines), 0) << c.tmpl;
     EXPECT_EQ(Get("out.txt"), good) << c.tmpl;
     size_t now = 0;

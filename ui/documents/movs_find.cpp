@@ -32,6 +32,8 @@ namespace eng {
 namespace {
 
 constexpr uint16_t kFastFindHook = 8;
+constexpr uint16_t kStoreDependants = 0x40;
+constexpr uint16_t kStoreFound = kStoreUser & ~kStoreDependants;
 
 std::string FastFindLine() {
   ScratchScope scope;
@@ -95,9 +97,13 @@ Status MovsFastFindNext() {
 Status MovsFastFindShow(const ScreenDesc& screen, ScreenWin* window) {
   ErrAssert(window != nullptr, "MovsFastFindShow");
   if (!window) return kStScreenStruct;
-  ScreenFieldsRefreshRange(kStoreUser, 1, screen.begin_field ? screen.begin_field : 1);
+  // The fields take the found record's values as if typed, but their
+  // dependants are not worked out again: a key field's dependant may be
+  // another key field (a number the series proposes), which would replace
+  // the key found.
+  ScreenFieldsRefreshRange(kStoreFound, 1, screen.begin_field ? screen.begin_field : 1);
   const FieldList keys = MantKeyFieldList(window->key_index ? window->key_index : 1);
-  ScreenFieldsRefresh(kStoreUser, keys);
+  ScreenFieldsRefresh(kStoreFound, keys);
   uint16_t highest = 0;
   for (uint16_t f : keys) highest = std::max(highest, f);
   if ((window = ScreenWinGet(-1)) != nullptr && highest) {

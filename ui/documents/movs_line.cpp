@@ -15,6 +15,7 @@
 #include "core/text/str_items.h"
 #include "data/dict/dict_query.h"
 #include "data/dict/record_buffer.h"
+#include "data/files/key_index.h"
 #include "data/records/hooked_write.h"
 #include "data/records/record_layer.h"
 #include "ui/documents/grid_slots.h"
@@ -73,14 +74,6 @@ bool IsDependant(const ScreenDesc& s, uint16_t n) {
   return false;
 }
 
-bool SavedBlank(uint16_t file) {
-  ScratchScope scope;
-  const StrPair r = BufRecord(file, kBufSaved);
-  if (!r.ok()) return true;
-  const std::string_view v = r.view();
-  return v.empty() || v[0] == '\x1b' || v.find_first_not_of(' ') == std::string_view::npos;
-}
-
 // Whether the window's current line is the new line the user left untouched,
 // after the last used one, in a document or navigation window (a grid pad
 // of its own is walked row by row, empty rows included).
@@ -101,6 +94,14 @@ std::string LineFieldsText(const ScreenDesc& s) {
 }
 
 }  // namespace
+
+bool MovsSavedBlank(uint16_t file) {
+  ScratchScope scope;
+  const StrPair r = BufRecord(file, kBufSaved);
+  if (!r.ok()) return true;
+  const std::string_view v = r.view();
+  return v.empty() || v[0] == '\x1b' || v.find_first_not_of(' ') == std::string_view::npos;
+}
 
 uint16_t MovsLineFirst(const ScreenDesc& screen) { return screen.bounded_first ? screen.bounded_first : 1; }
 uint16_t MovsLineLast(const ScreenDesc& screen) {
@@ -295,7 +296,7 @@ Status MovsLineCommit(const ScreenDesc& screen, int level) {
       }
       if (c >= kStFirstWarning) return c;
       if (BufChanged(file) == 1) {
-        const bool add = SavedBlank(file);
+        const bool add = MovsSavedBlank(file);
         MantTrace(file, add ? kTraceInsert : kTraceSave);
         // Records keyed without a line number (accounts) are one per key: a
         // new line whose key is taken is refused, as the maintenance window
@@ -369,7 +370,10 @@ Status MovsLineChange(const ScreenDesc& screen, uint16_t code, ScreenWin* window
   if (!fresh) {
     if (Navigation(*b)) {
       s = MovsLineToRecord(screen.data_file, level, b->current);
-      if (s == kStEndOfData) fresh = true;
+      // A line whose record is not there (between two keys or past the
+      // last) is a new line: the file's cursor still stands on the record
+      // read before, which its rewrite or deletion would take.
+      if (s == kNdxBetween || s == kNdxPastEnd) fresh = true;
     }
     if (!fresh && s < kStFirstError) {
       SysVarSet(kVarLNum, static_cast<int16_t>(b->current));

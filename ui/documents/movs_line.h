@@ -69,6 +69,11 @@ bool MovsLineUnstored(const ScreenDesc& screen, const LinsBuf& buffer);
 void MovsLineTyped(plat::Hwnd control);
 void MovsLineFieldTyped(int field);
 
+// MovsSavedBlank (file): the saved copy of the file's record is blank (or
+// marked deleted): the line in the record is a new one, no record of the
+// file yet.
+bool MovsSavedBlank(uint16_t file);
+
 // The line fields of a screen: the bounded range, or every field without one.
 uint16_t MovsLineFirst(const ScreenDesc& screen);
 uint16_t MovsLineLast(const ScreenDesc& screen);

@@ -133,6 +133,12 @@ Status MovsCancel(const ScreenDesc& screen, ScreenWin* window, LinsBuf* buffer);
 Status MovsDeleteDoc(const ScreenDesc& screen, ScreenWin* window);
 Status MovsRefreshSummary(const ScreenDesc& screen, uint16_t word);
 
+// Fast find: FND runs FASTFIND$ as a hook window whose handler is hook 8;
+// the handler builds the find (MovsFastFindBuild: at most one record, read)
+// and the page keys in search go on from the record found
+// (MovsFastFindNext). MovsFastFindShow puts the found record's key into the
+// key fields (their dependants are not worked out again) and leaves the key,
+// which loads the document.
 Status MovsFind();
 Status MovsPageMove(uint16_t command, ScreenWin* window);
 Status MovsFastFindNext();

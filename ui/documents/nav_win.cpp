@@ -1,5 +1,6 @@
 #include "ui/documents/nav_win.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/expr/exp_eval.h"
@@ -14,6 +15,7 @@
 #include "core/text/scratch_arena.h"
 #include "core/text/str_case.h"
 #include "core/text/str_items.h"
+#include "data/dict/dict_query.h"
 #include "data/dict/record_buffer.h"
 #include "data/records/file_ctrl.h"
 #include "data/records/hooked_write.h"
@@ -105,20 +107,38 @@ Status ToggleMode() {
   return kOk;
 }
 
+// The key of the record row r of the grid shows (the row built into the
+// file's record); empty when the row cannot be built.
+std::string RowKey(uint16_t file, LinsBuf& b, uint16_t r) {
+  LinsSetCurrent(b, r);
+  return MovsLineToBuffer(file, b, StrPair{}) < kStFirstError ? KeyOf(file, kBufCurrent) : std::string();
+}
+
 // The 144 of a line whose key does not position uniquely: the file's run of
-// lines renumbered once, the lines read again from the current record's key
-// and the line control entered again.
+// lines renumbered once, the lines read again and the line control entered
+// again on the current record's line. The lines are read from the grid's
+// first row, so the rows above the line stay in the grid (the renumbering
+// moves only the duplicates and the lines after them).
 Status RenumberAndRetry(Status result) {
   const uint16_t file = DataFile();
   Status s = NavsOrderUnique(file, result);
   if (s != kOk) return s;
-  const std::string key = KeyOf(file, kBufCurrent);
-  if (LinsBuf* b = MovsLines()) {
+  const std::string current = KeyOf(file, kBufCurrent);
+  LinsBuf* b = MovsLines();
+  const uint16_t row = b && b->current ? b->current : 1;
+  const std::string first = b && b->used ? RowKey(file, *b, 1) : current;
+  if (b) {
     LinsReset(*b);
     LinsSetCurrent(*b, 1);
   }
-  s = NavLoadLines(StrOf(key));
+  s = NavLoadLines(StrOf(first));
   if (s != kOk) return s;
+  if (b) {
+    uint16_t at = 0;
+    for (uint16_t r = 1; r <= b->used && !at; ++r)
+      if (RowKey(file, *b, r) == current) at = r;
+    LinsSetCurrent(*b, at ? at : std::min<uint16_t>(row, std::max<uint16_t>(b->used, 1)));
+  }
   return MovsLinsControlLine(ScreenCurrent(), kClsDocLines);
 }
 
@@ -178,6 +198,23 @@ Status ShowPreviousRecord(LinsBuf& b, uint16_t file, const std::string& key) {
   if (s < kStFirstError) s = MovsLineFields(1, &b);
   if (s < kStFirstError) ListLineShow(-1);
   return s < kStFirstError ? kOk : s;
+}
+
+// After a deletion the line under the cursor is another record of the file:
+// the file's cursor goes to it, so that a change to the line rewrites that
+// record and not the place of the one deleted. A line whose record is not
+// found is a new record to the file (it is added when it is written).
+Status PositionShownLine(LinsBuf& b, uint16_t file) {
+  const ScreenWin* w = ScreenWinGet(-1);
+  const Status at = MovsLineToRecord(file, w ? w->list_level : -1, b.current);
+  if (at >= kStFirstError) return at;
+  if (at == kOk) {
+    BufCopyPart(file, 1);
+  } else {
+    BufStore(file, kBufSaved, StrOf(std::string(DictRecordLength(file), ' ')));
+    SysVarSet(kVarIer, kStEndOfData);
+  }
+  return kOk;
 }
 
 // The buffer was full before the deletion: the row freed at the end takes
@@ -380,6 +417,10 @@ Status NavDeleteLine() {
   if (!w || !b) return kStScreenStruct;
   const uint16_t file = DataFile();
   const bool maintenance = Maintenance(*w);
+  // A line that is no record of the file yet (one being inserted, or one
+  // shown as new, its saved copy blank) is taken out of the grid only: the
+  // record the file's cursor last stood on belongs to another line.
+  if (MovsSavedBlank(file)) w->flags |= kMovsInserting;
   const bool inserting = (w->flags & kMovsInserting) != 0;
   // The record goes as it stands in the file: a new line opened meanwhile
   // blanks the record buffer, and the delete's rules must take back the
@@ -388,13 +429,20 @@ Status NavDeleteLine() {
   const std::string key = KeyOf(file, kBufCurrent);
   if (!inserting) {
     Status d;
+    std::string record;
     {
       ScratchScope scope;
+      const StrPair r = BufRecord(file, kBufCurrent);
+      if (r.ok()) record = r.str();
       const std::string slots = DataFileLineExpr(StrOf(ParmText(kParmRelOpt, 0)), ScreenCurrent().rule_mark).str();
       const std::string test = ParmText(kParmIk1, 1);
       d = DataFileWriteHooked(kWriteDelete, file, StrOf(slots), StrOf(test));
     }
     if (d > kStIndexCmd) return d;
+    // The deletion marks the record buffer deleted; what runs after it
+    // (LNDEL$: the application closing the gap the line left) reads the
+    // line's record as it was.
+    if (d < kStFirstError && !record.empty()) BufStore(file, kBufCurrent, StrOf(record));
     // A failure the line handling goes past must still be seen: the record
     // may not be gone.
     if (d >= kStFirstError && d != kStIndexCmd) MsgErrorBox(d);
@@ -412,7 +460,8 @@ Status NavDeleteLine() {
   if (s <= 2) {
     if (b->used > 0 || maintenance) {
       s = MovsLineShow(-1);
-      BufCopyPart(file, 1);
+      if (s == kOk && maintenance && b->current >= 1 && b->current <= b->used) s = PositionShownLine(*b, file);
+      else BufCopyPart(file, 1);
     } else {
       BufCopyPart(file, 2);
       s = kStCancelled;

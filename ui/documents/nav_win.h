@@ -22,10 +22,16 @@
 // (only outside the lines: "Solo disponible en Busqueda"), load (41).
 // A 144 (a line's key is not unique) is answered by one renumbering of the
 // file (the application's service, NavSetOrderUnique) and a retry; without a
-// service, or when the retry gives 144 again, the 144 is returned.
+// service, or when the retry gives 144 again, the 144 is returned. After a
+// renumbering met while moving the line cursor, the lines are read again
+// from the grid's first row (the rows above stay) and the cursor goes to the
+// current record's line.
 // NavDeleteLine: the record goes first (a failure above 144 stops it; other
-// failures from 128 are shown and the line handling goes on); deleting the
-// last line in maintenance mode shows the file's previous record as line 1.
+// failures from 128 are shown and the line handling goes on); LNDEL$ then
+// sees the deleted line's record as it was. Deleting the last line in
+// maintenance mode shows the file's previous record as line 1; otherwise the
+// file's cursor goes to the record of the line now shown (a line whose
+// record is not found counts as a new record).
 // NavDeleteLineByKey (accounting entry screens): the buffer's lines of a key
 // and the document's records.
 #pragma once

@@ -20,3 +20,11 @@
 01 11626000012A
 01 01641Total
 01 11647000012A
+02 00101<1>Buscar albaranes
+02 00302Desde la fecha
+02 10322000108D
+02 00402Hasta la fecha
+02 10422000208D
+02 00502Cliente
+02 10522000305N
+02 00702Intro busca; el cliente vacío, todos

@@ -22,3 +22,11 @@
 01 11716000048A
 01 01802Son
 01 11814000048A
+02 00101<1>Buscar facturas
+02 00302Desde (serie y número)
+02 10326000107A
+02 00402Hasta (serie y número)
+02 10426000207A
+02 00502Cliente
+02 10526000305N
+02 00702Intro busca; vacíos, sin límite
