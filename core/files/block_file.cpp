@@ -389,6 +389,14 @@ bool ConflictHere(const BlockFile* owner, uint64_t device, uint64_t inode, Block
   return false;
 }
 
+// Whether another open of this process holds the open lock of the file.
+bool HeldHere(const BlockFile* owner, uint64_t device, uint64_t inode) {
+  std::lock_guard<std::mutex> lock(g_held_mutex);
+  for (const HeldLock& h : g_held)
+    if (h.owner != owner && h.device == device && h.inode == inode) return true;
+  return false;
+}
+
 // Whether a line of /proc/<pid>/fdinfo/<fd> is a lock of the file
 // ("lock:\t1: OFDLCK ADVISORY  READ -1 fe:00:1234 ...").
 bool LockLineOf(const std::string& line, const std::string& id) {
@@ -410,8 +418,10 @@ Status BlockFile::LockWaiting(BlockLock kind, uint32_t wait_ms) {
   const uint64_t start = ClockMonotonicMs();
   // The turn first: held exclusively by a taker that waits for the file
   // alone, so that opens coming meanwhile queue behind it; left as soon as
-  // the open lock is had (or not).
-  for (uint32_t pause = 2;; pause = std::min<uint32_t>(pause * 2, 50)) {
+  // the open lock is had (or not). A program that holds the file already
+  // (another open of it) does not queue: the one waiting waits for it too.
+  const bool turn = !HeldHere(this, device_, inode_);
+  for (uint32_t pause = 2; turn; pause = std::min<uint32_t>(pause * 2, 50)) {
     if (LockByte(fd_, kind, kTurnLockByte, false) == kOk) break;
     const uint64_t spent = ClockMonotonicMs() - start;
     if (spent >= wait_ms) return kStPermission;
@@ -426,7 +436,7 @@ Status BlockFile::LockWaiting(BlockLock kind, uint32_t wait_ms) {
     if (spent >= wait_ms) break;
     ClockSleepMs(uint32_t(std::min<uint64_t>(pause, wait_ms - spent)));
   }
-  LockByte(fd_, BlockLock::kUnlock, kTurnLockByte, false);
+  if (turn) LockByte(fd_, BlockLock::kUnlock, kTurnLockByte, false);
   return s;
 }
 

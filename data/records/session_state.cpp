@@ -71,7 +71,9 @@ void RemoveAbandonedTemps() {
   }
   static constexpr auto kRemoved = Cp1252("Fichero temporal abandonado eliminado: ");
   for (const std::string& folder : folders) {
-    for (const char* mask : {"t???????.new", "t???????.TMP"}) {
+    // Fresh names of reorganisations, replace imports, restores and chunked
+    // copies; and the copies earlier versions of the programs made.
+    for (const char* mask : {"t???????.new", "t???????.TMP", ".copy-??????"}) {
       for (const std::string& name : SysDirNames(folder + mask)) {
         if (BlockFileRemoveAbandoned(folder + name) != kOk) continue;
         ScratchScope scope;
