@@ -20,6 +20,7 @@
 #include "data/records/app_start.h"
 #include "data/records/session_state.h"
 #include "platform/frontends/run_windows.h"
+#include "platform/system/end_signals.h"
 #include "platform/winsys/win_core.h"
 #include "ui/menus/popup_install.h"
 #include "ui/windows/ui_install.h"
@@ -69,6 +70,16 @@ void InstallWindowLayer(plat::RunWindows& windows) {
   }
 }
 
+// A run that a signal asked to end: says so, then ends by that signal.
+void EndedBySignal(const std::string& program) {
+  const int sig = plat::EndSignalled();
+  if (!sig) return;
+  std::fprintf(stderr, "%s: terminado por %s\n", program.c_str(), plat::EndSignalName(sig));
+  std::fflush(stdout);
+  std::fflush(stderr);
+  plat::EndSignalsFinish();
+}
+
 }  // namespace
 
 int AppHeadMain(const AppHeadDesc& head, int argc, const char* const* argv) {
@@ -90,6 +101,9 @@ int AppHeadMain(const AppHeadDesc& head, int argc, const char* const* argv) {
     std::fwrite(usage.data(), 1, usage.size(), stderr);
     return kExitUsage;
   }
+  // A hang-up, SIGTERM or SIGINT from here on ends the run at its next step,
+  // as an ordinary end does, instead of killing it between two.
+  plat::EndSignalsInstall();
   MemSetLimits(kArenaKb, 0xFFFF);
   AppSetActionCallback(head.action);
   AppSetScreenSize(kGridColumns, kGridRows, 0, 0, 0, 0);
@@ -108,7 +122,11 @@ int AppHeadMain(const AppHeadDesc& head, int argc, const char* const* argv) {
 
   Status s = AppStartArgv(nullptr, argc, argv, StrFromC(head.identity), StrFromC(head.title), kStartFlags,
                           head.phase);
-  if (s) return ExitCode(s);
+  if (s) {
+    windows.Close();
+    EndedBySignal(program);
+    return ExitCode(s);
+  }
   Status run = kOk;
   {
     ScratchScope scope;
@@ -121,7 +139,9 @@ int AppHeadMain(const AppHeadDesc& head, int argc, const char* const* argv) {
                  "(%s --help)\n",
                  program.c_str(), program.c_str());
   }
-  SessionStateCheck(0);
+  // The files closed first, then the session marked closed (or left open
+  // for the next start to recover, when something could not be finished).
+  SessionEnd();
   // The shut-down reports errors only; a run that stopped on a smaller
   // status (a procedure stopped at a statement, a cancel) did not end
   // normally either, and its exit code says so.
@@ -129,6 +149,7 @@ int AppHeadMain(const AppHeadDesc& head, int argc, const char* const* argv) {
   // A window that waited in a batch run cancelled it, whatever came after.
   if (windows.cancelled() && run == kOk) run = kStCancelled;
   windows.Close();
+  EndedBySignal(program);
   return ExitCode(end ? end : run);
 }
 

@@ -47,7 +47,7 @@ bool EnterWritable(char* p, size_t n) {
 
 Status OpenFailure(int err) {
   if (err == ENOENT || err == ENOTDIR) return kStFileNotFound;
-  if (err == EACCES || err == EPERM || err == EROFS) return kStPermission;
+  if (err == EACCES || err == EPERM || err == EROFS) return kStOpen;
   return kStLowFailure;
 }
 
@@ -87,12 +87,17 @@ Status BlockFile::Open(std::string_view name, bool writable, bool create) {
   int fd;
   do fd = ::open(rp.path.c_str(), flags, 0666);
   while (fd < 0 && errno == EINTR);
-  if (fd < 0) return OpenFailure(errno);
+  if (fd < 0) {
+    error_ = errno;
+    return OpenFailure(error_);
+  }
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error_ = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     ::close(fd);
     return kStLowFailure;
   }
+  error_ = 0;
   fd_ = fd;
   device_ = uint64_t(st.st_dev);
   inode_ = uint64_t(st.st_ino);
@@ -174,7 +179,10 @@ bool BlockFile::ReadAt(int64_t pos, char* dst, size_t n) const {
   while (n) {
     ssize_t r = ::pread(fd_, dst, n, pos);
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
+    if (r <= 0) {
+      error_ = r < 0 ? errno : EIO;
+      return false;
+    }
     dst += r;
     n -= size_t(r);
     pos += r;
@@ -188,7 +196,10 @@ bool BlockFile::WriteAt(int64_t pos, const char* src, size_t n) {
   while (n) {
     ssize_t w = ::pwrite(fd_, src, n, pos);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
+    if (w <= 0) {
+      error_ = w < 0 ? errno : ENOSPC;
+      return false;
+    }
     src += w;
     n -= size_t(w);
     pos += w;
@@ -216,7 +227,10 @@ bool BlockFile::WritePiecesAt(int64_t pos, const Piece* pieces, size_t count) {
     ssize_t w;
     do w = ::pwritev(fd_, iov, int(n), pos);
     while (w < 0 && errno == EINTR);
-    if (w < 0) return false;
+    if (w < 0) {
+      error_ = errno;
+      return false;
+    }
     if (size_t(w) != bytes) {
       // A short write: the rest piece by piece.
       size_t skip = size_t(w);
@@ -242,7 +256,9 @@ bool BlockFile::WritePiecesAt(int64_t pos, const Piece* pieces, size_t count) {
 bool BlockFile::Sync() {
   if (fd_ < 0) return false;
   DropRewriteMap();
-  return ::fdatasync(fd_) == 0;
+  if (::fdatasync(fd_) == 0) return true;
+  error_ = errno;
+  return false;
 }
 
 const char* BlockFile::View(int64_t pos, size_t n) {
@@ -323,6 +339,8 @@ namespace {
 // never covers what a reader of the file's bytes might look at.
 constexpr off_t kOpenLockByte = off_t(1) << 62;
 constexpr off_t kChangeLockByte = kOpenLockByte + 1;
+constexpr off_t kBuiltLockByte = kOpenLockByte + 2;
+constexpr off_t kTurnLockByte = kOpenLockByte + 3;
 
 Status LockByte(int fd, BlockLock kind, off_t at, bool wait) {
   if (fd < 0) return kStBadFileNumber;
@@ -371,6 +389,14 @@ bool ConflictHere(const BlockFile* owner, uint64_t device, uint64_t inode, Block
   return false;
 }
 
+// Whether another open of this process holds the open lock of the file.
+bool HeldHere(const BlockFile* owner, uint64_t device, uint64_t inode) {
+  std::lock_guard<std::mutex> lock(g_held_mutex);
+  for (const HeldLock& h : g_held)
+    if (h.owner != owner && h.device == device && h.inode == inode) return true;
+  return false;
+}
+
 // Whether a line of /proc/<pid>/fdinfo/<fd> is a lock of the file
 // ("lock:\t1: OFDLCK ADVISORY  READ -1 fe:00:1234 ...").
 bool LockLineOf(const std::string& line, const std::string& id) {
@@ -388,15 +414,30 @@ Status BlockFile::Lock(BlockLock kind) {
 }
 
 Status BlockFile::LockWaiting(BlockLock kind, uint32_t wait_ms) {
+  if (kind == BlockLock::kUnlock || fd_ < 0) return Lock(kind);
   const uint64_t start = ClockMonotonicMs();
-  for (uint32_t pause = 2;; pause = std::min<uint32_t>(pause * 2, 50)) {
-    Status s = Lock(kind);
-    if (s != kStPermission || kind == BlockLock::kUnlock || fd_ < 0) return s;
-    if (ConflictHere(this, device_, inode_, kind)) return s;
+  // The turn first: held exclusively by a taker that waits for the file
+  // alone, so that opens coming meanwhile queue behind it; left as soon as
+  // the open lock is had (or not). A program that holds the file already
+  // (another open of it) does not queue: the one waiting waits for it too.
+  const bool turn = !HeldHere(this, device_, inode_);
+  for (uint32_t pause = 2; turn; pause = std::min<uint32_t>(pause * 2, 50)) {
+    if (LockByte(fd_, kind, kTurnLockByte, false) == kOk) break;
     const uint64_t spent = ClockMonotonicMs() - start;
-    if (spent >= wait_ms) return s;
+    if (spent >= wait_ms) return kStPermission;
     ClockSleepMs(uint32_t(std::min<uint64_t>(pause, wait_ms - spent)));
   }
+  Status s = kOk;
+  for (uint32_t pause = 2;; pause = std::min<uint32_t>(pause * 2, 50)) {
+    s = Lock(kind);
+    if (s != kStPermission) break;
+    if (ConflictHere(this, device_, inode_, kind)) break;
+    const uint64_t spent = ClockMonotonicMs() - start;
+    if (spent >= wait_ms) break;
+    ClockSleepMs(uint32_t(std::min<uint64_t>(pause, wait_ms - spent)));
+  }
+  if (turn) LockByte(fd_, BlockLock::kUnlock, kTurnLockByte, false);
+  return s;
 }
 
 bool BlockFile::OthersHold() const {
@@ -468,6 +509,79 @@ Status BlockFile::Hold(BlockLock kind) {
   return LockByte(fd_, kind, kChangeLockByte, true);
 }
 
+Status BlockFile::OpenNew(std::string_view name) {
+  Close();
+  ResolvedPath rp = PathResolve(name);
+  if (rp.status) return rp.status;
+  if (rp.exists) return kStFileExists;
+  int fd;
+  do fd = ::open(rp.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    error_ = errno;
+    return errno == EEXIST ? Status{kStFileExists} : OpenFailure(error_);
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    error_ = errno;
+    ::close(fd);
+    ::unlink(rp.path.c_str());
+    return kStLowFailure;
+  }
+  fd_ = fd;
+  error_ = 0;
+  device_ = uint64_t(st.st_dev);
+  inode_ = uint64_t(st.st_ino);
+  path_ = rp.path;
+  known_size_ = 0;
+  writable_ = true;
+  return HoldBuilt();
+}
+
+Status BlockFile::HoldBuilt() { return LockByte(fd_, BlockLock::kExclusive, kBuiltLockByte, false); }
+
+Status BlockFile::CopyFrom(std::string_view source) {
+  if (fd_ < 0 || !writable_) return kStLowFailure;
+  ResolvedPath a = PathResolve(source);
+  if (a.status) return kStLowFailure;
+  int in = ::open(a.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    error_ = errno;
+    return OpenFailure(error_);
+  }
+  struct stat st;
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error_ = EINVAL;
+    ::close(in);
+    return kStLowFailure;
+  }
+  DropRewriteMap();
+  Unmap();
+  bool ok = ::ftruncate(fd_, 0) == 0;
+  std::vector<char> buf(1 << 20);
+  int64_t at = 0;
+  while (ok) {
+    ssize_t r = ::read(in, buf.data(), buf.size());
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) ok = false;
+    if (r <= 0) break;
+    ok = WriteAt(at, buf.data(), size_t(r));
+    at += r;
+  }
+  if (!ok && errno) error_ = errno;
+  ::close(in);
+  if (ok && ::fchmod(fd_, st.st_mode & 07777) != 0) ok = false;
+  struct timespec times[2] = {st.st_atim, st.st_mtim};
+  if (ok && ::futimens(fd_, times) != 0) ok = false;
+  if (ok && ::fsync(fd_) != 0) ok = false;
+  if (!ok) {
+    if (!error_) error_ = errno ? errno : EIO;
+    return kStLowFailure;
+  }
+  known_size_ = at;
+  return kOk;
+}
+
 bool BlockFile::SetTag(const char* name, const std::string& value) {
   return fd_ >= 0 && ::fsetxattr(fd_, name, value.data(), value.size(), 0) == 0;
 }
@@ -507,7 +621,10 @@ bool BlockFile::Truncate(int64_t size) {
   int rc;
   do rc = ::ftruncate(fd_, off_t(size));
   while (rc != 0 && errno == EINTR);
-  if (rc != 0) return false;
+  if (rc != 0) {
+    error_ = errno;
+    return false;
+  }
   known_size_ = size;
   if (size_t(size) < rewrite_len_) DropRewriteMap();
   if (map_ && size_t(size) < map_len_) {
@@ -531,9 +648,14 @@ Status BlockFileReplace(std::string_view name, const char* bytes, size_t n, bool
   if (StagedCreate(name, false, f, true) != kOk) return kStLowFailure;
   int fd = ::open(f.path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   bool ok = fd >= 0 && WriteAll(fd, bytes, n);
-  if (fd >= 0 && ::close(fd) != 0) ok = false;
+  int error = ok ? 0 : errno;
+  if (fd >= 0 && ::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
   if (!ok) {
     StagedDiscard(f);
+    errno = error;  // the cause, for the caller to tell
     return kStLowFailure;
   }
   return StagedCommit(f, true, sync) == kOk ? Status{kOk} : Status{kStLowFailure};
@@ -552,6 +674,55 @@ Status BlockFileCreateNew(std::string_view name, const char* bytes, size_t n) {
     return kStLowFailure;
   }
   return kOk;
+}
+
+namespace {
+
+// Opens a built file and takes both its builder's lock and the open lock
+// (neither waiting): the descriptor when nobody holds it, else -1 (*gone
+// tells a name that leads nowhere).
+int TakeAbandoned(const std::string& path, bool* gone) {
+  *gone = false;
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    *gone = errno == ENOENT;
+    return -1;
+  }
+  // Held by its builder, or open in a way that conflicts (a program that
+  // has it open as a data file): left alone.
+  if (LockByte(fd, BlockLock::kExclusive, kBuiltLockByte, false) != kOk ||
+      LockByte(fd, BlockLock::kExclusive, kOpenLockByte, false) != kOk) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+bool BlockFileAbandoned(std::string_view name) {
+  ResolvedPath rp = PathResolve(name);
+  if (rp.status || !rp.exists) return false;
+  bool gone = false;
+  int fd = TakeAbandoned(rp.path, &gone);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+Status BlockFileRemoveAbandoned(std::string_view name) {
+  ResolvedPath rp = PathResolve(name);
+  if (rp.status || !rp.exists) return kStFileNotFound;
+  bool gone = false;
+  int fd = TakeAbandoned(rp.path, &gone);
+  if (fd < 0) return gone ? kStFileNotFound : kStPermission;
+  // Removed only when the name still leads to the file locked.
+  struct stat a, b;
+  const bool same = ::fstat(fd, &a) == 0 && ::stat(rp.path.c_str(), &b) == 0 && a.st_ino == b.st_ino &&
+                    a.st_dev == b.st_dev;
+  Status s = !same ? Status{kStPermission} : ::unlink(rp.path.c_str()) == 0 ? Status{kOk} : Status{kStLowFailure};
+  ::close(fd);
+  return s;
 }
 
 bool BlockFileExists(std::string_view name) {
@@ -597,51 +768,26 @@ Status FileSetWriteTime(std::string_view source, std::string_view target) {
 }
 
 Status FileCopyKeepTime(std::string_view source, std::string_view target) {
-  ResolvedPath a = PathResolve(source);
-  if (a.status) return kStLowFailure;
   ResolvedPath b = PathResolve(target);
   if (b.status) return kStLowFailure;
-  int in = ::open(a.path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return OpenFailure(errno);
-  struct stat st;
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(in);
-    return kStLowFailure;
+  if (!BlockFileExists(source)) {
+    errno = ENOENT;
+    return kStFileNotFound;
   }
-  std::string folder = FolderOf(b.path);
-  std::string tmpl = folder + "/.copy-XXXXXX";
-  int out = ::mkostemp(tmpl.data(), O_CLOEXEC);
-  if (out < 0) {
-    Status s = OpenFailure(errno);
-    ::close(in);
-    return s == kStFileNotFound ? kStLowFailure : s;
+  // A file without a name beside the target: a copy cut off leaves nothing.
+  StagedFile f;
+  if (Status s = StagedCreate(b.path, false, f, true)) return s == kStOpen ? s : Status{kStLowFailure};
+  BlockFile out;
+  Status s = out.Open(f.path(), true, false);
+  if (!s) s = out.CopyFrom(source);
+  const int error = s ? out.error() : 0;
+  out.Close();
+  if (s) {
+    StagedDiscard(f);
+    errno = error;
+    return s == kStFileNotFound || s == kStOpen ? s : Status{kStLowFailure};
   }
-  std::vector<char> buf(1 << 20);
-  bool ok = true;
-  for (;;) {
-    ssize_t r = ::read(in, buf.data(), buf.size());
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) ok = false;
-    if (r <= 0) break;
-    if (!WriteAll(out, buf.data(), size_t(r))) {
-      ok = false;
-      break;
-    }
-  }
-  ::close(in);
-  if (ok) ok = ::fchmod(out, st.st_mode & 07777) == 0;
-  if (ok) {
-    struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ok = ::futimens(out, times) == 0;
-  }
-  if (ok) ok = ::fsync(out) == 0;
-  if (::close(out) != 0) ok = false;
-  if (ok) ok = ::rename(tmpl.c_str(), b.path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(tmpl.c_str());
-    return kStLowFailure;
-  }
-  SyncFolder(folder);
+  if (StagedCommit(f, true, true) != kOk) return kStLowFailure;
   return kOk;
 }
 

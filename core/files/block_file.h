@@ -23,8 +23,11 @@
 //     the same folder, then renamed over the old one; the old file stays whole
 //     until the rename.
 // Every name goes through the path resolver. Statuses: 0; 164 a file that
-// must exist does not; 175 refused (permission, or a lock another open
-// holds); 165 an exclusive creation found the file; 0xFFFF anything else.
+// must exist does not; 138 the system refuses access (permission, a disk
+// that is read-only); 175 a lock another open holds; 165 an exclusive
+// creation found the file; 0xFFFF anything else. error() keeps the system's
+// error number of the last call that failed (0: none known), so that the
+// caller can say what happened (FileFailure, core/files/staged_file.h).
 #pragma once
 
 #include <cstddef>
@@ -48,9 +51,21 @@ class BlockFile {
   // Opens for reading, or for reading and writing; `create` makes a missing
   // file (with the name as written).
   Status Open(std::string_view name, bool writable, bool create);
+  // Creates a new file for reading and writing and holds it as its builder
+  // (HoldBuilt): 165 when the name exists.
+  Status OpenNew(std::string_view name);
+  // A file built beside its target under a fresh name (a copy, a rebuilt
+  // record file or index, an import's records) is held by its builder with
+  // a lock of its own, apart from the open and change locks, for as long
+  // as the builder lives: one that nobody holds was left by a program that
+  // is gone (BlockFileRemoveAbandoned). 175 when another open holds it.
+  Status HoldBuilt();
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
   const std::string& Path() const { return path_; }
+  // The system's error number of the last call that failed (0: none known;
+  // EIO for a read that met the end of the file early).
+  int error() const { return error_; }
 
   // The size now on disk; -1 when it cannot be asked.
   int64_t Size();
@@ -108,7 +123,11 @@ class BlockFile {
   // The open lock, waiting up to wait_ms while an open of another process
   // holds it in a conflicting way (retried every few ms on the monotonic
   // clock); 175 at once when the conflicting lock is another open of this
-  // process, which cannot let go while this one waits.
+  // process, which cannot let go while this one waits. A taker waits its
+  // turn first (a lock of its own, shared, or exclusive for an exclusive
+  // taker, held only while it waits): while one waits for the file alone,
+  // opens that come later wait behind it instead of keeping it off for good.
+  // The wait in the turn counts in wait_ms.
   Status LockWaiting(BlockLock kind, uint32_t wait_ms);
   // Whether another open (of this or another process) holds the open lock,
   // asked without taking it, so that nobody is kept off by the asking.
@@ -144,6 +163,11 @@ class BlockFile {
   bool GetStamp(Stamp* out) const;
   // Cuts or extends the file to `size` bytes.
   bool Truncate(int64_t size);
+  // The bytes of `source`, its mode and last-write time, into this file
+  // (open for writing) from its start, synced: 0; 164 when the source does
+  // not exist, 138 when access to it is refused, 0xFFFF otherwise, error()
+  // telling why.
+  Status CopyFrom(std::string_view source);
   // Whether the name still leads to the file this open holds (it may have
   // been replaced by a rename since it was opened).
   bool StillAt(std::string_view name) const;
@@ -155,6 +179,7 @@ class BlockFile {
   void DropRewriteMap();
 
   int fd_ = -1;
+  mutable int error_ = 0;
   uint64_t device_ = 0, inode_ = 0;
   bool keep_map_ = false;      // the mapping outlives the close (KeepMapping)
   bool writable_ = false;      // opened for writing
@@ -169,10 +194,15 @@ class BlockFile {
 };
 
 // Replaces the file whole (see above); `sync` flushes the new file and the
-// folder before and after the rename. 0 or 0xFFFF.
+// folder before and after the rename. 0 or 0xFFFF, errno then telling why.
 Status BlockFileReplace(std::string_view name, const char* bytes, size_t n, bool sync);
 // Creates a new file holding the bytes, failing with 165 when it exists.
 Status BlockFileCreateNew(std::string_view name, const char* bytes, size_t n);
+// Whether a file built beside a target is no builder's any more (see
+// HoldBuilt) and nobody has it open as a data file; false when it is gone.
+bool BlockFileAbandoned(std::string_view name);
+// Removes such a file: 0 removed; 175 still held; 164 gone.
+Status BlockFileRemoveAbandoned(std::string_view name);
 bool BlockFileExists(std::string_view name);
 // 0, or 0xFFFF when the file is absent or cannot be removed.
 Status BlockFileRemove(std::string_view name);
@@ -183,11 +213,13 @@ Status BlockFileRemove(std::string_view name);
 //                   target is never missing in between); the folder is then
 //                   synced. 0; 164 when `from` does not exist; 0xFFFF else.
 //   FileSync        flushes a file's bytes to the disk. 0 or 0xFFFF.
-//   FileCopyKeepTime copies a file whole: to a fresh name in the target's
-//                   folder, with the source's last-write time, synced, then
-//                   renamed over the target, so the target is either the old
-//                   file or the complete copy. 164 when the source does not
-//                   exist, 175 when access is refused, 0xFFFF otherwise.
+//   FileCopyKeepTime copies a file whole: to a file without a name in the
+//                   target's folder (staged_file.h: a copy cut off leaves
+//                   nothing), with the source's last-write time, synced,
+//                   then put in place of the target, so the target is either
+//                   the old file or the complete copy. 164 when the source
+//                   does not exist, 138 when access is refused, 0xFFFF
+//                   otherwise; errno then tells why.
 //   FileSetWriteTime gives `target` the last-write time of `source`.
 Status FileRenameOver(std::string_view from, std::string_view to);
 Status FileSync(std::string_view name);

@@ -216,6 +216,21 @@ StrPair SysDirList(StrPair pattern) {
   return ScratchText(out);
 }
 
+std::vector<std::string> SysDirNames(std::string_view pattern) {
+  std::vector<std::string> out;
+  ScratchScope scope;
+  StrPair list = SysDirList(StrOf(pattern));
+  if (!list.ok()) return out;
+  const std::string_view all = list.view();
+  for (size_t at = 0; at <= all.size();) {
+    size_t end = all.find('\0', at);
+    if (end == std::string_view::npos) end = all.size();
+    if (end > at) out.emplace_back(all.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
+}
+
 Status SysFileFind(StrPair name, SysFindRecord* out) {
   Probe p = ProbeFile(name);
   if (!p.ok) return kStFileNotFound;

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/text/str_pair.h"
 
@@ -47,6 +49,8 @@ Status SysChangeDir(StrPair folder);  // 0 or 0xFFFF
 StrPair SysCurrentDir();              // "" on failure or beyond 384 characters
 // The matching names, a NUL after each but the last; (null, 164) when none match.
 StrPair SysDirList(StrPair pattern);
+// The same names as a list (empty when none match).
+std::vector<std::string> SysDirNames(std::string_view pattern);
 Status SysFileFind(StrPair name, SysFindRecord* out);  // 0 or 164
 uint64_t SysFileSize(StrPair name);                    // 0 when absent
 uint16_t SysFileAttr(StrPair name);                    // the attributes, or 164 when absent

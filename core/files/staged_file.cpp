@@ -111,10 +111,10 @@ Status FileErrorStatus(int error, std::string* cause) {
   static constexpr auto kTooBig = Cp1252("el fichero ha llegado al tamaño máximo permitido");
   static constexpr auto kDisk = Cp1252("error de lectura o escritura en el disco");
   const Known known[] = {
-      {ENOENT, kStFileIo, kNoFolder},       {ENOTDIR, kStFileIo, kNotFolder}, {EISDIR, kStFileIo, kIsFolder},
-      {ENAMETOOLONG, kStFileIo, kTooLong},  {EACCES, kStPermission, kDenied}, {EPERM, kStPermission, kDenied},
-      {EROFS, kStPermission, kReadOnly},    {ENOSPC, kStDiskIo, kFull},       {EDQUOT, kStDiskIo, kFull},
-      {EFBIG, kStDiskIo, kTooBig},          {EIO, kStDiskIo, kDisk},
+      {ENOENT, kStFileIo, kNoFolder},      {ENOTDIR, kStFileIo, kNotFolder}, {EISDIR, kStFileIo, kIsFolder},
+      {ENAMETOOLONG, kStFileIo, kTooLong}, {EACCES, kStOpen, kDenied},       {EPERM, kStOpen, kDenied},
+      {EROFS, kStOpen, kReadOnly},         {ENOSPC, kStDiskIo, kFull},       {EDQUOT, kStDiskIo, kFull},
+      {EFBIG, kStDiskIo, kTooBig},         {EIO, kStDiskIo, kDisk},
   };
   for (const Known& k : known)
     if (k.error == error) {
@@ -123,6 +123,15 @@ Status FileErrorStatus(int error, std::string* cause) {
     }
   if (cause) *cause = "error del sistema " + std::to_string(error);
   return kStFileIo;
+}
+
+Status FileFailure(std::string_view name, int error, Status status) {
+  std::string cause;
+  Status s = FileErrorStatus(error, &cause);
+  std::string text(name);
+  text += ": ";
+  text += cause;
+  return ErrIncident(status ? status : s, StrOf(text), false);
 }
 
 struct StagedFile::State {
@@ -249,7 +258,10 @@ Status StagedCommit(StagedFile& f, bool quiet, bool sync) {
     }
   }
   st->Drop();
-  return error ? Fail(target, error, quiet) : kOk;
+  if (!error) return kOk;
+  Status s = Fail(target, error, quiet);
+  errno = error;  // the cause stays told
+  return s;
 }
 
 void StagedDiscard(StagedFile& f) {

@@ -16,8 +16,9 @@
 //
 // Failures carry their cause in the incident text as "<name>: <cause>", in
 // the programs' language: 131 the folder does not exist or the name is a
-// folder, 175 permission denied or a read-only disk, 130 the disk is full or
-// fails. FileErrorStatus gives that status and cause for a system error.
+// folder, 138 permission denied or a read-only disk (175 is kept for a file
+// another program holds), 130 the disk is full or fails. FileErrorStatus
+// gives that status and cause for a system error; FileFailure tells it.
 #pragma once
 
 #include <memory>
@@ -58,5 +59,9 @@ void StagedDiscard(StagedFile& f);
 
 // The status and the cause text of a system error number (errno).
 Status FileErrorStatus(int error, std::string* cause);
+// A failure of a system call on a named file, told: the status of
+// FileErrorStatus, or `status` when it is given (not 0), with
+// "<name>: <cause>" as the incident text.
+Status FileFailure(std::string_view name, int error, Status status = 0);
 
 }  // namespace eng

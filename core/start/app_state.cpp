@@ -36,4 +36,8 @@ Status AppSessionMakeDurable() {
   return kOk;
 }
 
+void AppSessionMarkUnclean() { Core().app.session_unclean = true; }
+
+bool AppSessionUnclean() { return Core().app.session_unclean; }
+
 }  // namespace eng

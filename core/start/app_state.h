@@ -13,6 +13,11 @@
 //     program's session is open (none before the start and after the end),
 //     with whether its last write may not have reached the disk yet.
 //
+// AppSessionMarkUnclean notes that something this session wrote was left
+// half done (a record or an index that could not be written whole): the end
+// of the run then leaves the session marked open, so that the next start
+// recovers the data files. AppSessionUnclean tells it.
+//
 // AppSessionMakeDurable syncs the session state file when its last write
 // may not be on the disk yet (nothing otherwise, and nothing without a
 // session): the data layer calls it before it opens a data file for
@@ -62,6 +67,7 @@ struct AppState {
   std::unique_ptr<BlockFile> session_lock;
   bool session_unsynced = false;  // the file's last write may not be on the disk
   bool session_synced = false;    // this session made its "open" mark durable
+  bool session_unclean = false;   // something was left half done: recover at the next start
 };
 
 // Stores the action callback; may be called before anything is set up.
@@ -77,5 +83,7 @@ void AppSetStartServices(const AppStartServices& services);
 const AppStartServices& AppGetStartServices();
 // 0, or 131 when the sync fails.
 Status AppSessionMakeDurable();
+void AppSessionMarkUnclean();
+bool AppSessionUnclean();
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/files/block_file.h"
+#include "core/files/staged_file.h"
 #include "data/dict/dict_file_path.h"
 #include "data/dict/dict_layout.h"
 #include "data/dict/dict_query.h"
@@ -19,6 +20,7 @@ namespace {
 void Release(DataFileAside& a) {
   if (a.wrote_marker) LockMarkerRemove(a.own.marker);
   a.held.Close();
+  for (BlockFile& b : a.built) b.Close();
   a.active = a.wrote_marker = false;
   a.own = DataFileNames{};
 }
@@ -37,20 +39,13 @@ Status DataFileOpenAside(uint16_t file) {
   DataFileSlot& s = DataFileSlotOf(f);
   DataFileAside& a = s.aside;
   a.own = DictDataFileNames(f);
-  if (!a.own.marker.empty() && LockMarkerPresent(a.own.marker)) {
-    Release(a);
-    return kStPermission;
-  }
   // The own record file (made when missing), held alone for the run.
-  if (Status st = a.held.Open(a.own.records, true, true)) {
-    Release(a);
-    return st;
-  }
-  if (Status st = DataLockFile(a.held, BlockLock::kExclusive)) {
+  if (Status st = DataHoldFile(a.held, a.own.records, true)) {
     Release(a);
     return st;
   }
   if (!a.own.marker.empty()) {
+    LockMarkerClearStale(a.own.marker, a.held.Path());
     if (Status st = LockMarkerWrite(a.own.marker)) {
       Release(a);
       return st;
@@ -61,6 +56,18 @@ Status DataFileOpenAside(uint16_t file) {
   if (fresh.records.empty() || fresh.index.empty()) {
     Release(a);
     return kStFileExists;
+  }
+  // Both new files made now and held while the run builds them, so that a
+  // recovery elsewhere leaves them alone.
+  for (int i = 0; i < 2; ++i) {
+    const std::string& name = i == 0 ? fresh.records : fresh.index;
+    if (Status st = a.built[i].OpenNew(name)) {
+      const int error = a.built[i].error();
+      Release(a);
+      BlockFileRemove(fresh.records);
+      BlockFileRemove(fresh.index);
+      return st == kStOpen ? FileFailure(name, error, st) : st;
+    }
   }
   a.active = true;
   s.names = fresh;

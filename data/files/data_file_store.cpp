@@ -1,6 +1,7 @@
 #include "data/files/data_file_store.h"
 
 #include "core/files/block_file.h"
+#include "core/files/staged_file.h"
 #include "core/messages/err_register.h"
 #include "core/start/app_state.h"
 #include "data/files/lock_marker.h"
@@ -16,12 +17,38 @@ Status DataLockFile(BlockFile& records, BlockLock kind) {
   return ErrIncident(kStPermission, StrOf(text), false);
 }
 
+Status DataHoldFile(BlockFile& file, const std::string& path, bool create) {
+  if (Status s = file.Open(path, true, create)) {
+    if (s == kStOpen) return FileFailure(path, file.error());
+    return ErrIncident(s, StrOf(path), false);
+  }
+  return DataLockFile(file, BlockLock::kExclusive);
+}
+
+namespace {
+
+// A record file that cannot be opened: refused by the system (permission, a
+// read-only disk) is 138 naming the file and the cause, recorded under the
+// data files' module; anything else 0xFFFF, with 164 recorded under the
+// streams' module and the file (and the cause, when known) as incident.
+Status OpenRefused(const std::string& path, int error, Status s) {
+  if (s == kStOpen) {
+    FileFailure(path, error);
+    return ErrRecord(kModDataFile, kStOpen);
+  }
+  if (error) FileFailure(path, error, kStFileNotFound);
+  else ErrIncident(kStFileNotFound, StrOf(path), true);
+  ErrRecord(kModStreams, kStFileNotFound);
+  return kStLowFailure;
+}
+
+}  // namespace
+
 Status DataFileStore::Open(const DataFileNames& names, const DataFileLayout& layout, uint8_t flags) {
   Close();
   if (!layout.Valid()) return kStDataOutBound;
   const bool exclusive = flags & kOpenExclusive;
   const bool read_only = (flags & kOpenReadOnly) && !exclusive;
-  if (exclusive && !names.marker.empty() && LockMarkerPresent(names.marker)) return kStPermission;
   // The session's "open" mark is on the disk before this file can change.
   if (!read_only) {
     if (Status s = AppSessionMakeDurable()) return s;
@@ -29,16 +56,18 @@ Status DataFileStore::Open(const DataFileNames& names, const DataFileLayout& lay
   layout_ = layout;
 
   Status s = records_.Open(names.records, layout_.record_length, !read_only, !read_only);
+  int error = records_.File().error();
   if (s == kStFileNotFound && read_only) {
     // A read-only open of a missing file makes it, then reads it.
-    if (records_.Open(names.records, layout_.record_length, true, true) == kOk) records_.Close();
-    s = records_.Open(names.records, layout_.record_length, false, false);
+    s = records_.Open(names.records, layout_.record_length, true, true);
+    error = records_.File().error();
+    if (s == kOk) {
+      records_.Close();
+      s = records_.Open(names.records, layout_.record_length, false, false);
+      error = records_.File().error();
+    }
   }
-  if (s) {
-    ErrIncident(kStFileNotFound, StrOf(names.records), true);
-    ErrRecord(kModStreams, kStFileNotFound);
-    return kStLowFailure;
-  }
+  if (s) return OpenRefused(names.records, error, s);
   if (Status l = DataLockFile(records_.File(), exclusive ? BlockLock::kExclusive : BlockLock::kShared)) {
     records_.Close();
     return l;
@@ -53,6 +82,9 @@ Status DataFileStore::Open(const DataFileNames& names, const DataFileLayout& lay
   }
   records_.SetSoleWriter(exclusive);
   if (exclusive && !names.marker.empty()) {
+    // The file is held alone now: a marker found here was left by a program
+    // that is gone.
+    LockMarkerClearStale(names.marker, records_.File().Path());
     s = LockMarkerWrite(names.marker);
     if (s) {
       records_.Close();

@@ -7,9 +7,13 @@
 // Open (flags: 1 read-only, 2 exclusive, 0x10 no index):
 //   - any open but a read-only one first makes the session's "open" mark
 //     durable (AppSessionMakeDurable; its failure, 131, is the result);
-//   - exclusive: 175 when the marker exists or another open holds the file;
-//     otherwise the exclusive advisory lock is taken and the marker written
-//     (unless `marker` is empty); a failed open removes the marker it wrote;
+//   - exclusive: 175 when another open holds the file; otherwise the
+//     exclusive advisory lock is taken and the marker written (unless
+//     `marker` is empty); a marker found then was left by a program that is
+//     gone (nobody held the file) and is removed with a line in the log
+//     (lock_marker.h); a failed open removes the marker it wrote; a marker
+//     that cannot be written (a folder that cannot be written) is 138 with
+//     its name and the cause;
 //   - otherwise a shared advisory lock: 175 while another open holds the
 //     file exclusively;
 //   - a lock held by another program is waited for (DataLockWaitMs), one
@@ -23,8 +27,11 @@
 //     is one being appended, and the records count up to it;
 //   - the index is opened, checked against the record file and rebuilt from
 //     it when it does not match (see key_index.h).
-//   0xFFFF when the record file cannot be opened (164 recorded under module
-//   17 with its path); 168 for a layout whose keys leave the record.
+//   138 when the system refuses the record file (permission, a read-only
+//   disk): the file and the cause as incident text, recorded under module
+//   18; 0xFFFF when it cannot be opened otherwise (164 recorded under module
+//   17 with its path and the cause); 168 for a layout whose keys leave the
+//   record.
 // Close syncs the records this open wrote, then saves a changed index
 // (synced), so that the index on disk never lists records that are not;
 // it releases the lock and removes the marker this open wrote, and returns
@@ -78,6 +85,12 @@ void DataSetLockWaitMs(uint32_t ms);
 // Takes a record file's open lock, waiting as above; 175 with the file and
 // the programs holding it as incident text when it cannot be had.
 Status DataLockFile(BlockFile& records, BlockLock kind);
+// Opens a record file for writing (made when missing with `create`) and
+// takes its exclusive lock, as a copy, restore, rebuild or replace import
+// does for its while: the lock's refusal as DataLockFile; an open the
+// system refuses is 138 naming the file and the cause; any other failure
+// its status, with the file as incident text.
+Status DataHoldFile(BlockFile& file, const std::string& path, bool create);
 
 enum DataOpenFlags : uint8_t {
   kOpenReadOnly = 1,

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <numeric>
 
 #include "core/files/block_file.h"
+#include "core/files/staged_file.h"
 #include "core/messages/err_register.h"
+#include "core/start/app_state.h"
 #include "data/files/index_seal.h"
 
 namespace eng {
@@ -400,7 +403,11 @@ Status DataFileIndex::Save(bool sync) {
   // A synced save makes a whole pair: the record file loses the room made
   // ahead of its appends, so that both count the same records, and its
   // records reach the disk before the index that lists them.
-  if (sync && !records_->Sync()) return ErrRecord(kModDataFile, kStDiskIo);
+  if (sync && !records_->Sync()) {
+    AppSessionMarkUnclean();
+    FileFailure(records_->File().Path(), records_->File().error() ? records_->File().error() : EIO, kStDiskIo);
+    return ErrRecord(kModDataFile, kStDiskIo);
+  }
   if (!changed_) return kOk;
   // Shared: in place, with a log for the others while there are any.
   if (shared_ && !sync) return WriteBaseShared(logging_);
@@ -410,14 +417,26 @@ Status DataFileIndex::Save(bool sync) {
     std::vector<BlockFile::Piece> pieces{{head, sizeof head}, {free_.data(), free_.size() * 4}};
     for (const RecNoSeq& a : arrays_)
       for (const auto& b : a.Blocks()) pieces.push_back({b.data(), b.size() * 4});
-    if (!file_.WritePiecesAt(0, pieces.data(), pieces.size())) return ErrRecord(kModDataFile, kStDiskIo);
+    if (!file_.WritePiecesAt(0, pieces.data(), pieces.size())) return SaveFailed(file_.error());
     changed_ = false;
     unsaved_ = 0;
     return kOk;
   }
   std::string bytes = Serialize();
   if (sync || !file_.IsOpen()) {
-    if (BlockFileReplace(path_, bytes.data(), bytes.size(), sync) != kOk) return ErrRecord(kModDataFile, kStDiskIo);
+    if (BlockFileReplace(path_, bytes.data(), bytes.size(), sync) != kOk) {
+      const int error = errno;
+      // No new file beside it (a full disk, a folder that cannot be
+      // written): the index is written over in place, which the next open
+      // checks; failing that, the session is left to recover it.
+      if (file_.IsOpen() && file_.StillAt(path_) && file_.WriteAt(0, bytes.data(), bytes.size()) &&
+          (!sync || file_.Sync())) {
+        changed_ = false;
+        unsaved_ = 0;
+        return kOk;
+      }
+      return SaveFailed(error);
+    }
     // Later saves in place go to the new file, which carries no seal.
     if (file_.IsOpen() && file_.Open(path_, true, false) != kOk) file_.Close();
     sealed_ = false;
@@ -426,11 +445,17 @@ Status DataFileIndex::Save(bool sync) {
     // change the records meanwhile).
     if (sync) Seal(&bytes);
   } else if (!file_.WriteAt(0, bytes.data(), bytes.size())) {
-    return ErrRecord(kModDataFile, kStDiskIo);
+    return SaveFailed(file_.error());
   }
   changed_ = false;
   unsaved_ = 0;
   return kOk;
+}
+
+Status DataFileIndex::SaveFailed(int error) {
+  AppSessionMarkUnclean();
+  FileFailure(path_, error ? error : EIO, kStDiskIo);
+  return ErrRecord(kModDataFile, kStDiskIo);
 }
 
 Status DataFileIndex::Reload() {

@@ -139,7 +139,10 @@ class DataFileIndex {
   Status Check();
   Status Rebuild();
   // Writes the whole index when changed: in place, or (sync) replaced and
-  // synced. 130 (recorded under module 18) when the write fails.
+  // synced; where no new file can be made beside it (a full disk, a folder
+  // that cannot be written), written over in place. 130 (recorded under
+  // module 18, the file and the system's reason as incident text, the
+  // session marked for recovery) when the write fails.
   Status Save(bool sync);
   // Saves (synced) and lets go of the index file.
   Status Close();
@@ -214,6 +217,9 @@ class DataFileIndex {
   int CompareEntry(const KeyLayout& key, uint32_t width, int32_t r, const char* kept, std::string_view text);
   bool FillKeys(const KeyLayout& key, uint32_t width, const int32_t* rs, size_t n, char* out);
   int64_t TakeNewRecNo(bool* from_free);
+  // A save that failed: the session marked for recovery, 130 recorded with
+  // the index and the system's reason as incident text.
+  Status SaveFailed(int error);
   void ResetRoom();
   // The seal (index_seal.h): taken down before the records' next change;
   // written (bytes: the index file's, null: serialized) when this open is

@@ -1,9 +1,13 @@
 #include "data/files/record_file.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 
+#include "core/files/staged_file.h"
 #include "core/messages/err_register.h"
+#include "core/start/app_state.h"
 #include "data/files/key_layout.h"
 
 namespace eng {
@@ -159,22 +163,47 @@ char* DataRecordFile::Rewritable(int64_t pos) {
 
 Status DataRecordFile::WriteRecNo(int64_t r, const char* record) {
   if (r < 0 || !Guarded()) return ErrRecord(kModDataFile, kStWrite);
-  const int64_t end = (r + 1) * int64_t(length_);
+  const int64_t pos = r * int64_t(length_), end = pos + length_;
+  // The first byte goes in last: until then the record keeps the first byte
+  // it had (ESC for room or a freed number), so that a program killed while
+  // the bytes go in (a page of the file entered on the way, a signal)
+  // leaves a deleted record, never a half-written one that reads as live.
   if (char* p = Writable(r)) {
-    std::memcpy(p, record, length_);
-  } else if (!file_.WriteAt(r * int64_t(length_), record, length_)) {
-    return ErrRecord(kModDataFile, kStWrite);
+    std::memcpy(p + 1, record + 1, length_ - 1u);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    p[0] = record[0];
+  } else {
+    // Past the end of the file a cut-off write leaves a partial record,
+    // which is no record; inside it, the rest first, then the first byte.
+    const bool inside = end <= file_.KnownSize();
+    const bool ok = inside ? file_.WriteAt(pos + 1, record + 1, length_ - 1u) && file_.WriteAt(pos, record, 1)
+                           : file_.WriteAt(pos, record, length_);
+    if (!ok) return WriteFailed(pos);
   }
   wrote_ = written_ = true;
   if (sole_writer_) end_ = std::max(end_, end);
   return kOk;
 }
 
+Status DataRecordFile::WriteFailed(int64_t pos) {
+  const int error = file_.error();
+  // A file that now ends inside the record ends in what the failed write
+  // left of it (whole records never end there): cut off again, so that the
+  // file stays a whole number of records.
+  if (pos >= 0) {
+    const int64_t size = file_.Size();
+    if (size > pos && size < pos + length_) file_.Truncate(pos);
+  }
+  AppSessionMarkUnclean();
+  FileFailure(file_.Path(), error ? error : EIO, kStWrite);
+  return ErrRecord(kModDataFile, kStWrite);
+}
+
 Status DataRecordFile::MarkDeleted(int64_t r) {
   const char esc = kRecordDeleted;
   if (r < 0 || !Holds(r) || !Guarded()) return ErrRecord(kModDataFile, kStWrite);
   if (char* p = Writable(r)) *p = esc;
-  else if (!file_.WriteAt(r * int64_t(length_), &esc, 1)) return ErrRecord(kModDataFile, kStWrite);
+  else if (!file_.WriteAt(r * int64_t(length_), &esc, 1)) return WriteFailed(-1);
   wrote_ = written_ = true;
   return kOk;
 }

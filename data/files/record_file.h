@@ -5,8 +5,14 @@
 // record_tail.h), so no new record is ever written over those bytes.
 //   ReadRecNo     exactly L bytes of record r; 136 otherwise
 //   WriteRecNo    L bytes at record r, into the system's cache at once (a
-//                 process killed afterwards loses none of it); 137 otherwise,
-//                 recorded under module 18 ("DataFile")
+//                 process killed afterwards loses none of it), the first
+//                 byte last, so that a record cut off on its way in keeps
+//                 its old first byte (ESC for a new one: deleted, never
+//                 half live); 137 otherwise, recorded under module 18
+//                 ("DataFile") with the file and the system's reason ("no
+//                 queda espacio en el disco") as incident text: a partial
+//                 record the failure left at the end is cut off, and the
+//                 session is marked for recovery (core/start/app_state.h)
 //   ReadLive      the first record from r on (from r + 1 with flag 0x10)
 //                 that is not deleted: 0 and its number, 2 at the end of the
 //                 file, or a read failure
@@ -100,6 +106,11 @@ class DataRecordFile {
  private:
   // Runs the change guard, if one is set; false: the change must not be made.
   bool Guarded();
+  // A write that failed at byte `pos` (-1: no record's start): a partial
+  // record it left at the end is cut off; the session is marked for
+  // recovery; 137 recorded, the file and the system's reason as incident
+  // text.
+  Status WriteFailed(int64_t pos);
   // Where record r's bytes may be written through the mapping (the file
   // extended first when r is past its end); null: write them with a call.
   char* Writable(int64_t r);

@@ -81,8 +81,8 @@ Status RecordTailMove(BlockFile& records, uint16_t record_length, std::string* s
 Status RecordTailMoveAt(std::string_view records_path, uint16_t record_length, std::string* side) {
   side->clear();
   BlockFile f;
-  if (Status s = f.Open(records_path, true, false)) return s == kStFileNotFound ? s : Status{kStLowFailure};
-  if (Status s = DataLockFile(f, BlockLock::kExclusive)) return s;
+  if (!BlockFileExists(records_path)) return kStFileNotFound;
+  if (Status s = DataHoldFile(f, std::string(records_path), false)) return s;
   return RecordTailMove(f, record_length, side);
 }
 

@@ -56,6 +56,7 @@ struct DataFileAside {
   bool active = false;
   DataFileNames own;
   BlockFile held;
+  BlockFile built[2];  // the new record file and index, held while they are built
   bool wrote_marker = false;
 };
 

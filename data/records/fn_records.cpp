@@ -5,6 +5,7 @@
 #include "core/builtins/fn_builtins_detail.h"
 #include "core/builtins/fn_call.h"
 #include "core/expr/exp_eval.h"
+#include "core/files/block_file.h"
 #include "core/files/folders.h"
 #include "core/files/streams.h"
 #include "core/messages/err_register.h"
@@ -17,6 +18,7 @@
 #include "data/dict/field_ref.h"
 #include "data/dict/record_buffer.h"
 #include "data/files/data_file_path.h"
+#include "data/files/record_tail.h"
 #include "data/records/file_command.h"
 #include "data/records/file_ctrl.h"
 #include "data/records/record_layer.h"
@@ -38,18 +40,25 @@ Status StatusResult(FnArgs& a, Status st) {
 }
 
 // The records of a data file: the live records of its index while it is open
-// with one; otherwise what its record file holds by its size.
+// with one; otherwise what its record file holds by its size, up to the room
+// a program writing it has made ahead of its appends (deleted records at the
+// end, which are no records of the file).
 int64_t RecordCount(uint16_t f) {
   DataFileSlot& s = DataFileSlotOf(f);
-  if (s.store.IsOpen() && !(s.store.Flags() & kOpenNoIndex)) return s.store.Index().LiveCount();
-  if (s.store.IsOpen()) {
-    int64_t n = s.store.Records().Count();
-    return n < 0 ? 0 : n;
+  if (s.store.IsOpen() && !(s.store.Flags() & kOpenNoIndex)) {
+    s.store.TakeUp();  // what other programs sharing the file added meanwhile
+    return s.store.Index().LiveCount();
   }
   const uint16_t length = DictRecordLength(f);
   if (length == 0) return 0;
-  ScratchScope scope;
-  return int64_t(StrmFileSize(StrOf(DictFilePath(f, kPathRecords))) / length);
+  if (s.store.IsOpen() && s.store.Records().SoleWriter()) {
+    int64_t n = s.store.Records().Count();
+    return n < 0 ? 0 : n;
+  }
+  BlockFile records;
+  if (records.Open(DictFilePath(f, kPathRecords), false, false) != kOk) return 0;
+  const int64_t held = RecordRoomStart(records, length);
+  return held < 0 ? 0 : held / length;
 }
 
 // FN#FLEN(name): a data file's record count, or a file's size in bytes.

@@ -2,7 +2,9 @@
 // value world, served by the data layer:
 //   FN#FLEN(name)      a data file of the dictionary (by name or number): its
 //                      records (the index's live records while open, else the
-//                      record file's size over the record length); any other
+//                      record file's size over the record length, without the
+//                      room another program writing it made ahead of its
+//                      appends); any other
 //                      name: the file's size in bytes after folder macros, 0
 //                      when missing
 //   FILEFIND(value; file; key; flags)  flag 8: first record, then the next,

@@ -7,6 +7,7 @@
 #include "core/messages/err_register.h"
 #include "core/messages/msg_box.h"
 #include "core/store/sys_vars.h"
+#include "core/text/cp1252.h"
 #include "core/text/scratch_arena.h"
 #include "data/dict/dict_layout.h"
 #include "data/dict/dict_query.h"
@@ -140,8 +141,13 @@ Status DataFileOpen(uint16_t file, uint8_t flags) {
   if (s.store.IsOpen() && flags == s.ctrl.open_flags) return kOk;
   BufInit(f);
   const bool fresh = SysVarHas(kVarUpStat, kUpFreshFiles);
-  if (!fresh && (flags & kOpenExclusive) && LockMarkerPresent(DictFileName(f).view()))
-    return kStPermission;
+  if (!fresh && (flags & kOpenExclusive) && s.store.IsOpen() && LockMarkerPresent(DictFileName(f).view())) {
+    // Open here already, with other flags: the marker is this program's own.
+    ScratchScope scope;
+    return ErrIncident(kStPermission,
+                       StrOf(s.names.records + std::string(Cp1252(": ya está abierto en este programa de otro modo"))),
+                       false);
+  }
   DataFileClose(f);
   s.names = NamesOf(f);
   if (s.names.records.empty() || s.names.index.empty()) return kStLowFailure;
@@ -160,6 +166,18 @@ Status DataFileClose(uint16_t file) {
   Status st = s.store.IsOpen() ? s.store.Close() : kOk;
   DataFileCtrlReset(f);
   return st;
+}
+
+Status DataFileCloseAll() {
+  Status first = kOk;
+  const uint16_t files = DictFileCount();
+  for (uint16_t f = 1; f <= files; ++f) {
+    DataFileSlot& s = DataFileSlotOf(f);
+    if (!s.store.IsOpen() && !s.aside.active) continue;
+    Status st = DataFileClose(f);
+    if (st >= kStFirstError && first == kOk) first = st;
+  }
+  return first;
 }
 
 Status DataFileReopen(uint16_t file, Status status) {

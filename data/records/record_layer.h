@@ -8,9 +8,12 @@
 //
 // Open (flags DataFileOpenFlags: 1 read-only, 2 exclusive, 8 make current,
 // 0x10 no index): equal flags on an open file change nothing (0); an
-// exclusive open finds a lock marker: 175, nothing changed; another process
-// holding the file exclusively (advisory lock): 175; a record file that
-// cannot be opened: 0xFFFF. While bit 2 of _UPSTAT is set the file is opened
+// exclusive open of a file this program has open with other flags finds its
+// own lock marker: 175, nothing changed; another program holding the file
+// (advisory lock, after the wait): 175 naming the file and the program; a
+// marker nobody's open stands behind is removed (data_file_store.h); a
+// record file the system refuses: 138 with the cause; one that cannot be
+// opened otherwise: 0xFFFF. While bit 2 of _UPSTAT is set the file is opened
 // on fresh temporary files and no marker is written. The result is the move
 // to the first record: 0, or 2 for an empty file.
 //
@@ -36,6 +39,9 @@ Status DataFileOpen(uint16_t file, uint8_t flags);
 // Saves a changed index, releases the file and resets the block; the index's
 // status.
 Status DataFileClose(uint16_t file);
+// Closes every file of the dictionary that is open (a file open on a pair
+// built beside its own drops that pair); the first failure.
+Status DataFileCloseAll();
 // Closes and reopens the file in its open mode, reloading the index, with the
 // buffer and current record kept; `status` when non-zero, else 0 or 131.
 Status DataFileReopen(uint16_t file, Status status);

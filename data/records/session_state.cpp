@@ -1,9 +1,11 @@
 #include "data/records/session_state.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/files/block_file.h"
 #include "core/files/folders.h"
@@ -11,6 +13,7 @@
 #include "core/files/staged_file.h"
 #include "core/files/streams.h"
 #include "core/messages/err_register.h"
+#include "core/messages/log.h"
 #include "core/messages/msg_box.h"
 #include "core/messages/msg_catalog.h"
 #include "core/start/app_state.h"
@@ -21,8 +24,10 @@
 #include "data/dict/dict_query.h"
 #include "data/files/data_file_store.h"
 #include "data/files/lock_marker.h"
+#include "data/files/pair_copy.h"
 #include "data/files/record_tail.h"
 #include "data/records/doc_journal.h"
+#include "data/records/record_layer.h"
 
 namespace eng {
 
@@ -31,14 +36,62 @@ namespace {
 // The last-write time as the check compares it: ms since local midnight.
 uint32_t StampOf(StrPair path) { return SysFileTime(path, 2, 0); }
 
+// Pairs a copy, backup or restore left half made beside the file's own pair
+// (held alone meanwhile) and in the backup folder: finished or undone.
+Status SettlePairs(const DataFileNames& names) {
+  {
+    BlockFile held;
+    if (BlockFileExists(names.records)) {
+      if (Status s = DataHoldFile(held, names.records, false)) return s;
+    }
+    if (Status s = PairSettle(names.records, names.index)) return s;
+  }
+  ScratchScope scope;
+  StrPair backups = PathFolder(kPathBackRel);
+  if (!backups.ok() || backups.empty() || SysFileAttr(backups) == kStFileNotFound) return kOk;
+  const std::string folder = backups.str();
+  auto beside = [&](const std::string& path) {
+    ScratchScope inner;
+    return PathJoin(StrOf(folder), PathSplit(StrOf(path), 12)).str();
+  };
+  return PairSettle(beside(names.records), beside(names.index));
+}
+
+// The temporary files that reorganisations, replace imports and copies
+// killed on their way left in the data files' folders, which nobody holds
+// any more: removed, each with a line in the log.
+void RemoveAbandonedTemps() {
+  std::vector<std::string> folders;
+  const uint16_t files = DictFileCount();
+  for (uint16_t f = 1; f <= files; ++f) {
+    ScratchScope scope;
+    std::string folder = DictFileFolder(f).str();
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+  }
+  static constexpr auto kRemoved = Cp1252("Fichero temporal abandonado eliminado: ");
+  for (const std::string& folder : folders) {
+    // Fresh names of reorganisations, replace imports, restores and chunked
+    // copies; and the copies earlier versions of the programs made.
+    for (const char* mask : {"t???????.new", "t???????.TMP", ".copy-??????"}) {
+      for (const std::string& name : SysDirNames(folder + mask)) {
+        if (BlockFileRemoveAbandoned(folder + name) != kOk) continue;
+        ScratchScope scope;
+        LogAppendLine(LogPath(), StrOf(std::string(kRemoved.view()) + folder + name));
+      }
+    }
+  }
+}
+
 // Rebuilds one dictionary file's key index from its record file; a file
 // whose record file does not exist has nothing to recover, and none is made.
 Status RebuildFile(uint16_t file) {
   DataFileNames names = DictDataFileNames(file);
   DataFileLayout layout = DictFileLayout(file);
   std::string marker = names.marker;
+  if (Status s = SettlePairs(names)) return s;
   if (!BlockFileExists(names.records)) {
-    if (!marker.empty() && LockMarkerPresent(marker)) LockMarkerRemove(marker);
+    LockMarkerClearStale(marker, names.records);
     return kOk;
   }
   // Take the exclusive lock without looking at the marker: a marker that
@@ -53,7 +106,7 @@ Status RebuildFile(uint16_t file) {
   DataFileStore store;
   Status s = store.Open(names, layout, kOpenExclusive);
   if (s) return s;
-  if (!marker.empty() && LockMarkerPresent(marker)) LockMarkerRemove(marker);
+  LockMarkerClearStale(marker, names.records);
   s = store.Index().Rebuild();
   Status c = store.Close();
   return s ? s : c;
@@ -109,6 +162,7 @@ void SessionLockRelease() {
   app.session_lock.reset();
   app.session_unsynced = false;
   app.session_synced = false;
+  app.session_unclean = false;
 }
 
 StrPair SessionStatePath() { return AppPathKinds(StrFromC(kSessionStateFile)); }
@@ -149,6 +203,7 @@ Status SessionRecover() {
   }
   // Documents whose save was cut off go back to what they were before it.
   if (!s) s = DocJournalRecoverAll();
+  if (!s) RemoveAbandonedTemps();
   if (ui.progress_close) ui.progress_close();
   if (s) return s;
   MsgErrorBox(kOk);
@@ -174,6 +229,21 @@ Status StartSession(StrPair path) {
 }
 
 }  // namespace
+
+Status SessionEnd() {
+  // Every file closed first: indexes saved, markers removed.
+  Status s = DataFileCloseAll();
+  if (s == kOk && !AppSessionUnclean()) return SessionStateCheck(0);
+  {
+    ScratchScope scope;
+    static constexpr auto kLeft = Cp1252(
+        "La sesión queda abierta: un fichero de datos no se pudo escribir o cerrar entero; el próximo inicio "
+        "recupera los ficheros");
+    LogAppendLine(LogPath(), StrOf(kLeft.view()));
+  }
+  SessionLockRelease();
+  return s ? s : Status{kStFileIo};
+}
 
 Status SessionStateCheck(int mode) {
   if (mode < 0 || mode > 2) return kStDataError;

@@ -36,6 +36,14 @@
 // there after a power cut, and the next start rebuilds the indexes, which
 // loses nothing. Then it remembers the file's last-write time (ms since
 // local midnight).
+// SessionEnd, the end of a run (in place of SessionStateCheck(0) when the
+// program has data files open): every data file open in this program is
+// closed first (indexes saved, lock markers removed); then, when all closed
+// and nothing was left half done (AppSessionUnclean), the session is marked
+// closed; otherwise it stays marked open, with a line in the log, and the
+// next start recovers the files. The lock goes in both cases. The first
+// close failure (131 when only something earlier was half done), else the
+// check's result.
 // SessionRecover rebuilds files 1 to DictFileCount in order: a lock marker
 // left behind by the interrupted session is removed once the file's exclusive
 // lock is held (a file another program has open gives 175 and is left alone),
@@ -60,6 +68,7 @@ inline constexpr auto kSessionBusyText = Cp1252("otra sesión de este programa e
 Status SessionStateCheck(int mode);
 Status SessionStateWrite(StrPair path, int digit);
 Status SessionRecover();
+Status SessionEnd();
 
 // The expanded file name (a new scratch entry).
 StrPair SessionStatePath();

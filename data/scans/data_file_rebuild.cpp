@@ -7,6 +7,7 @@
 #include "core/files/block_file.h"
 #include "core/files/folders.h"
 #include "core/files/os_services.h"
+#include "core/files/staged_file.h"
 #include "core/messages/err_register.h"
 #include "core/text/scratch_arena.h"
 #include "data/dict/dict_file_path.h"
@@ -48,15 +49,14 @@ class Rebuild {
  private:
   // The old record file (made when missing), locked exclusively, and the marker.
   Status Hold() {
-    if (Status s = old_.Open(names_.records, true, true)) return ErrIncident(s, StrOf(names_.records), false);
-    if (Status s = DataLockFile(old_, BlockLock::kExclusive)) return s;
+    if (Status s = DataHoldFile(old_, names_.records, true)) return s;
     // A partial record at the end moves to a side file: the rebuild keeps
     // whole records only, and no byte of the tail is destroyed.
     std::string side;
     if (Status s = RecordTailMove(old_, layout_.record_length, &side))
       return ErrIncident(s, StrOf(names_.records), false);
     if (names_.marker.empty()) return kOk;
-    if (LockMarkerPresent(names_.marker)) LockMarkerRemove(names_.marker);  // left by a process gone
+    LockMarkerClearStale(names_.marker, old_.Path());
     if (Status s = LockMarkerWrite(names_.marker)) return s;
     wrote_marker_ = true;
     return kOk;
@@ -77,10 +77,11 @@ class Rebuild {
     const uint16_t length = layout_.record_length;
     const int64_t count = size / length;
     new_records_ = DataFreshBeside(names_.records, "new");
-    BlockFile out;
-    if (Status s = out.Open(new_records_, true, true)) {
+    // Held while the rebuild lives, so that a recovery elsewhere leaves it.
+    BlockFile& out = new_records_held_;
+    if (Status s = out.OpenNew(new_records_)) {
       new_records_.clear();
-      return s;
+      return s == kStOpen ? FileFailure(names_.records, out.error(), s) : s;
     }
     std::vector<char> in(size_t(kBatchRecords) * length), kept;
     kept.reserve(in.size());
@@ -98,17 +99,28 @@ class Rebuild {
         }
         kept.insert(kept.end(), rec, rec + length);
       }
-      if (!out.WriteAt(written, kept.data(), kept.size()))
-        return Fail(kStFileIo, kept.data() + (kept.empty() ? 0 : kept.size() - length));
+      if (!out.WriteAt(written, kept.data(), kept.size())) {
+        // Said with the file, the system's reason (a full disk) and the key.
+        const int error = out.error();
+        Fail(kStFileIo, kept.data() + (kept.empty() ? 0 : kept.size() - length));
+        ScratchScope scope;
+        const std::string key = ErrIncidentText().str();
+        FileFailure(new_records_, error, kStFileIo);
+        return ErrIncident(kStFileIo, StrOf(" (" + key + ")"), true);
+      }
       written += int64_t(kept.size());
     }
-    if (!out.Sync()) return kStFileIo;
+    if (!out.Sync()) return FileFailure(new_records_, out.error(), kStFileIo);
     return kOk;
   }
 
   // The new index, built from the new record file and saved (synced).
   Status BuildIndex() {
     new_index_ = DataFreshBeside(names_.index, "new");
+    if (Status s = new_index_held_.OpenNew(new_index_)) {
+      new_index_.clear();
+      return s == kStOpen ? FileFailure(names_.index, new_index_held_.error(), s) : s;
+    }
     DataFileStore store;
     Status s = store.Open(DataFileNames{new_records_, new_index_, ""}, layout_, kOpenExclusive);
     if (s) return s;
@@ -130,6 +142,7 @@ class Rebuild {
   DataFileLayout layout_;
   BlockFile old_;
   std::string new_records_, new_index_;
+  BlockFile new_records_held_, new_index_held_;
   bool wrote_marker_ = false;
 };
 

@@ -1,12 +1,14 @@
 #include "data/scans/maint_copy.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "core/files/block_file.h"
 #include "core/files/folders.h"
 #include "core/files/os_services.h"
+#include "core/files/staged_file.h"
 #include "core/messages/err_register.h"
 #include "core/store/sys_vars.h"
 #include "core/text/cp1252.h"
@@ -16,6 +18,7 @@
 #include "data/dict/dict_query.h"
 #include "data/files/data_file_path.h"
 #include "data/files/key_index.h"
+#include "data/files/pair_copy.h"
 #include "data/files/record_file.h"
 #include "data/records/file_ctrl.h"
 #include "data/records/record_layer.h"
@@ -26,8 +29,11 @@ namespace {
 
 void Count(SysVar v) { SysVarSet(v, int16_t(SysVarGet(v) + 1)); }
 
-Status CopyFailure(Status s, StrPair source) {
-  if (s != kStFileNotFound && s != kStPermission && s != kStFileIo && s != kStLowFailure) return s;
+// A copy that failed, told with the source and the system's reason when it
+// is known (`error`).
+Status CopyFailure(Status s, StrPair source, int error = 0) {
+  if (s != kStFileNotFound && s != kStOpen && s != kStFileIo && s != kStLowFailure) return s;
+  if (error) return FileFailure(source.view(), error, s);
   return ErrIncident(s, source, false);
 }
 
@@ -90,11 +96,18 @@ Status MaintCopyFile(StrPair source, StrPair target, const MaintCopyFn& callback
       if (attr == kStFileNotFound || !(attr & kAttrFolder)) PathMakeDirs(folder);
     }
   }
-  if (!callback) return CopyFailure(FileCopyKeepTime(source.view(), target.view()), source);
+  if (!callback) {
+    errno = 0;
+    s = FileCopyKeepTime(source.view(), target.view());
+    return s ? CopyFailure(s, source, errno) : Status{kOk};
+  }
   // Through the chunked copy: into a fresh file beside the target, which
   // replaces the target only when every chunk is written.
   if (SysFileAttr(source) == kStFileNotFound) return CopyFailure(kStFileNotFound, source);
   const std::string fresh = DataFreshBeside(target.view(), "new");
+  // Held while it is built, so that a recovery elsewhere leaves it alone.
+  BlockFile held;
+  if (Status h = held.OpenNew(fresh)) return CopyFailure(h == kStOpen ? h : Status{kStLowFailure}, target, held.error());
   s = MaintCopyRange(source, 0, StrOf(fresh), 0, SysFileSize(source), callback);
   if (!s) s = FileSetWriteTime(source.view(), fresh);
   if (!s) s = FileSync(fresh);
@@ -137,10 +150,8 @@ Status CheckSource(const std::string& records, const std::string& index, const D
   return kOk;
 }
 
-// Restores a file's pair from a folder: the source checked, both files
-// copied beside the file's own, then renamed over them, the record file
-// first. The next open of a pair cut off between the two renames finds the
-// old index out of step with the new records and rebuilds it from them.
+// Restores a file's pair from a folder: the source checked (a pair cut
+// off there finished first), then copied in as one (pair_copy.h).
 Status RestorePair(uint16_t file, StrPair folder) {
   const std::string own_records = DictFilePath(file, kPathRecords), own_index = DictFilePath(file, kPathIndex);
   std::string from_records, from_index;
@@ -149,25 +160,46 @@ Status RestorePair(uint16_t file, StrPair folder) {
     from_records = PathJoin(folder, PathSplit(StrOf(own_records), 12)).str();
     from_index = PathJoin(folder, PathSplit(StrOf(own_index), 12)).str();
   }
+  PairSettle(from_records, from_index);
   if (!BlockFileExists(from_records))
     return ErrIncident(kStFileNotFound, StrOf(from_records + ": no existe ese fichero de datos"), false);
   const DataFileLayout layout = DictFileLayout(file);
   if (Status s = CheckSource(from_records, from_index, layout)) return s;
-  const std::string new_records = DataFreshBeside(own_records, "new"), new_index = DataFreshBeside(own_index, "new");
-  Status s = FileCopyKeepTime(from_records, new_records);
-  if (!s) {
-    if (BlockFileExists(from_index)) {
-      s = FileCopyKeepTime(from_index, new_index);
-    } else {
-      // No records and no index: an empty index goes with the empty file.
-      s = BlockFileReplace(new_index, "", 0, true);
+  // No records and no index: an empty index goes with the empty file.
+  return PairCopy(from_records, BlockFileExists(from_index) ? from_index : std::string(), own_records, own_index);
+}
+
+// Backs up a file's pair into a folder as one: each file unless the
+// copy-if-newer test skips it (124, 127: the record file's answer stops the
+// pair, as the index's stops after the record file). A missing source is
+// skipped.
+Status BackupPair(uint16_t file, StrPair folder) {
+  std::string own[2], other[2];
+  for (int i = 0; i < 2; ++i) {
+    ScratchScope scope;
+    own[i] = DictFilePath(file, i == 0 ? kPathRecords : kPathIndex);
+    other[i] = PathJoin(folder, PathSplit(StrOf(own[i]), 12)).str();
+  }
+  {
+    ScratchScope scope;
+    StrPair target_folder = PathSplit(StrOf(other[0]), 3);
+    if (!target_folder.empty()) {
+      uint16_t attr = SysFileAttr(target_folder);
+      if (attr == kStFileNotFound || !(attr & kAttrFolder)) PathMakeDirs(target_folder);
     }
   }
-  if (!s) s = FileRenameOver(new_records, own_records);
-  if (!s) s = FileRenameOver(new_index, own_index);
-  BlockFileRemove(new_records);  // gone already when renamed
-  BlockFileRemove(new_index);
-  return s ? CopyFailure(s, StrOf(from_records)) : Status{kOk};
+  // A pair cut off there before is finished (or its parts removed) first.
+  PairSettle(other[0], other[1]);
+  bool copy[2] = {false, false};
+  Status skipped = kOk;
+  for (int i = 0; i < 2 && skipped == kOk; ++i) {
+    if (!BlockFileExists(own[i])) continue;
+    Status t = MaintCopyIfNewer(StrOf(own[i]), StrOf(other[i]));
+    if (t == kStUndefinedWarning || t == kStNoData) skipped = t;
+    else copy[i] = true;
+  }
+  Status s = PairCopy(own[0], own[1], other[0], other[1], copy[0], copy[1]);
+  return s ? s : skipped;
 }
 
 }  // namespace
@@ -183,21 +215,12 @@ Status DataFileCopyCompanions(uint16_t file, StrPair folder, int direction, cons
     BlockFile held;
     const std::string records = DictFilePath(file, kPathRecords);
     if (BlockFileExists(records)) {
-      if (Status s = held.Open(records, true, false)) return ErrIncident(s, StrOf(records), false);
-      if (Status s = DataLockFile(held, BlockLock::kExclusive)) return s;
+      if (Status s = DataHoldFile(held, records, false)) return s;
     }
     return RestorePair(file, folder);
   }
   if (slot.store.IsOpen()) slot.store.Index().Save(true);
-  for (int kind : {kPathRecords, kPathIndex}) {
-    ScratchScope scope;
-    const std::string own = DictFilePath(file, kind);
-    StrPair other = PathJoin(folder, PathSplit(StrOf(own), 12));
-    Status s = MaintCopyFile(StrOf(own), other, nullptr);
-    if (s == kStFileNotFound) continue;
-    if (s) return s;
-  }
-  return kOk;
+  return BackupPair(file, folder);
 }
 
 }  // namespace eng

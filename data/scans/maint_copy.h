@@ -9,12 +9,15 @@
 //   _HCOUNT + 1 (skip); anything else 0 (copy).
 // MaintCopyFile (source, target, callback): the copy-if-newer test first (124
 //   and 127 skip the copy and are returned); the target's folder is created
-//   when missing. The copy is written beside the target under a fresh name,
-//   keeps the source's last-write time, and replaces the target only when
-//   complete, so a failed copy leaves the target as it was. With a callback
+//   when missing. The copy is written beside the target (without a name, or
+//   under a fresh name held by this program while it is built), keeps the
+//   source's last-write time, and replaces the target only when complete,
+//   so a failed or killed copy leaves the target as it was. With a callback
 //   the bytes go through MaintCopyRange. Failures: 164 when the source does
-//   not exist, 175 when access is refused, 0xFFFF otherwise (131 and the
-//   callback's answer from MaintCopyRange), the source name as incident text.
+//   not exist, 138 when access is refused (175 is kept for a file another
+//   program holds), 0xFFFF otherwise (131 and the callback's answer from
+//   MaintCopyRange), the source name and the system's reason as incident
+//   text.
 // MaintCopyRange (source, offset, target, offset, count, callback): the
 //   count is cut to the source's size; chunks of at most 12288 bytes are read
 //   from the source offset and written at the target offset; after each the
@@ -22,21 +25,24 @@
 //   copy with it. 164 when the source cannot be opened, 131 when the target
 //   cannot be opened or a chunk is not read or written whole.
 // DataFileCopyCompanions (file, folder, direction, callback): the record file
-//   and then the index of a dictionary file, between its own place and the
+//   and the index of a dictionary file, between its own place and the
 //   folder joined with that path; direction 0 copies to the folder, 1 back.
-//   A backup (0) copies each through MaintCopyFile without callback; a
-//   missing source (164) is skipped; another non-zero status stops the pair
-//   and is returned. A file open in this process has its index written out
-//   first.
+//   Either way the pair goes in as one (data/files/pair_copy.h): the pair
+//   there is the old one or the new one whatever moment the program is cut
+//   off, and a pair cut off there before is finished (or its parts
+//   removed) first.
+//   A backup (0): each file unless the copy-if-newer test skips it (124 or
+//   127 from the record file skip the pair and are returned; from the
+//   index, the record file alone is copied and the answer returned); a
+//   missing source is skipped; a failure is returned with the file and the
+//   system's reason. A file open in this process has its index written
+//   out first.
 //   A restore (1) closes the file here and holds its record file's exclusive
 //   lock (175 naming the holder, after the wait) while it puts back a pair
 //   that belongs together: the source record file must exist (164 "no such
 //   data file"), be a whole number of records of the file's layout, and have
 //   an index that agrees with it (a missing index only beside no records);
-//   otherwise 163 with the cause, and nothing is touched. Both files are
-//   copied beside the file's own and renamed over them, the record file
-//   first, so a program killed meanwhile leaves the old pair, or the new
-//   records (whose index the next open rebuilds from them).
+//   otherwise 163 with the cause, and nothing is touched.
 #pragma once
 
 #include <cstdint>

@@ -298,15 +298,21 @@ ReadResult ReadLine(TransSides& sides, uint16_t stream, std::string* line, std::
   }
 }
 
+std::string ByteName(unsigned char c) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02X", c);
+  return hex;
+}
+
 // A byte a text line may not hold, as the detail of its refusal; empty
-// when there is none.
-std::string BadByteIn(std::string_view line, bool cp850) {
-  for (unsigned char c : line)
-    if (BadByte(c, cp850)) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "0x%02X", c);
-      return std::string("byte ") + hex + " in a text line";
-    }
+// when there is none. With a delimiter, the bytes inside quoted values are
+// the values' own: any byte stands there.
+std::string BadByteIn(std::string_view line, bool cp850, char delimiter) {
+  bool quoted = false;
+  for (unsigned char c : line) {
+    if (delimiter && c == '"') quoted = !quoted;
+    if (!quoted && BadByte(c, cp850)) return "byte " + ByteName(c) + " in a text line";
+  }
   return {};
 }
 
@@ -341,12 +347,16 @@ Status ReadTextRecord(TransSides& sides, uint16_t stream, uint16_t mode, char de
       return kOk;
     }
     const std::string& piece = first ? record : line;
-    if (sides.detail.empty()) sides.detail = BadByteIn(piece, cp850);
+    if (!delimiter && sides.detail.empty()) sides.detail = BadByteIn(piece, cp850, '\0');
     if (!first) record += line;
     if (!delimiter || record.empty() || record[0] == 27) return kOk;
     bool open = false;
-    *split = TransSplitDelimited(record, delimiter, &sides.values, &open);
-    if (!open) return kOk;
+    *split = TransSplitDelimited(record, delimiter, &sides.values, &open, &sides.quoted);
+    if (!open) {
+      // The record whole: its bytes outside the quotes are the line's.
+      sides.detail = BadByteIn(record, cp850, delimiter);
+      return kOk;
+    }
     record += ending;  // the line break belongs to the value
   }
 }
@@ -439,6 +449,43 @@ Status TransCopyToOther(uint16_t file, uint16_t other) {
   return DataFileAddRecord(other);
 }
 
+namespace {
+
+// Whether the form carries the value back to its import: a line (STREAM)
+// holds no line break and no byte its import refuses (control bytes but the
+// tab, DEL, bytes with no character); a relative record does not start with
+// ESC, which its import skips. Delimited values carry every byte (texts in
+// quotes, numbers as digits), and a listing is read by people. 163 naming
+// the record (its first key), the item and the byte otherwise.
+Status CarriedBy(const TransSides& sides, const TransItem& it, uint16_t mode, bool any, bool first,
+                 std::string_view value) {
+  if (any || value.empty()) return kOk;
+  size_t at = value.size();
+  std::string why;
+  if (mode & kTransStream) {
+    for (at = 0; at < value.size(); ++at) {
+      const unsigned char c = static_cast<unsigned char>(value[at]);
+      if (c == '\r' || c == '\n' || BadByte(c, false)) break;
+    }
+    why = std::string(Cp1252(" no cabe en un texto por líneas: su importación no lo leería igual"));
+  } else if (first && static_cast<unsigned char>(value[0]) == 27) {
+    at = 0;
+    why = std::string(Cp1252(" al principio de un registro lo borraría: su importación se lo saltaría"));
+  }
+  if (at == value.size()) return kOk;
+  const unsigned char bad = static_cast<unsigned char>(value[at]);
+  ScratchScope scope;
+  StrPair key = BufFileKeyValue(sides.file, 1);
+  std::string k = key.ok() ? key.str() : std::string();
+  while (!k.empty() && k.back() == ' ') k.pop_back();
+  const std::string item = it.field ? QualName(it.file, it.field) : it.text;
+  return ErrIncident(kStDataError,
+                     StrOf(sides.external_name + ": registro " + k + ": el byte " + ByteName(bad) + " de " + item + why),
+                     false);
+}
+
+}  // namespace
+
 Status TransFormatExport(TransSides& sides, uint16_t mode, std::string* out) {
   out->clear();
   const TransPlan& plan = PlanOf(sides, mode);
@@ -483,7 +530,10 @@ Status TransFormatExport(TransSides& sides, uint16_t mode, std::string* out) {
         quoted = true;
       } else {
         value = TrimView(value);
-        if (ReadsAsZero(value)) value = {};
+        // An empty number field goes as an empty text, a zero as an empty
+        // value: its import tells them apart.
+        if (value.empty() && it.field) quoted = true;
+        else if (ReadsAsZero(value)) value = {};
       }
     }
     std::string_view piece = value;
@@ -497,6 +547,7 @@ Status TransFormatExport(TransSides& sides, uint16_t mode, std::string* out) {
       }
       piece = doubled;
     }
+    if (Status s = CarriedBy(sides, it, mode, delimited || listing, out->empty(), piece)) return s;
     const size_t size = piece.size() + (quoted ? 2 : 0);
     if (out->size() + size > capacity) {
       std::string whole = quoted ? quote + std::string(piece) + quote : std::string(piece);
@@ -525,12 +576,15 @@ Status TransWriteOut(TransSides& sides, const std::string& record, uint16_t mode
   return sides.out_pending.size() >= kTransWriteChunk ? TransFlush(sides.external, sides.out_pending) : kOk;
 }
 
-bool TransSplitDelimited(std::string_view line, char delimiter, std::vector<std::string>* values, bool* open) {
+bool TransSplitDelimited(std::string_view line, char delimiter, std::vector<std::string>* values, bool* open,
+                         std::vector<char>* quoted) {
   size_t count = 0;
   if (open) *open = false;
+  if (quoted) quoted->clear();
   // The next value, reusing a string the vector already holds.
-  auto next = [&]() -> std::string& {
+  auto next = [&](bool in_quotes) -> std::string& {
     if (count == values->size()) values->emplace_back();
+    if (quoted) quoted->push_back(in_quotes);
     std::string& v = (*values)[count++];
     v.clear();
     return v;
@@ -544,7 +598,7 @@ bool TransSplitDelimited(std::string_view line, char delimiter, std::vector<std:
     size_t lead = i;
     while (lead < line.size() && line[lead] == ' ') ++lead;
     if (lead < line.size() && line[lead] == '"') {
-      std::string& v = next();
+      std::string& v = next(true);
       size_t j = lead + 1;
       bool closed = false;
       while (j < line.size()) {
@@ -576,7 +630,7 @@ bool TransSplitDelimited(std::string_view line, char delimiter, std::vector<std:
       size_t end = line.find(delimiter, i);
       std::string_view raw = line.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
       if (raw.find('"') != std::string_view::npos) return done(false);
-      next().assign(raw);
+      next(false).assign(raw);
       if (end == std::string_view::npos) return done(true);
       i = end + 1;
     }
@@ -584,6 +638,25 @@ bool TransSplitDelimited(std::string_view line, char delimiter, std::vector<std:
 }
 
 namespace {
+
+// Fills a target field with blanks: in the record built aside, or in its
+// file's current record.
+void BlankField(const TransItem& it, std::string* built) {
+  char* at = nullptr;
+  size_t room = 0;
+  if (built) {
+    at = built->data() + it.offset;
+    room = it.offset < built->size() ? std::min<size_t>(built->size() - it.offset, it.length) : 0;
+  } else {
+    uint16_t length = 0;
+    char* bytes = BufBytes(it.file, &length);
+    if (bytes && it.offset < length) {
+      at = bytes + it.offset;
+      room = std::min<size_t>(length - it.offset, it.length);
+    }
+  }
+  if (at && room) std::memset(at, ' ', room);
+}
 
 // Stores the items' values of one record. Built aside (`built` not null),
 // the target's fields are formatted into that copy of the record; otherwise
@@ -625,8 +698,16 @@ Status StoreItems(TransSides& sides, uint16_t mode, const std::vector<TransItem>
     if (it.number) {
       if (!ParsesAsNumber(value))
         return Refuse(sides, kStDataError, std::string(Cp1252("no es un número en ")) + it.target + ": " + Trim(value));
-      // A zero is exported as an empty value: read it back as zero.
-      if (delimited && TrimView(value).empty()) value = "0";
+      if (TrimView(value).empty()) {
+        // An empty text (or blanks in a fixed form) leaves the field empty,
+        // as the export found it (a header's line number, a delivery note
+        // it has none of); an empty value is a zero.
+        if (!delimited || (i < sides.quoted.size() && sides.quoted[i])) {
+          BlankField(it, built);
+          continue;
+        }
+        value = "0";
+      }
     } else if (delimited) {
       const size_t last = value.find_last_not_of(' ');
       const size_t kept = last == std::string_view::npos ? 0 : last + 1;
@@ -702,7 +783,7 @@ Status TransParseRecord(TransSides& sides, uint16_t stream, uint16_t mode, uint3
     if (record.size() < need) record.resize(need, ' ');
   }
   if (delimited) {
-    if (!split && !TransSplitDelimited(record, delimiter, &sides.values))
+    if (!split && !TransSplitDelimited(record, delimiter, &sides.values, nullptr, &sides.quoted))
       return Refuse(sides, kStDataError, "una comilla dentro de un valor delimitado");
     if (plan.own_items) items = &plan.field_items;
     const size_t expected = items->size();

@@ -6,10 +6,18 @@
 // target, or expressions) or every field of the target. Delimited texts
 // (every value of an IS_SQL run) lose the blanks after them and go in the
 // quote character, "'" for IS_SQL and '"' otherwise, with that character
-// doubled inside them and their separators and line breaks kept, as
-// delimited-text readers expect; numbers are trimmed, and one reading as
-// zero is an empty value. A listing pads number fields to their display
-// width and starts with two header lines.
+// doubled inside them and every other byte kept (separators, line breaks,
+// control bytes), as delimited-text readers expect; numbers are trimmed,
+// one reading as zero is an empty value, and an empty number field (a
+// document header's line number) an empty text (""). A listing pads number
+// fields to their display width and starts with two header lines. A value
+// a form cannot carry back to its import stops the export with 163 naming
+// the record (its first key), the item and the byte: a line (STREAM)
+// holds no line break nor a byte its import refuses, a relative record
+// does not start with ESC.
+//
+// An empty number comes back as it went: an empty text ("", or blanks in
+// the fixed forms) leaves the field empty, an empty value is zero.
 //
 // Import (TransParseRecord): one record (bytes, a line, or a delimited
 // record, whose quoted values may hold line breaks and so run over several
@@ -24,16 +32,19 @@
 //   146 over-long (a line longer than a relative record, a delimited value
 //       longer than its field);
 //   163 wrong number of delimited values, a number that does not parse, a
-//       broken quote, a control byte or a byte with no character.
+//       broken quote, a control byte or a byte with no character outside
+//       a quoted value.
 // Empty records and records starting with ESC are skipped (127); the end of
 // the input is kStLowFailure. A line longer than 65,535 bytes ends the
 // input with 146 (TransSides::fatal).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/files/block_file.h"
 #include "core/files/streams.h"
 #include "core/text/status.h"
 #include "core/text/str_pair.h"
@@ -84,6 +95,7 @@ struct TransSides {
   uint16_t temp = kStrmNone;         // the temporary import file
   uint16_t other = 0;                // IS_SQL: the other dictionary file
   std::string temp_name;
+  std::shared_ptr<BlockFile> temp_held;  // the temporary file, held while the run builds it
   std::string external_name;
   uint32_t last_length = 0;          // length of the last external record read
   uint32_t records_read = 0;         // external records read, for log lines
@@ -104,6 +116,7 @@ struct TransSides {
   std::string built;                 // an import record built aside
   std::string formatted;             // the export record being formatted
   std::vector<std::string> values;   // the delimited values of a record
+  std::vector<char> quoted;          // of each value, whether it stood in quotes
 };
 
 // Writes to the external stream and the temporary file are gathered and
@@ -143,8 +156,9 @@ Status TransCp850Record(uint16_t file);
 // value that starts with one, a doubled quote inside it read as one. False
 // for a quote that does not close before the delimiter or the end (*open,
 // when given, tells the latter: the record goes on on the next line). The
-// strings already in `values` are reused.
+// strings already in `values` are reused; `quoted`, when given, tells of
+// each value whether it stood in quotes.
 bool TransSplitDelimited(std::string_view line, char delimiter, std::vector<std::string>* values,
-                         bool* open = nullptr);
+                         bool* open = nullptr, std::vector<char>* quoted = nullptr);
 
 }  // namespace eng

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/expr/exp_eval.h"
+#include "core/files/block_file.h"
 #include "core/files/folders.h"
 #include "core/files/os_services.h"
 #include "core/messages/err_names.h"
@@ -286,6 +287,9 @@ Status TransOpenSides(TransSides& sides, uint16_t file, std::string_view name, u
         uint16_t t = StrmOpen(full, uint16_t(kStrmWrite | kStrmQuiet));
         if (t >= kStreams) return t == kStrmNone ? Status{kStFileOpening} : Status(t);
         sides.temp = t;
+        // Held while the run lives, so that a recovery elsewhere leaves it.
+        sides.temp_held = std::make_shared<BlockFile>();
+        if (sides.temp_held->Open(sides.temp_name, true, false) == kOk) sides.temp_held->HoldBuilt();
       }
     }
   }
@@ -332,6 +336,7 @@ Status TransCleanup(TransSides& sides, bool free_selection, bool keep) {
     sides.temp = kStrmNone;
     ScratchScope scope;
     StrmRemoveFile(StrOf(sides.temp_name));
+    sides.temp_held.reset();
   }
   Status status = kOk;
   if (sides.file) status = DataFileIsAside(sides.file) ? DataFileCloseAside(sides.file, keep) : DataFileClose(sides.file);

@@ -6,6 +6,7 @@
 #include "platform/controls/msgbox_headless.h"
 #include "platform/frontends/headless_driver.h"
 #include "platform/frontends/term_frontend.h"
+#include "platform/system/end_signals.h"
 #include "platform/winsys/win_core.h"
 
 namespace plat {
@@ -41,6 +42,7 @@ void RunWindows::Open(bool use_terminal) {
   p.headless.Attach(&p.ws);
   p.ws.SetStallHandler([this](WinSystem& ws, const std::string&) {
     if (cancelled_) return;
+    if (EndSignalled()) return;  // no window waits: the program was asked to end
     cancelled_ = true;
     const std::string line = WaitingLine(program_, ws);
     std::fwrite(line.data(), 1, line.size(), err_);
@@ -53,6 +55,7 @@ void RunWindows::Close() {
   if (!terminal_) return;
   parts_->term.Close();
   terminal_ = false;
+  if (EndSignalled()) report_.clear();  // the loops ended because a signal asked
   if (!report_.empty()) {
     std::fwrite(report_.data(), 1, report_.size(), err_);
     report_.clear();

@@ -7,7 +7,9 @@
 //
 // Terminal: message boxes are the window system's own; a terminal that goes
 // away ends every loop, and its report is written to standard error once the
-// terminal is given back (Close, or the destructor).
+// terminal is given back (Close, or the destructor). A signal that asks the
+// program to end (platform/system/end_signals.h) ends every loop too, in
+// both kinds of run, without a report or a line naming a window.
 // Batch: every message box is written to standard error and answered with
 // its safe default (HeadlessMsgBox, batch mode). A loop that would wait for
 // a person stops waiting for good: one line naming the window goes to

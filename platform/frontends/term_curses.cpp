@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +25,7 @@
 #include "platform/frontends/term_frontend.h"
 #include "platform/frontends/term_input.h"
 #include "platform/frontends/term_text.h"
+#include "platform/system/end_signals.h"
 #include "platform/winsys/cell_color.h"
 #include "platform/winsys/compositor.h"
 #include "platform/winsys/win_core.h"
@@ -44,6 +46,14 @@ void OnResize(int) {
 }
 
 enum Pair : short { kPairReverse = 1, kPairDim = 2, kPairFirstFree = 3 };
+
+// Mouse presses and releases, motion while a button is held, SGR
+// coordinates; and what switches them off again.
+constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+// What a program ended at once gives back besides the modes: no mouse
+// reporting, the shell's screen, a cursor.
+constexpr const char* kResetAtOnce = "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[?1049l\x1b[?25h\r\n";
 
 }  // namespace
 
@@ -227,6 +237,10 @@ bool TermFrontEnd::Open(std::string& error, const char* device) {
     m.fd = -1;
     return false;
   }
+  // The modes the terminal had, given back even when the program is ended
+  // at once (end_signals.h).
+  struct termios modes {};
+  const bool have_modes = tcgetattr(m.fd, &modes) == 0;
   // Wide characters need a UTF-8 character type; the rest of the locale stays "C".
   std::setlocale(LC_CTYPE, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
@@ -261,8 +275,8 @@ bool TermFrontEnd::Open(std::string& error, const char* device) {
     sa.sa_flags = SA_RESTART;
     sigaction(SIGWINCH, &sa, &m.old_winch);
   }
-  // Mouse presses and releases, motion while a button is held, SGR coordinates.
-  m.WriteRaw("\x1b[?1000h\x1b[?1002h\x1b[?1006h");
+  if (have_modes) EndSignalsSetTerminal(m.fd, &modes, kResetAtOnce);
+  m.WriteRaw(kMouseOn);
   m.ApplySize();
   return true;
 }
@@ -270,11 +284,12 @@ bool TermFrontEnd::Open(std::string& error, const char* device) {
 void TermFrontEnd::Close() {
   Impl& m = *impl_;
   if (m.screen) {
-    m.WriteRaw("\x1b[?1006l\x1b[?1002l\x1b[?1000l");
+    m.WriteRaw(kMouseOff);
     curs_set(1);
     endwin();
     delscreen(m.screen);
     m.screen = nullptr;
+    EndSignalsSetTerminal(-1, nullptr, {});
     sigaction(SIGWINCH, &m.old_winch, nullptr);
     for (int& p : g_resize_pipe) {
       if (p >= 0) close(p);
@@ -299,7 +314,7 @@ uint64_t TermFrontEnd::NowMs() { return MonotonicMs(); }
 
 bool TermFrontEnd::Poll(InputEvent& ev) {
   Impl& m = *impl_;
-  if (!m.screen) return false;
+  if (!m.screen || EndSignalled()) return false;
   m.DrainResize();
   if (m.queue.empty()) m.ReadInput();
   if (m.queue.empty()) {
@@ -314,7 +329,7 @@ bool TermFrontEnd::Poll(InputEvent& ev) {
 
 bool TermFrontEnd::Wait(uint64_t deadline_ms) {
   Impl& m = *impl_;
-  if (!m.screen || m.hung_up) return false;
+  if (!m.screen || m.hung_up || EndSignalled()) return false;
   if (!m.queue.empty()) return true;
   m.Render();
   uint64_t until = deadline_ms;
@@ -326,8 +341,10 @@ bool TermFrontEnd::Wait(uint64_t deadline_ms) {
       if (now >= until) break;
       timeout = static_cast<int>(std::min<uint64_t>(until - now, 60000));
     }
-    struct pollfd p[2] = {{m.fd, POLLIN, 0}, {g_resize_pipe[0], POLLIN, 0}};
-    int n = poll(p, g_resize_pipe[0] >= 0 ? 2 : 1, timeout);
+    // The terminal, a resize, and a signal asking the program to end.
+    struct pollfd p[3] = {{m.fd, POLLIN, 0}, {g_resize_pipe[0], POLLIN, 0}, {EndSignalFd(), POLLIN, 0}};
+    int n = poll(p, 3, timeout);
+    if (EndSignalled()) return false;
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) continue;  // re-checks the deadline

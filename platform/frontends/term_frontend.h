@@ -19,7 +19,10 @@
 // UTF-8 letters as code page 1252 bytes, mouse clicks and drags from
 // button-event tracking, byte 29 passed through). A resize of the terminal changes the window system's work area
 // to the new size and redraws.
-// Wait answers false once the terminal is gone (hang-up): no input can come.
+// Wait answers false once the terminal is gone (hang-up) or a signal asked
+// the program to end (end_signals.h): no input is to come; Poll gives none
+// after such a signal. The terminal's modes are registered for a program
+// ended at once, and forgotten again by Close.
 // The terminal library is used by this front end alone.
 #pragma once
 

@@ -1,8 +1,10 @@
-// A replace import and a restore, run by the built invoicing program from
-// the command line and killed at random times: the next start finds the
-// session interrupted, rebuilds the indexes from the records, and leaves the
-// customers file with exactly its old customers or exactly the new ones,
-// with an index that lists every one of them in key order.
+// A replace import, a restore and a reorganisation, run by the built
+// invoicing program from the command line and killed at random times: the
+// next start finds the session interrupted, rebuilds the indexes from the
+// records, and leaves the customers file with exactly its old customers or
+// exactly the new ones (the reorganisation: its own), with an index that
+// lists every one of them in key order, and removes the temporary files the
+// killed run left.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -100,6 +102,18 @@ std::multiset<std::string> CheckedNames(const fs::path& work) {
   return names;
 }
 
+// The files of the work folder that belong to no data file (temporary
+// files left behind, lock markers).
+std::vector<std::string> Strays(const fs::path& work) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(work)) {
+    const std::string ext = e.path().extension().string();
+    if (e.is_directory() || ext == ".FD" || ext == ".DIR" || ext == ".DAT" || ext == ".CSV" || ext == ".txt") continue;
+    out.push_back(e.path().filename().string());
+  }
+  return out;
+}
+
 class ReplaceRunKillTest : public TempFolderTest {};
 
 TEST_F(ReplaceRunKillTest, AKilledImportOrRestoreLeavesTheOldCustomersOrTheNewOnes) {
@@ -135,10 +149,12 @@ TEST_F(ReplaceRunKillTest, AKilledImportOrRestoreLeavesTheOldCustomersOrTheNewOn
     const char* what;
     const char* run;
     unsigned seed;
+    bool replaces;  // the run puts the new customers in
   };
   const Case cases[] = {
-      {"replace import", "/RUN:'PrcExec importa.prx'", 5101},
-      {"restore", "/RUN:'Copy 1,saved/clientes.FD'", 5102},
+      {"replace import", "/RUN:'PrcExec importa.prx'", 5101, true},
+      {"restore", "/RUN:'Copy 1,saved/clientes.FD'", 5102, true},
+      {"reorganisation", "/RUN:'Reorg clientes'", 5103, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -148,10 +164,11 @@ TEST_F(ReplaceRunKillTest, AKilledImportOrRestoreLeavesTheOldCustomersOrTheNewOn
     ASSERT_EQ(RunProgram(TRUVESCA_EXE, work, {c.run}).exit_code, 0);
     const auto span =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count() * 5 / 4;
-    ASSERT_EQ(CheckedNames(work), new_names) << "a whole run gives the new customers";
+    const std::multiset<std::string>& done = c.replaces ? new_names : old_names;
+    ASSERT_EQ(CheckedNames(work), done) << "a whole run gives the new customers";
     std::mt19937 rng(c.seed);
     int olds = 0, news = 0;
-    for (int round = 0; round < 50 && !HasFailure(); ++round) {
+    for (int round = 0; round < (c.replaces ? 50 : 12) && !HasFailure(); ++round) {
       SCOPED_TRACE(round);
       put_old();
       Child child = StartProgram(TRUVESCA_EXE, work, {c.run});
@@ -162,8 +179,9 @@ TEST_F(ReplaceRunKillTest, AKilledImportOrRestoreLeavesTheOldCustomersOrTheNewOn
       // The next start, as a person would make it.
       RunResult next = RunProgram(TRUVESCA_EXE, work, {"/RUN:'PrcExec abre.prx'"});
       ASSERT_EQ(next.exit_code, 0) << next.err;
+      EXPECT_EQ(Strays(work), std::vector<std::string>{}) << "left by the killed run";
       const std::multiset<std::string> names = CheckedNames(work);
-      if (names == new_names) {
+      if (names == done && c.replaces) {
         ++news;
       } else {
         ASSERT_EQ(names, old_names) << names.size() << " customers";
@@ -171,7 +189,7 @@ TEST_F(ReplaceRunKillTest, AKilledImportOrRestoreLeavesTheOldCustomersOrTheNewOn
       }
     }
     EXPECT_GT(olds, 0) << "no kill landed before the end";
-    EXPECT_GT(news, 0) << "no run got through";
+    if (c.replaces) EXPECT_GT(news, 0) << "no run got through";
   }
 }
 

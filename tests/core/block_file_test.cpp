@@ -2,11 +2,17 @@
 // locks between two opens, exclusive creation and whole-file replacement.
 #include "core/files/block_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "tests/support/temp_folder.h"
 
@@ -130,6 +136,123 @@ TEST_F(BlockFileTest, CreateNewAndReplace) {
   int entries = 0;
   for (auto& e : std::filesystem::directory_iterator(dir_)) entries += e.is_regular_file();
   EXPECT_EQ(entries, 1);
+}
+
+}  // namespace
+}  // namespace eng::test
+
+namespace eng::test {
+namespace {
+
+// A file built beside its target is its builder's while the builder lives:
+// nobody else's removal touches it, a file that nobody holds (its builder
+// gone, or never one) is abandoned and goes, and a file open as a data file
+// stays.
+TEST_F(BlockFileTest, BuiltFilesAreLeftAloneWhileTheirBuilderLives) {
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    BlockFile built, open;
+    char c = built.OpenNew("held.new") == kOk && open.Open("data.FD", true, true) == kOk &&
+                     open.Lock(BlockLock::kShared) == kOk
+                 ? 'y'
+                 : 'n';
+    (void)!::write(ready[1], &c, 1);
+    (void)!::read(done[0], &c, 1);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  Put("left.new", "x");
+  BlockFile mine;
+  EXPECT_EQ(mine.OpenNew("held.new"), kStFileExists);
+  struct Case {
+    const char* name;
+    bool abandoned;
+    Status removed;
+  };
+  const Case cases[] = {
+      {"held.new", false, kStPermission},  // its builder lives
+      {"data.FD", false, kStPermission},   // open as a data file
+      {"left.new", true, kOk},             // nobody's
+      {"none.new", false, kStFileNotFound},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(BlockFileAbandoned(k.name), k.abandoned);
+    EXPECT_EQ(BlockFileRemoveAbandoned(k.name), k.removed);
+  }
+  EXPECT_TRUE(Has("held.new"));
+  EXPECT_FALSE(Has("left.new"));
+  ASSERT_EQ(::write(done[1], "x", 1), 1);
+  ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
+  EXPECT_EQ(BlockFileRemoveAbandoned("held.new"), kOk) << "its builder is gone";
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+}
+
+// A copy keeps the source's bytes, mode and last-write time; a copy that
+// cannot be made leaves the target as it was and nothing beside it.
+TEST_F(BlockFileTest, CopiesKeepTheSourceOrLeaveTheTarget) {
+  Put("src.bin", std::string(300000, 'a') + "end");
+  ::chmod("src.bin", 0640);
+  struct timespec times[2] = {{1000000000, 0}, {1100000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, "src.bin", times, 0), 0);
+  Put("dst.bin", "old");
+  ASSERT_EQ(FileCopyKeepTime("src.bin", "dst.bin"), kOk);
+  EXPECT_EQ(Get("dst.bin"), Get("src.bin"));
+  struct stat st;
+  ASSERT_EQ(::stat("dst.bin", &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1100000000);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(FileCopyKeepTime("absent.bin", "dst.bin"), kStFileNotFound);
+  EXPECT_EQ(Get("dst.bin"), Get("src.bin"));
+  BlockFile into;
+  ASSERT_EQ(into.OpenNew("into.bin"), kOk);
+  ASSERT_TRUE(into.WriteAt(0, std::string(400000, 'z').data(), 400000));
+  ASSERT_EQ(into.CopyFrom("src.bin"), kOk);
+  EXPECT_EQ(Get("into.bin"), Get("src.bin")) << "the copy replaces what the file held";
+  EXPECT_EQ(into.CopyFrom("absent.bin"), kStFileNotFound);
+  size_t entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(".")) entries += e.is_regular_file();
+  EXPECT_EQ(entries, 3u) << "nothing left beside the files";
+}
+
+// While a program waits for a file alone, opens that come after it wait
+// behind it: it gets the file once those that held it let go, though others
+// keep coming and the file is never free a moment on its own.
+TEST_F(BlockFileTest, AnOpenThatWaitsForTheFileAloneIsNotKeptOffForGood) {
+  Put("data.FD", "x");
+  std::vector<pid_t> children;
+  for (int k = 0; k < 4; ++k) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5 * k));
+      for (int i = 0; i < 60; ++i) {
+        BlockFile f;
+        if (f.Open("data.FD", false, false) != kOk || f.LockWaiting(BlockLock::kShared, 5000) != kOk) ::_exit(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      ::_exit(0);
+    }
+    children.push_back(pid);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  BlockFile alone;
+  ASSERT_EQ(alone.Open("data.FD", true, false), kOk);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(alone.LockWaiting(BlockLock::kExclusive, 3000), kOk);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(800)) << "not only once they stop";
+  alone.Close();
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "they waited behind it, and went on";
+  }
 }
 
 }  // namespace

@@ -135,8 +135,8 @@ TEST_F(StagedFileTest, CausesOfSystemErrors) {
     const char* cause;
   };
   const Case cases[] = {
-      {ENOENT, kStFileIo, "la carpeta no existe"},       {EACCES, kStPermission, "permiso denegado"},
-      {EROFS, kStPermission, "el disco es de solo lectura"}, {ENOSPC, kStDiskIo, "no queda espacio en el disco"},
+      {ENOENT, kStFileIo, "la carpeta no existe"},       {EACCES, kStOpen, "permiso denegado"},
+      {EROFS, kStOpen, "el disco es de solo lectura"}, {ENOSPC, kStDiskIo, "no queda espacio en el disco"},
       {EIO, kStDiskIo, "error de lectura o escritura en el disco"}, {EBADF, kStFileIo, "error del sistema 9"},
   };
   for (const Case& c : cases) {

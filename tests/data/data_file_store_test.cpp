@@ -391,13 +391,17 @@ TEST_F(DataFileStoreTest, LockMarkerInThisProcess) {
   ASSERT_EQ(a.Close(), kOk);
   EXPECT_FALSE(Has("clientes.lock"));
 
-  // A marker left behind (a process that died) refuses exclusive opens only.
+  // A marker left behind (a process that died): a shared open leaves it
+  // (close removes only the marker its own open wrote); an exclusive open,
+  // which holds the file alone, takes it for stale and writes its own.
   Put("clientes.lock", " ");
-  EXPECT_EQ(a.Open(Names(), TwoKeyLayout(), kOpenExclusive), kStPermission);
   ASSERT_EQ(a.Open(Names(), TwoKeyLayout(), 0), kOk);
   ASSERT_EQ(a.Close(), kOk);
-  EXPECT_TRUE(Has("clientes.lock")) << "close removes only the marker its own open wrote";
-  std::remove("clientes.lock");
+  EXPECT_TRUE(Has("clientes.lock"));
+  ASSERT_EQ(a.Open(Names(), TwoKeyLayout(), kOpenExclusive), kOk);
+  EXPECT_EQ(b.Open(Names(), TwoKeyLayout(), kOpenExclusive), kStPermission) << "now the marker is a live one's";
+  ASSERT_EQ(a.Close(), kOk);
+  EXPECT_FALSE(Has("clientes.lock"));
 
   // A shared open keeps exclusive opens off, and writes no marker.
   ASSERT_EQ(a.Open(Names(), TwoKeyLayout(), 0), kOk);
@@ -456,8 +460,8 @@ TEST_F(DataFileStoreTest, FileOpenedExclusivelyByAnotherProcess) {
 // A child adds and rewrites records and reports each completed one; the
 // parent kills it at a random moment (fixed seed). The file then opens with
 // every reported record present, found by both keys. Odd rounds hold the file
-// exclusively: the marker the dead process left then refuses exclusive opens
-// until it is removed, and shared opens read the file.
+// exclusively: the marker the dead process left is stale, and the next
+// exclusive open removes it.
 TEST_F(DataFileStoreTest, ProcessKilledWhileWritingLosesNoCompletedRecord) {
   std::mt19937 rng(20261210);
   int rebuilt = 0;
@@ -486,11 +490,8 @@ TEST_F(DataFileStoreTest, ProcessKilledWhileWritingLosesNoCompletedRecord) {
     ASSERT_EQ(last + 1, kill_after) << "the child was not killed, or stopped early";
 
     DataFileStore f;
-    if (child_flags) {
-      EXPECT_EQ(f.Open(Names(), TwoKeyLayout(), kOpenExclusive), kStPermission);
-      std::remove("clientes.lock");
-    }
-    ASSERT_EQ(f.Open(Names(), TwoKeyLayout(), 0), kOk);
+    EXPECT_EQ(Has("clientes.lock"), child_flags != 0);
+    ASSERT_EQ(f.Open(Names(), TwoKeyLayout(), child_flags), kOk);
     rebuilt += f.IndexRebuilt();
     for (int32_t i = 0; i <= last; ++i) {
       char code[16];
@@ -504,6 +505,73 @@ TEST_F(DataFileStoreTest, ProcessKilledWhileWritingLosesNoCompletedRecord) {
     ASSERT_EQ(f.Close(), kOk);
   }
   EXPECT_GT(rebuilt, 0) << "the index on disk lagged behind the records in some round";
+}
+
+// Records of 60,000 bytes (each lies across many pages of the file, so that
+// a kill often lands while one goes in) added in a loop by a child killed
+// at random moments, the file held alone and shared in turn: a record the
+// kill cut off on its way in is never live.
+// Every live record, read as the next open finds it, is whole: its code
+// repeated to its last byte.
+TEST_F(DataFileStoreTest, ARecordCutOffOnItsWayInIsNeverLive) {
+  constexpr size_t kLong = 60000;
+  DataFileLayout long_layout;
+  long_layout.record_length = uint16_t(kLong);
+  KeyLayout code;
+  code.count = 1;
+  code.parts[0] = {0, 10};
+  long_layout.keys = {code};
+  // A record: its code at the start and at the end, digits between.
+  std::string pattern(kLong, ' ');
+  for (size_t i = 10; i < kLong - 10; ++i) pattern[i] = char('0' + i % 10);
+  auto whole = [&](std::string& rec, const char* c) {
+    std::memcpy(rec.data(), c, 10);
+    std::memcpy(rec.data() + kLong - 10, c, 10);
+  };
+  std::mt19937 rng(20261214);
+  int cut = 0;
+  for (int round = 0; round < 40 && !HasFailure(); ++round) {
+    SCOPED_TRACE(round);
+    std::remove("clientes.FD");
+    std::remove("clientes.DIR");
+    const uint8_t flags = round % 2 ? uint8_t(kOpenExclusive) : uint8_t(0);
+    const int kill_after = 1 + int(rng() % 10);
+    const int delay_us = int(rng() % 100);
+    RunAndKill(kill_after, delay_us, [&](int report) {
+      DataFileStore f;
+      if (f.Open(Names(), long_layout, flags) != kOk) ::_exit(1);
+      std::string rec = pattern;
+      for (int32_t i = 0;; ++i) {
+        char c[16];
+        std::snprintf(c, sizeof c, "%03d%07d", round, i);
+        whole(rec, c);
+        int64_t r;
+        if (f.Add(rec, 1, &r) != kOk) ::_exit(2);
+        if (::write(report, &i, sizeof i) != sizeof i) ::_exit(5);
+      }
+    });
+    LockMarkerRemove("clientes");  // the dead child's
+    // What the kill left in the record file, before anything repairs it.
+    const std::string all = Get("clientes.FD");
+    std::string rec = pattern;
+    for (size_t at = 0; at + kLong <= all.size(); at += kLong) {
+      if (all[at] == kRecordDeleted) {
+        cut += all.find_first_not_of(' ', at + 1) < at + kLong;  // bytes of a record that never went live
+        continue;
+      }
+      whole(rec, all.substr(at, 10).c_str());
+      ASSERT_TRUE(all.compare(at, kLong, rec) == 0) << "record " << at / kLong << " is half written";
+    }
+    // The next start's repair (a partial record an append left at the end
+    // moves aside), then an open that checks the index against the records.
+    std::string side;
+    ASSERT_EQ(RecordTailMoveAt("clientes.FD", uint16_t(kLong), &side), kOk);
+    DataFileStore f;
+    ASSERT_EQ(f.Open(Names(), long_layout, kOpenExclusive), kOk);
+    ASSERT_EQ(f.Index().Check(), kOk);
+    ASSERT_EQ(f.Close(), kOk);
+  }
+  RecordProperty("cut_off_records", cut);
 }
 
 // Records already in the file, rewritten again and again by an open that

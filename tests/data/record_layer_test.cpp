@@ -2,10 +2,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/messages/err_register.h"
+#include "core/messages/log.h"
 #include "core/numbers/clock.h"
 #include "core/store/dyn_strings.h"
 #include "core/store/string_lists.h"
@@ -403,15 +405,23 @@ TEST_F(RecordLayerTest, ExclusiveOpenAndTheLockMarker) {
   EXPECT_EQ(DataFileCtrl(kClientes).open_flags, kOpenExclusive);
   ASSERT_EQ(DataFileClose(kClientes), kOk);
   EXPECT_FALSE(Has("clientes.lock"));
-  // Someone else's marker: 175 and nothing written.
+  // A marker that no program's open stands behind (one left by a program
+  // that is gone): a shared open does not look at it, and leaves it.
   Put("clientes.lock", " ");
-  EXPECT_EQ(DataFileOpen(kClientes, kOpenExclusive), kStPermission);
-  EXPECT_EQ(DataFileCtrl(kClientes).open_flags, 0);
-  EXPECT_TRUE(Has("clientes.lock"));
-  // A shared open does not look at the marker; closing it leaves the marker.
   EXPECT_EQ(DataFileOpen(kClientes, 0), 0);
   ASSERT_EQ(DataFileClose(kClientes), kOk);
   EXPECT_TRUE(Has("clientes.lock"));
+  // An exclusive open takes it for what it is: removed, with a line in the
+  // log, and the open goes ahead with a marker of its own.
+  EXPECT_EQ(DataFileOpen(kClientes, kOpenExclusive), 0);
+  EXPECT_EQ(DataFileCtrl(kClientes).open_flags, kOpenExclusive);
+  {
+    ScratchScope scope;
+    const std::string log = Get(LogPath().str());
+    EXPECT_NE(log.find("Marcador de bloqueo clientes.lock eliminado"), std::string::npos) << log;
+  }
+  ASSERT_EQ(DataFileClose(kClientes), kOk);
+  EXPECT_FALSE(Has("clientes.lock"));
 }
 
 // Another program holds the file exclusively: opens wait for it a while,
@@ -503,11 +513,11 @@ TEST_F(RecordLayerTest, OpenListsSetTheOpenStateOfTheWholeDictionary) {
 }
 
 TEST_F(RecordLayerTest, ApplyingStopsAtTheFirstFailure) {
-  Put("clientes.lock", " ");
+  std::filesystem::create_directory("clientes.DIR");  // an index that cannot be opened
   std::string state;
   ASSERT_EQ(DataFileParseOpenList(StrOf("clientes;2,movs"), &state), kOk);
   EXPECT_EQ(state, std::string("\x02\x08\x00\x00", 4));
-  EXPECT_EQ(DataFileApplyOpenState(state), kStPermission);
+  EXPECT_EQ(DataFileApplyOpenState(state), kStDiskIo);
   EXPECT_EQ(DataFileCtrl(kMovs).open_flags, kOpenCurrent);  // later files come first
   EXPECT_EQ(DataFileCtrl(kClientes).open_flags, 0);
 }

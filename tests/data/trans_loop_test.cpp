@@ -69,8 +69,11 @@ TEST_F(TransLoopTest, BadImportRecordsAreRefusedAndLogged) {
       {"too few values", 53, "\"ANA\",\"Ana\"\r\n" + good, kStBadData, 1, 1, kStDataError},
       {"too many values", 53, "\"ANA\",\"Ana\",\"Lugo\",\"x\"\r\n" + good, kStBadData, 1, 1, kStDataError},
       {"quote inside a value", 53, "\"AN\"A\",\"Ana\",\"Lugo\"\r\n" + good, kStBadData, 1, 1, kStDataError},
-      {"control byte", 53, "\"ANA\",\"A\x01na\",\"Lugo\"\r\n" + good, kStBadData, 1, 1, kStDataError},
-      {"byte without a character", 53, "\"ANA\",\"A\x81na\",\"Lugo\"\r\n" + good, kStBadData, 1, 1,
+      // Outside quotes a line holds no control byte and no byte without a
+      // character (inside them any byte is the value's own).
+      {"control byte in a line", 21, "A\x01A" + seq_good.substr(3) + seq_good, kStBadData, 1, 1, kStDataError},
+      {"control byte outside quotes", 53, "\"ANA\",A\x01na,\"Lugo\"\r\n" + good, kStBadData, 1, 1, kStDataError},
+      {"byte without a character", 53, "\"ANA\",A\x81na,\"Lugo\"\r\n" + good, kStBadData, 1, 1,
        kStDataError},
       {"value longer than its field", 53, "\"ANA\",\"" + std::string(31, 'n') + "\",\"Lugo\"\r\n" + good,
        kStBadData, 1, 1, kStStringTooLong},

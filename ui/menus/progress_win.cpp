@@ -9,6 +9,7 @@
 #include "platform/controls/ctl_button.h"
 #include "platform/controls/ctl_progress.h"
 #include "platform/controls/ctl_static.h"
+#include "platform/system/end_signals.h"
 #include "platform/winsys/win_keys.h"
 #include "ui/menus/popups.h"
 #include "ui/windows/key_rows.h"
@@ -178,6 +179,8 @@ Status ProgTick(int phase) {
 }
 
 Status ProgPump() {
+  // A signal asked the program to end: the work in hand stops at this step.
+  if (plat::EndSignalled()) return kStCancelled;
   if (P().window != plat::kNoWindow) WinPumpMessages();
   return P().cancel ? Status{kStCancelled} : kOk;
 }

@@ -93,6 +93,8 @@ void ProgBarStep(uint32_t total, uint32_t increment);
 Status ProgShowText(StrPair text);
 Status ProgTextStep(uint32_t position, uint16_t flags, StrPair text);
 Status ProgTick(int phase);
+// Pumps the progress window's messages; 122 when it was cancelled, or when
+// a signal asked the program to end (platform/system/end_signals.h).
 Status ProgPump();
 // The pump of every procedure statement: ProgPump, then (every 1024
 // statements, at most every kProgInterruptMs) the keys typed meanwhile: Esc
