@@ -48,8 +48,9 @@ TEST_F(SerialPortRunTest, AProcedureAndAReportPrintOnThePortTheConfigurationName
   r = RunProgram(TRUVESCA_EXE, work, {"/INPUT:listado.txt"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   const std::string printed = port_.Drain();
-  EXPECT_NE(printed.find("Talleres Ruiz"), std::string::npos) << printed;
-  EXPECT_NE(printed.find("\r\n"), std::string::npos) << printed;
+  EXPECT_EQ(printed.rfind("LISTADO DE CLIENTES", 0), 0u) << printed;
+  EXPECT_NE(printed.find("     1 Distribuciones del Norte                 01\r\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Fin del listado\r\n"), std::string::npos) << printed;
 }
 
 }  // namespace
