@@ -229,6 +229,13 @@ std::string_view ExpClosestWord(std::string_view word, const std::vector<std::st
 
 namespace {
 
+// Whether the name with its parenthesis ("T#(") is an array that exists.
+bool IsArray(std::string_view call) {
+  ScratchScope scope;
+  const VarRef array = VarLookup(StrOf(call));
+  return array.declared() && DimGet(array.index) != nullptr;
+}
+
 // The cause for a name written as a call ("NAME(" with its parenthesis)
 // that is no function: a name near a function's is a slip of the keys; any
 // other is an array, made when first read, and is taken for a function
@@ -348,7 +355,10 @@ ExpDiagnosis ExpDiagnose(std::string_view text, Status status, const std::vector
 
   if (piece.size() > 1 && piece.back() == '(') {
     std::string_view name = piece.substr(0, piece.size() - 1);
-    if (std::string cause = UnknownFunction(piece); !cause.empty()) {
+    // An index beyond an array the procedure made is the array's failure,
+    // whatever function its name is near: the array is named below.
+    const bool beyond_array = status == kStDataOutBound && IsArray(piece);
+    if (std::string cause = beyond_array ? std::string() : UnknownFunction(piece); !cause.empty()) {
       d.cause = cause;
       return d;
     }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/builtins/fn_builtins_detail.h"
+#include "core/messages/msg_catalog.h"
+#include "core/numbers/field_format.h"
 #include "core/text/scratch_arena.h"
 #include "core/text/str_items.h"
 #include "data/dict/dict_query.h"
@@ -86,11 +88,19 @@ Status StGetListBuild(uint16_t file, uint16_t key, StrPair from, StrPair to, uin
     else g_handle = handle.str();
   }
   const uint16_t part = DictKeyParts(file, key).count ? DictKeyParts(file, key).parts.part[0].length : 0;
+  const char group_type = DictFieldType(file, DictKeyFields(file, key).field[0]);
   while (s < kStFirstError && s != kStEndOfData) {
     std::string group;
     {
       ScratchScope scope;
       group = BufFileKeyValue(file, key).str().substr(0, part);
+      // The banner follows the walk: message 0016 and the group's value as shown.
+      if (ui.banner_show) {
+        std::string shown(MsgText("0016").view());
+        shown += ' ';
+        shown.append(FmtFieldToText(group_type, StrOf(group), static_cast<int32_t>(group.size())).view());
+        ui.banner_show(StrOf(shown));
+      }
     }
     s = SelBuild(file, key, StrOf(group), StrOf(group), kGroupMaximum, kSelectMode, StrPair{});
     if (s < kStFirstError) {

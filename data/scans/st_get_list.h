@@ -15,9 +15,10 @@
 //   the banner shows "Hello world" and a new list replaces the old one (item
 //   width the larger of the longest field and the compare width; flags 1
 //   unique, 2 descending). Then, group by group of records sharing the value
-//   of the key's first part, up to the to-value, each field's text of each
-//   record is inserted (when the filter is empty, or the text sorts at or
-//   after it and, with an equality text, also at or before it). A status of
+//   of the key's first part, up to the to-value (the banner showing message
+//   0016 and the group's value in its display form), each field's text of
+//   each record is inserted (when the filter is empty, or the text sorts at
+//   or after it and, with an equality text, also at or before it). A status of
 //   128 or more ends the walk. After the banner closes, a walk that reached
 //   the bound or the end (2) builds and frees a selection over the range with
 //   CondFieldsRange of the fields from the list's first item. The last status.

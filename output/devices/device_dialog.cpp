@@ -5,6 +5,7 @@
 
 #include "core/files/file_dlg_kinds.h"
 #include "core/files/folders.h"
+#include "core/files/script_io.h"
 #include "core/messages/log.h"
 #include "core/messages/msg_box.h"
 #include "core/messages/msg_catalog.h"
@@ -226,10 +227,9 @@ std::string AskFreeName() {
   if (g_name_asker) {
     if (g_name_asker(title, name) != kOk) return {};
   } else {
-    ScratchScope scope;
-    StrPair line = CmdInputNextLine();
-    if (line.ok()) name.assign(line.view());
-    if (name.empty()) {
+    const ScriptInput scripted = ScriptWindowAnswer(&name);
+    if (scripted == kScriptEnd) return {};
+    if (scripted == kScriptNone) {
       plat::WinSystem* ws = Out().config.win;
       if (!ws) return {};
       plat::DlgFrame dlg(*ws, ws->Active(), "DevName", title, 56, 4);
@@ -298,12 +298,10 @@ void OutputJournal(std::string_view line) {
 
 std::string DevSelectRun(std::string_view text) {
   std::string result;
-  {
-    ScratchScope scope;
-    StrPair line = CmdInputNextLine();
-    if (line.ok()) result.assign(line.view());
-  }
-  if (result.empty()) {
+  // The INPUT script answers as it answers every window: a blank line
+  // cancels the dialog when nobody is there (a person gets the dialog).
+  const ScriptInput scripted = ScriptWindowAnswer(&result);
+  if (scripted == kScriptNone) {
     if (plat::WinSystem* ws = Out().config.win) result = RunWindow(*ws, text);
   }
   DynStrSet(sl::kWork, sl::kDeviceSpec, StrOf(result));

@@ -178,6 +178,10 @@ TEST_F(BatchRunTest, MessagesAndWaitsWithoutATerminal) {
        "pelmora: el programa espera una respuesta y no hay terminal ni guion que pueda darla: cancelado\n"
        "pelmora: Cancelado por el usuario (122): ../apps/habla.prx, línea 1: WAIT 'KEY'\n",
        nullptr},
+      {"BOUNDS \"'Desde:':'D8':D$\"\nWRITE('ESTADO.TXT';-3;'fin')\n", 122,
+       "pelmora: la ventana «Límites» espera una respuesta y no hay terminal ni guion que pueda darla: cancelado\n"
+       "pelmora: Cancelado por el usuario (122): ../apps/habla.prx, línea 1: BOUNDS \"'Desde:':'D8':D$\"\n",
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.procedure);
@@ -192,6 +196,38 @@ TEST_F(BatchRunTest, MessagesAndWaitsWithoutATerminal) {
     } else {
       EXPECT_FALSE(fs::exists(work / "ESTADO.TXT")) << "the procedure stopped at the wait";
     }
+  }
+}
+
+// A blank script line answering the device dialog cancels it quietly, as it
+// does a form: the report is not printed, a procedure's DEVICE sees 122 in
+// _STAT, and the script and the procedure go on to a run that ends with 0.
+TEST_F(BatchRunTest, ABlankLineCancelsTheDeviceDialogAndTheScriptGoesOn) {
+  struct Case {
+    const char* what;
+    const char* script;
+    const char* err;
+    const char* device;  // the _STAT the procedure's DEVICE left, or null
+  };
+  const Case cases[] = {
+      {"a report's device", "PrcExec cuentas.prx\nReport,PLLIS,2\n'20240101','20241231'\n\nPrcExec estado.prx\n",
+       "pelmora: Cuentas en el plan: 6\n", nullptr},
+      {"a procedure's device", "PrcExec dispositivo.prx\n\nPrcExec estado.prx\n", "", "122"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_ / "case");
+    const fs::path work = CopySample("Pelmora", dir_ / "case");
+    std::ofstream(work / ".." / "apps" / "dispositivo.prx", std::ios::binary)
+        << "DEVICE ''\nWRITE('DEVICE.TXT';-3;FN$MASK('###';_STAT))\n";
+    std::ofstream(work / ".." / "apps" / "estado.prx", std::ios::binary) << "WRITE('ESTADO.TXT';-3;'fin')\n";
+    const RunResult r = RunScript(PELMORA_EXE, work, c.script);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(ReadFile(work / "ESTADO.TXT"), "fin") << "the script went on";
+    if (c.device) EXPECT_EQ(ReadFile(work / "DEVICE.TXT"), c.device);
+    for (const auto& e : fs::directory_iterator(work))
+      EXPECT_NE(e.path().extension(), ".PDF") << "nothing printed: " << e.path();
   }
 }
 

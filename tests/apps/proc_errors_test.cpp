@@ -39,6 +39,18 @@ TEST_F(ProcErrorsTest, EachCommonMistakeNamesFileLineAndCause) {
        "pelmora: Error SINTAXERROR(ExpExec): función desconocida 'FN$TRIN' (¿quería decir 'FN$TRIM'?)\n"
        "  ../apps/mistake.prx, línea 4, columna 4: A$=FN$TRIN(' x ')\n"
        "                                              ^\n"},
+      {"an index beyond a number array made by the same line", "X#=T#(N)+T#(N+2)", 168,
+       "pelmora: Error DATAOUTBOUND(VarStruct): en 'T#('\n"
+       "  ../apps/mistake.prx, línea 4, columna 4: X#=T#(N)+T#(N+2)\n"
+       "                                              ^\n"},
+      {"an index beyond a text array", "X$=N$(N;'  ')+N$(N+2)", 168,
+       "pelmora: Error DATAOUTBOUND(VarStruct): en 'N$('\n"
+       "  ../apps/mistake.prx, línea 4, columna 4: X$=N$(N;'  ')+N$(N+2)\n"
+       "                                              ^\n"},
+      {"an index beyond a whole-number array", "X=M(N)+M(N+2)", 168,
+       "pelmora: Error DATAOUTBOUND(VarStruct): en 'M('\n"
+       "  ../apps/mistake.prx, línea 4, columna 3: X=M(N)+M(N+2)\n"
+       "                                             ^\n"},
       {"a function name no function has, far from any", "N=FN$LEM('abc')", 147,
        "pelmora: Error SINTAXERROR(ExpExec): función desconocida 'FN$LEM'\n"
        "  ../apps/mistake.prx, línea 4, columna 3: N=FN$LEM('abc')\n"

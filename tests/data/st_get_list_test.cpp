@@ -8,7 +8,7 @@
 namespace eng::test {
 namespace {
 
-int g_banners = 0;
+std::vector<std::string> g_banners;
 
 class StGetListTest : public RecordSetTest {
  protected:
@@ -16,9 +16,9 @@ class StGetListTest : public RecordSetTest {
     RecordSetTest::SetUp();
     FnInstallValueBuiltins();
     ASSERT_EQ(StGetListRegister(), kOk);
-    g_banners = 0;
+    g_banners.clear();
     MaintServices ui;
-    ui.banner_show = [](StrPair text) { g_banners += text.view() == "Hello world" ? 1 : 100; };
+    ui.banner_show = [](StrPair text) { g_banners.emplace_back(text.view()); };
     MaintSetServices(ui);
     Open(fx::kClientes);
     ASSERT_EQ(Add(fx::kClientes, {"A", "Ana", "Vigo"}), kOk);
@@ -51,7 +51,13 @@ TEST_F(StGetListTest, DistinctValuesOfAFieldSorted) {
   // Key 2 is CITY + CODE: three groups; a unique list of two cities among A-C.
   EXPECT_EQ(Val("StGetList('NEW';2;'L';'Vigo';20;1;'CITY{1}')"), "2") << "the walk ended at the bound";
   EXPECT_EQ(Items(), (V{"Lugo", "Soria", "Vigo"}));
-  EXPECT_EQ(g_banners, 1);
+  // The banner, then the value of each group as the walk reaches it.
+  ASSERT_EQ(g_banners.size(), 4u);
+  EXPECT_EQ(g_banners[0], "Hello world");
+  for (size_t i = 1; i < 4; ++i) {
+    const std::string shown = g_banners[i].substr(0, g_banners[i].find_last_not_of(' ') + 1);
+    EXPECT_EQ(shown, "Proceso en progreso..... " + Items()[i - 1]);
+  }
   EXPECT_EQ(Val("StGetList('GET')"), "");
   // Groups of one record each (key 1, CODE) are none of them passed over; descending.
   EXPECT_EQ(StGetListBuild(fx::kClientes, 1, StrPair{}, StrPair{}, 10, 2, StrOf("NAME{1}"), StrPair{}, StrPair{}),
@@ -75,10 +81,10 @@ TEST_F(StGetListTest, FailuresLeaveTheListAndKillFreesIt) {
             kStSyntax);
   EXPECT_EQ(Items(), before) << "a bad reference changes nothing";
   // A range without records ends before the banner.
-  g_banners = 0;
+  g_banners.clear();
   EXPECT_EQ(StGetListBuild(fx::kClientes, 1, StrOf("X"), StrOf("Z"), 20, 1, StrOf("CITY{1}"), StrPair{}, StrPair{}),
             kStEndOfData);
-  EXPECT_EQ(g_banners, 0);
+  EXPECT_TRUE(g_banners.empty());
   EXPECT_EQ(Items(), before);
   EXPECT_EQ(Val("StGetList('KILL')"), "");
   EXPECT_EQ(StGetListSet(), nullptr);

@@ -16,36 +16,12 @@
 #include "platform/frontends/headless_driver.h"
 #include "platform/system/serial_port.h"
 #include "tests/output/output_fixture.h"
+#include "tests/support/pty_pair.h"
 
 namespace eng::test {
 namespace {
 
-struct Pty {
-  int master = -1;
-  std::string slave;
-  Pty() {
-    master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0) slave = ::ptsname(master);
-    ::fcntl(master, F_SETFL, O_NONBLOCK);
-  }
-  ~Pty() {
-    if (master >= 0) ::close(master);
-  }
-  std::string Drain() {
-    std::string out;
-    char buf[4096];
-    for (int tries = 0; tries < 50; ++tries) {
-      ssize_t n = ::read(master, buf, sizeof buf);
-      if (n > 0) {
-        out.append(buf, static_cast<size_t>(n));
-        tries = 0;
-      } else {
-        ::usleep(1000);
-      }
-    }
-    return out;
-  }
-};
+using Pty = PtyPair;
 
 class ComTest : public OutputTest {
  protected:

@@ -140,8 +140,10 @@ Status WinStatements(uint16_t code, const ExecArgs& args) {
     case kExecAccept:
       return Accept(args);
     case kExecBounds: {
+      // The form's caption says what it asks, in a terminal and in the line
+      // that names a form nobody answered.
       ScratchScope scope;
-      return AcceptWinRun(StrOf(""), args.Text(1)).status;
+      return AcceptWinRun(StrOf(Cp1252("Límites").view()), args.Text(1)).status;
     }
     case kExecColor:
       WinLevelSetColor(args.Int(1), args.Int(2));
