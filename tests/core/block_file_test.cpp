@@ -223,7 +223,8 @@ TEST_F(BlockFileTest, CopiesKeepTheSourceOrLeaveTheTarget) {
 
 // While a program waits for a file alone, opens that come after it wait
 // behind it: it gets the file once those that held it let go, though others
-// keep coming and the file is never free a moment on its own.
+// keep coming for as long as it waits and the file is never free a moment on
+// its own (without the queue it would wait out its whole deadline).
 TEST_F(BlockFileTest, AnOpenThatWaitsForTheFileAloneIsNotKeptOffForGood) {
   Put("data.FD", "x");
   std::vector<pid_t> children;
@@ -232,9 +233,9 @@ TEST_F(BlockFileTest, AnOpenThatWaitsForTheFileAloneIsNotKeptOffForGood) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5 * k));
-      for (int i = 0; i < 60; ++i) {
+      while (::access("stop", F_OK) != 0) {
         BlockFile f;
-        if (f.Open("data.FD", false, false) != kOk || f.LockWaiting(BlockLock::kShared, 5000) != kOk) ::_exit(1);
+        if (f.Open("data.FD", false, false) != kOk || f.LockWaiting(BlockLock::kShared, 60000) != kOk) ::_exit(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
       ::_exit(0);
@@ -244,9 +245,8 @@ TEST_F(BlockFileTest, AnOpenThatWaitsForTheFileAloneIsNotKeptOffForGood) {
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   BlockFile alone;
   ASSERT_EQ(alone.Open("data.FD", true, false), kOk);
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(alone.LockWaiting(BlockLock::kExclusive, 3000), kOk);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(800)) << "not only once they stop";
+  EXPECT_EQ(alone.LockWaiting(BlockLock::kExclusive, 20000), kOk);
+  Put("stop", "");
   alone.Close();
   for (pid_t pid : children) {
     int status = 0;
