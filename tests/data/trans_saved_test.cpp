@@ -64,7 +64,7 @@ TEST_F(TransSavedTest, RewritingASectionKeepsTheOrder) {
     Queue(1, "'Q'");
     ASSERT_EQ(TransPpnRewrite(m.path, 1, 1), m.status);
     EXPECT_EQ(DynStrCount(sl::kLineQueue), 0);
-    if (m.status == kOk) EXPECT_EQ(Get(m.path), " 1 'Q'\r\n");
+    if (m.status == kOk) { EXPECT_EQ(Get(m.path), " 1 'Q'\r\n"); }
   }
   EXPECT_EQ(Get("plain.txt"), "x");
 }

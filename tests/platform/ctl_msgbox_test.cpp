@@ -79,7 +79,7 @@ TEST_F(MsgBoxTest, ButtonsPerKindAndTheAnswersOfKeys) {
     d.Run(c.keys);
     EXPECT_EQ(Ask(c.kind), c.answer);
     EXPECT_EQ(buttons, c.buttons);
-    if (c.legend) EXPECT_EQ(legend, c.legend);
+    if (c.legend) { EXPECT_EQ(legend, c.legend); }
     EXPECT_EQ(d.input().remaining(), 0u);
   }
   ASSERT_EQ(d.msgbox().log().size(), std::size(cases));

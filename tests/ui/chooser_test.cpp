@@ -287,8 +287,8 @@ TEST_F(ChooserTest, OnTheTerminalThePopupLeavesTheLastRowToItsKeys) {
     });
     d.Run(plat::Script().Wait(20).Key("Enter"));
     EXPECT_EQ(ChoiceSelect(StrOf("Clientes"), StrOf(items), kChoiceOwnPopup), 1);
-    if (desk) EXPECT_LE(bottom, 24) << "the last row stays free";
-    if (!desk) EXPECT_EQ(bottom, 25) << "without the terminal the grid's height, down to the last row";
+    if (desk) { EXPECT_LE(bottom, 24) << "the last row stays free"; }
+    if (!desk) { EXPECT_EQ(bottom, 25) << "without the terminal the grid's height, down to the last row"; }
     ChoiceClose();
   }
   ws.SetTerminalDesk(false);
