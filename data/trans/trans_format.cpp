@@ -1,3 +1,7 @@
+// Records to the transaction formats and back: export, import and the
+// rules of bytes each form carries. Longer than usual because the two
+// directions share their item plans and byte rules, each stated once here.
+
 #include "data/trans/trans_format.h"
 
 #include <iconv.h>

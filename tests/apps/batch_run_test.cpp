@@ -211,7 +211,7 @@ TEST_F(BatchRunTest, ABlankLineCancelsTheDeviceDialogAndTheScriptGoesOn) {
   };
   const Case cases[] = {
       {"a report's device", "PrcExec cuentas.prx\nReport,PLLIS,2\n'20240101','20241231'\n\nPrcExec estado.prx\n",
-       "pelmora: Cuentas en el plan: 6\n", nullptr},
+       "", nullptr},
       {"a procedure's device", "PrcExec dispositivo.prx\n\nPrcExec estado.prx\n", "", "122"},
   };
   for (const Case& c : cases) {

@@ -98,6 +98,11 @@ TEST_F(ScannerTermTest, AScanFillsTheCodeAndShowsTheItemOrStartsANewOne) {
   after.push_back("84123456|Cinta metrica 5 m|7.95|21");
   EXPECT_TRUE(HasRecords(work / "articulos.FD", kItems, after)) << pane.Pane();
 
+  // The window stays ready for the next new item; Esc steps back to the
+  // search, a second one leaves.
+  ASSERT_TRUE(Shows(pane, "Nueva alta"));
+  pane.Keys("Escape");
+  ASSERT_TRUE(Shows(pane, "squeda"));
   pane.Keys("Escape");
   ASSERT_TRUE(Gone(pane, "Artículos con lector"));
   EXPECT_TRUE(Quit(pane, work));

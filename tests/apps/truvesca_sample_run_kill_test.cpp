@@ -74,16 +74,23 @@ class TruvescaSampleRunKillTest : public TempFolderTest {
 
   // Runs the invoicing run and kills it `delay_ms` after its invoice
   // journal has come `invoices` times (on a disk so fast that the journal
-  // is not seen: after 0.5 s and 0.4 s per invoice), unless it ends first.
+  // is not seen: 0.3 s and 0.4 s per invoice after the session opened), unless it ends first.
   // True when the program was killed.
   bool RunAndKill(int invoices, int delay_ms) {
     std::ofstream(work_ / "run.txt", std::ios::binary) << kRunScript;
     const Child c = StartProgram(TRUVESCA_EXE, work_, {"/INPUT:run.txt"}, "kill");
     const fs::path journal = work_ / "facturas.IRJ";
-    const auto latest = std::chrono::steady_clock::now() + std::chrono::milliseconds(500 + 400 * invoices);
+    int status = 0;
+    // The clock starts once the session is open: a slow start (a loaded
+    // machine) must not turn a kill meant inside an invoice into one before.
+    const auto started = std::chrono::steady_clock::now();
+    while (ReadFile(work_ / "TRFSTAT.DAT") != "1" && std::chrono::steady_clock::now() < started + std::chrono::seconds(60)) {
+      if (::waitpid(c.pid, &status, WNOHANG) == c.pid) return false;
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    const auto latest = std::chrono::steady_clock::now() + std::chrono::milliseconds(300 + 400 * invoices);
     int seen = 0;
     bool present = false;
-    int status = 0;
     while (seen < invoices && std::chrono::steady_clock::now() < latest) {
       if (::waitpid(c.pid, &status, WNOHANG) == c.pid) return false;
       const bool now = fs::exists(journal);

@@ -41,8 +41,9 @@ inline ::testing::AssertionResult MenuItem(TmuxPane& pane, int right, int down) 
   pane.Keys("F10");
   if (auto r = Shows(pane, "Albaranes del mes de muestra"); !r) return r;
   for (int i = 0; i < right; ++i) pane.Keys("Right");
-  if (right)
-    if (auto r = Shows(pane, "Mantenimiento >"); !r) return r;
+  // Ficheros is open once its last item shows.
+  if (right == 1)
+    if (auto r = Shows(pane, "Artículos con lector"); !r) return r;
   std::string keys;
   for (int i = 0; i < down; ++i) keys += "Down ";
   pane.Keys(keys + "Enter");

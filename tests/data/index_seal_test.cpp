@@ -22,6 +22,14 @@ namespace {
 
 int64_t g_clock_ns = 0;
 int64_t TestClock() { return g_clock_ns; }
+// Two seconds ahead of the system's clock: past every change made so far,
+// and past those a close makes later (the file's room cut back), however
+// slowly the steps between run.
+int64_t AheadClock() {
+  struct timespec ts;
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return int64_t(ts.tv_sec + 2) * 1000000000 + ts.tv_nsec;
+}
 
 int64_t ChangeTimeOf(const std::string& name) {
   struct stat st;
@@ -46,10 +54,7 @@ class IndexSealTest : public DataFileTest {
   }
   // The seal's clock set well past the record file's last change, so that
   // a close seals whenever the rest allows it.
-  static void ClockPastTheRecords() {
-    g_clock_ns = ChangeTimeOf("clientes.FD") + int64_t(2) * 1000000000;
-    IndexSealSetClock(&TestClock);
-  }
+  static void ClockPastTheRecords() { IndexSealSetClock(&AheadClock); }
   // 200 records, names cycling over 9 values; closed and sealed. Skips the
   // test where the file system keeps no tags.
   void BuildSealed() {
