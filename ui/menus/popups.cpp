@@ -103,7 +103,9 @@ Status PopupBannerShow(StrPair text) {
   const plat::Point at = WinCentre(size.w, size.h);
   plat::CreateParams p;
   p.class_name = kBannerClass;
-  p.style = plat::kWsPopup | plat::kWsBorder;
+  // Borderless: a border would frame it as a drop-down menu is, a cell
+  // taken from each side of its text.
+  p.style = plat::kWsPopup;
   p.x = at.x;
   p.y = at.y;
   p.w = size.w;
