@@ -93,6 +93,26 @@ std::string LineFieldsText(const ScreenDesc& s) {
   return text;
 }
 
+// Makes the line's first editable field whose text is blank the window's
+// current field (the first editable one when none is blank).
+void FocusFirstBlank(const ScreenDesc& s, ScreenWin& w) {
+  int target = 0;
+  for (uint16_t n = MovsLineFirst(s), last = MovsLineLast(s); n <= last; ++n) {
+    const ScreenFieldDesc f = ScreenFieldGet(n);
+    if (f.status || !(f.flags & kFldEditable) || f.order == kOrderHidden) continue;
+    if (!target) target = n;
+    ScratchScope scope;
+    const StrPair raw = ScreenFieldRaw(n);
+    if (raw.ok() && raw.view().find_first_not_of(' ') == std::string_view::npos) {
+      target = n;
+      break;
+    }
+  }
+  if (!target) return;
+  w.current_field = static_cast<uint16_t>(target);
+  SysVarSet(kVarCurEdFld, static_cast<int16_t>(target));
+}
+
 }  // namespace
 
 bool MovsSavedBlank(uint16_t file) {
@@ -390,6 +410,9 @@ Status MovsLineChange(const ScreenDesc& screen, uint16_t code, ScreenWin* window
     ScratchScope scope;
     s = MovsRunFldUpdate(ScreenParmItem(kParmFldUpdate, 0));
   }
+  // Down onto a new line of a navigation window: the cursor goes to the
+  // line's first field left blank by its defaults, the one typed next.
+  if (s == kOk && fresh && code == 31 && Navigation(*b)) FocusFirstBlank(screen, *window);
   if (s == kOk && fresh) {
     b->fresh_line = line;
     b->fresh_text = LineFieldsText(screen);
@@ -438,6 +461,11 @@ Status MovsLineFieldCheck(const ScreenDesc& screen) {
   if (w->current_field < first || w->current_field > last) return kOk;
   const LinsBuf* b = LevelLines(w->list_level);
   if (!b || (b->fresh_line && b->current == b->fresh_line && !b->fresh_typed)) return kOk;
+  // A stored line of a navigation window left as it was read is not
+  // written, so it is not checked either: the cursor passes over it.
+  if (Navigation(*b) && b->current <= b->used && b->current != b->fresh_line && !MovsSavedBlank(screen.data_file) &&
+      BufChanged(screen.data_file) != 1 && !MovsLineUnstored(screen, *b))
+    return kOk;
   for (int f = first; f <= last; ++f) {
     const ScreenFieldDesc d = ScreenFieldGet(f);
     if (d.status || !(d.flags & kFldAlarm) || d.order == 0) continue;
@@ -451,8 +479,12 @@ Status MovsLinsControlLine(const ScreenDesc& screen, uint16_t code) {
   ErrAssert(w != nullptr, "MovsLinsControlLine");
   if (!w) return kStScreenStruct;
   Status s = kOk;
-  // Forward to the next line, the field left must hold its check.
-  if (code == 31)
+  // Forward to the next line, the field left must hold its check. A line of
+  // a navigation window is written as it is left: it holds its checks
+  // whichever way the cursor leaves it.
+  const LinsBuf* lines = LevelLines(w->list_level);
+  const bool writes = lines && Navigation(*lines) && (code == 32 || code == 36);
+  if (code == 31 || writes)
     if (Status c = MovsLineFieldCheck(screen)) return c;
   if (code == 31 || code == 32 || code == 36) {
     s = MovsLineCommit(screen, w->list_level);

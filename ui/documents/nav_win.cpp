@@ -160,9 +160,12 @@ Status LineMove(uint16_t code) {
     return kOk;
   }
   // A refused move (code 0) moves nothing: there is nothing to confirm.
+  // Only a stored line the user typed on is confirmed before it is
+  // rewritten; a new line is written as it is left, so that an entry is
+  // typed line after line without a question on each.
   if (in_lines && code != kClsDocLines && code != 0) {
     const int16_t last = SysVarGet(kVarLastKey);
-    if (last != kKeyCtrlEnd && last != kKeyEnter && RecordChanged(file) &&
+    if (last != kKeyCtrlEnd && last != kKeyEnter && !MovsSavedBlank(file) && RecordChanged(file) &&
         !MsgAskYesNo(StrOf(MsgItem("0023", 8))))
       return kOk;
   }
@@ -331,7 +334,8 @@ Status NavAction(uint16_t code) {
   Status error = kOk;
   Status answer = kOk;
   if (cls == kAcToEnd) {
-    answer = MovsLineCommit(ScreenCurrent(), w->list_level);
+    answer = MovsLineFieldCheck(ScreenCurrent());
+    if (answer == kOk) answer = MovsLineCommit(ScreenCurrent(), w->list_level);
     if (answer == kOk) {
       w->state = 2;
       answer = MovsNewDocument(ScreenCurrent(), w, b);
