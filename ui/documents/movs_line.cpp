@@ -93,6 +93,12 @@ std::string LineFieldsText(const ScreenDesc& s) {
   return text;
 }
 
+// Remembers the stored line the fields show now (0: none).
+void Remember(const ScreenDesc& s, LinsBuf& b, uint16_t line) {
+  b.shown_line = line;
+  b.shown_text = line ? LineFieldsText(s) : std::string();
+}
+
 // Makes the line's first editable field whose text is blank the window's
 // current field (the first editable one when none is blank).
 void FocusFirstBlank(const ScreenDesc& s, ScreenWin& w) {
@@ -233,13 +239,20 @@ Status MovsLineEditAt(const ScreenDesc& screen, int level, uint16_t line) {
 Status MovsLineShowFields(const ScreenDesc& screen, int level, uint16_t line) {
   Status s = MovsLineEditAt(screen, level, line);
   if (s == kOk) s = MovsLineShow(level);
+  if (LinsBuf* b = LevelLines(level)) Remember(screen, *b, s == kOk && line <= b->used ? line : 0);
   return s >= kStFirstError ? s : Status{kOk};
+}
+
+bool MovsLineAsShown(const ScreenDesc& screen, const LinsBuf& b) {
+  return b.shown_line != 0 && b.current == b.shown_line && ListFieldCtrlExists(MovsLineFirst(screen)) &&
+         LineFieldsText(screen) == b.shown_text;
 }
 
 Status MovsLineNew(const ScreenDesc& screen, int level, uint16_t line) {
   Status s = MovsLineEditAt(screen, level, line);
   if (s == kOk) s = ScreenFieldsRefreshRange(kStoreEmpty, MovsLineFirst(screen), MovsLineLast(screen));
   LinsBuf* b = LevelLines(level);
+  if (b) b->shown_line = 0;
   // A new line of a navigation window is a new record: none of the fields
   // off the line keep the values of the record read before it (an account's
   // totals). Its line fields start from their ASSIGN$ values (a journal
@@ -301,7 +314,10 @@ Status MovsLineCommit(const ScreenDesc& screen, int level) {
   if (b && b->current == b->fresh_line && b->fresh_typed && LineFieldsText(screen) != b->fresh_text)
     b->fresh_line = 0;
   const bool untouched = b && b->fresh_line != 0 && b->current == b->fresh_line;
-  if (s == kOk && b && Navigation(*b) && !untouched) {
+  // A stored line whose fields show what they showed when the cursor came
+  // is left as the file holds it.
+  const bool as_shown = b && MovsLineAsShown(screen, *b);
+  if (s == kOk && b && Navigation(*b) && !untouched && !as_shown) {
     const uint16_t file = screen.data_file;
     ScratchScope scope;
     const StrPair writelins = ScreenParmItem(kParmWriteLins, 0);
@@ -344,7 +360,10 @@ Status MovsLineCommit(const ScreenDesc& screen, int level) {
     if (s >= kStFirstWarning) return s;
     s = kOk;
   }
-  if (s == kOk) ScreenFieldCtrlsDestroy(first, last);
+  if (s == kOk) {
+    ScreenFieldCtrlsDestroy(first, last);
+    if (b) Remember(screen, *b, 0);
+  }
   return s;
 }
 
@@ -366,6 +385,7 @@ Status MovsLineStep(uint16_t code, ScreenWin* window) {
     const int rows = ListScrollNeeded(window->list_level, line);
     if (rows) {
       b.fresh_line = 0;  // the rows are read again from the file
+      b.shown_line = 0;
       const Status r = ListNavShift(window->list_level, static_cast<uint16_t>(window->flags & 0xFF), rows);
       if (r == 1 && code == 32) return kStNoData;
       return r;
@@ -413,6 +433,8 @@ Status MovsLineChange(const ScreenDesc& screen, uint16_t code, ScreenWin* window
   // Down onto a new line of a navigation window: the cursor goes to the
   // line's first field left blank by its defaults, the one typed next.
   if (s == kOk && fresh && code == 31 && Navigation(*b)) FocusFirstBlank(screen, *window);
+  // What FLDUPDATE$ put into the line's fields is not the user's either.
+  if (s == kOk && !fresh && b->shown_line == b->current) Remember(screen, *b, b->current);
   if (s == kOk && fresh) {
     b->fresh_line = line;
     b->fresh_text = LineFieldsText(screen);
@@ -506,6 +528,7 @@ Status MovsLineInsert(const ScreenDesc& screen, ScreenWin* window, LinsBuf* buff
   Status s = MovsLineCommit(screen, window->list_level);
   if (s) return s;
   buffer->fresh_line = 0;  // the lines move: an inserted line is kept as any other
+  buffer->shown_line = 0;
   if (buffer->current == 0) LinsSetCurrent(*buffer, 1);
   {
     ScratchScope scope;
@@ -520,6 +543,7 @@ Status MovsLineDelete(const ScreenDesc& screen, LinsBuf* buffer, bool keep) {
   if (!w || !buffer || w->state != kStateEdit) return kStNoData;
   const int level = w->list_level;
   buffer->fresh_line = 0;
+  buffer->shown_line = 0;
   Status s = kOk;
   if (buffer->used || keep) {
     {

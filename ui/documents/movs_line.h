@@ -37,6 +37,9 @@
 // MovsLineUnstored (screen, buffer): the line being edited shows text its
 //   line in the buffer does not hold yet (on the new line: text the user
 //   typed other than what the line was shown with).
+// MovsLineAsShown (screen, buffer): the line being edited is a stored line
+//   whose fields show the text they showed when it was shown (not edited);
+//   MovsLineCommit writes no such line.
 // MovsRunFldUpdate (list): an item naming a screen field refreshes it (116),
 //   any other item is executed; the first failure stops.
 #pragma once
@@ -53,6 +56,7 @@ namespace eng {
 
 Status MovsLinsControlLine(const ScreenDesc& screen, uint16_t code);
 Status MovsLineFieldCheck(const ScreenDesc& screen);
+bool MovsLineAsShown(const ScreenDesc& screen, const LinsBuf& buffer);
 Status MovsLineCommit(const ScreenDesc& screen, int level);
 Status MovsLineStep(uint16_t code, ScreenWin* window);
 Status MovsLineChange(const ScreenDesc& screen, uint16_t code, ScreenWin* window);

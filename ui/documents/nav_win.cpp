@@ -165,7 +165,9 @@ Status LineMove(uint16_t code) {
   // typed line after line without a question on each.
   if (in_lines && code != kClsDocLines && code != 0) {
     const int16_t last = SysVarGet(kVarLastKey);
-    if (last != kKeyCtrlEnd && last != kKeyEnter && !MovsSavedBlank(file) && RecordChanged(file) &&
+    const LinsBuf* b = MovsLines();
+    const bool edited = MantTypedUnstored() || ((!b || !MovsLineAsShown(ScreenCurrent(), *b)) && RecordChanged(file));
+    if (last != kKeyCtrlEnd && last != kKeyEnter && !MovsSavedBlank(file) && edited &&
         !MsgAskYesNo(StrOf(MsgItem("0023", 8))))
       return kOk;
   }
