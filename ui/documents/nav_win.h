@@ -18,9 +18,10 @@
 // stored line the user changed (not after Enter or Ctrl+End; a new line is
 // written as it is left, unasked) and, with _TRACE bit 128, refuse a changed
 // key 1. Every result goes through the document status line.
-// NavAction: Ctrl+End checks and commits the line and starts a new key; INS (refused on a full
-// grid in insert mode), DEL (asks unless the line is being inserted), MDE
-// (only outside the lines: "Solo disponible en Busqueda"), load (41).
+// NavAction: Ctrl+End checks and commits the line and starts a new key; INS
+// (refused on a full grid in insert mode), DEL (asks unless the line is being
+// inserted), MDE (only outside the lines: "Solo disponible en Busqueda"),
+// load (41).
 // A 144 (a line's key is not unique) is answered by one renumbering of the
 // file (the application's service, NavSetOrderUnique) and a retry; without a
 // service, or when the retry gives 144 again, the 144 is returned. After a
