@@ -1,5 +1,6 @@
 #include "apps/pelmora/ac_line_order.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -226,7 +227,9 @@ Status NavsOrderFit(int direction, int level, const std::string& key, uint32_t* 
     return kOk;
   }
   uint32_t offset = 0;
-  if (direction == -1) t += 1;
+  // Lines are numbered from 1: the gap a record without a line number (0)
+  // leaves is closed from 1, not by moving the line after it down to 0.
+  if (direction == -1) t = std::max<int32_t>(t, 1) + 1;
   else offset = 1;
   LinsBuf* lines = LinesOf(level);
   const uint32_t n = SelCount(file);

@@ -21,7 +21,8 @@
 //     line) gives the i-th record t + 1 + i, walking last to first, and
 //     writes the numbers into the grid rows one below the current row + i;
 //     -1 (a gap closed) gives t + i, walking first to last, into the rows
-//     from the current one. A record whose key another record shares is
+//     from the current one (t taken as 1 for a record without a line
+//     number, so that no line is numbered 0). A record whose key another record shares is
 //     logged ("NavsOrderFit: Duplicate key: ...", trace bit 1) and
 //     renumbered all the same. The file's record buffer and control block
 //     (the line being saved and its place) are put back after the walk.

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/apps/pelmora_journal_disk.h"
 #include "tests/apps/program_run.h"
 #include "tests/apps/sample_copy.h"
 #include "tests/support/temp_folder.h"
@@ -56,33 +57,6 @@ bool WaitMonth(const std::filesystem::path& file, const std::string& key, const 
   return false;
 }
 
-// Journal records: FECHA 8, ASIENTO 6, N_LINE 3, TIPO 1, CTA_DEBE 8,
-// CTA_HABER 8, IMPORTE 14, CONCEPTO 40.
-constexpr size_t kJournalLength = 8 + 6 + 3 + 1 + 8 + 8 + 14 + 40;
-
-// The live journal lines as "date|entry|line|debit|credit|amount|text".
-std::vector<std::string> JournalOnDisk(const std::filesystem::path& file) {
-  std::ifstream f(file, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  const std::string bytes = ss.str();
-  std::vector<std::string> out;
-  for (size_t at = 0; at + kJournalLength <= bytes.size(); at += kJournalLength) {
-    if (bytes[at] == '\x1B') continue;
-    std::string line;
-    const size_t cuts[][2] = {{0, 8}, {8, 6}, {14, 3}, {18, 8}, {26, 8}, {34, 14}, {48, 40}};
-    for (const auto& c : cuts) {
-      std::string t = bytes.substr(at + c[0], c[1]);
-      t.erase(0, t.find_first_not_of(' '));
-      t.erase(t.find_last_not_of(' ') + 1);
-      line += (line.empty() && c[0] == 0 ? "" : "|") + t;
-    }
-    out.push_back(line);
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 // A line typed field by field from its date, as a user types it, without
 // waiting between fields; Down leaves the line, which is confirmed and
 // written.
@@ -118,7 +92,16 @@ void TypeLine(TmuxPane& pane, const JournalLine& l) {
   return ::testing::AssertionSuccess();
 }
 
-// Answers the question that confirms a line left.
+// A new line left: written at once, without a question; `row` is the grid
+// row as it shows once written (its line number given).
+::testing::AssertionResult Written(TmuxPane& pane, const std::string& row) {
+  if (auto r = Shows(pane, row); !r) return r;
+  if (pane.Pane().find("Datos Cambiados") != std::string::npos)
+    return ::testing::AssertionFailure() << "a question on a new line\n" << pane.Pane();
+  return ::testing::AssertionSuccess();
+}
+
+// Answers the question that confirms a stored line changed and left.
 ::testing::AssertionResult ConfirmLine(TmuxPane& pane) {
   if (auto r = Shows(pane, "Datos Cambiados. Confirmar"); !r) return r;
   pane.Keys("s");
@@ -141,17 +124,15 @@ TEST_F(PelmoraJournalTermTest, ABalancedEntryTypedOnScreenReachesTheJournalAndTh
   ASSERT_TRUE(OpenEmptyDay(pane));
 
   TypeLine(pane, {"1", "1", "57200001", "", "Venta", "50"});
-  ASSERT_TRUE(pane.WaitFor("Datos Cambiados. Confirmar")) << pane.Pane();
-  pane.Keys("s");
+  ASSERT_TRUE(Written(pane, "     1|  1|57200001|"));
   EXPECT_TRUE(WaitMonth(months, "5720000120240601", "50.00/")) << pane.Pane();
   EXPECT_TRUE(WaitMonth(months, "572     20240601", "50.00/")) << "the group's month too\n" << pane.Pane();
-  ASSERT_TRUE(pane.WaitGone("Datos Cambiados. Confirmar")) << pane.Pane();
 
-  // The cursor went down to the new line's last field: back to its date.
-  for (int i = 0; i < 6; ++i) pane.Keys("BTab");
+  // The cursor went down to the new line's number, its first blank field:
+  // back to its date.
+  for (int i = 0; i < 2; ++i) pane.Keys("BTab");
   TypeLine(pane, {"1", "2", "", "70000000", "Venta", "50"});
-  ASSERT_TRUE(pane.WaitFor("Datos Cambiados. Confirmar")) << pane.Pane();
-  pane.Keys("s");
+  ASSERT_TRUE(Written(pane, "     1|  2|        |70000000|"));
   EXPECT_TRUE(WaitMonth(months, "7000000020240601", "/50.00")) << pane.Pane();
   EXPECT_TRUE(WaitMonth(months, "700     20240601", "/50.00")) << pane.Pane();
   EXPECT_EQ(MonthOnDisk(months, "5720000120240601"), "50.00/") << "the first line's month is untouched";
@@ -178,17 +159,17 @@ TEST_F(PelmoraJournalTermTest, AnEntryThatDoesNotBalanceIsRefusedAtTheEndAndCanB
   ASSERT_TRUE(OpenEmptyDay(pane));
 
   TypeLine(pane, {"1", "1", "57200001", "", "Venta", "50"});
-  ASSERT_TRUE(ConfirmLine(pane));
+  ASSERT_TRUE(Written(pane, "     1|  1|57200001|"));
   pane.Keys("C-End");
   ASSERT_TRUE(Shows(pane, "Asiento descuadrado: 1 del 01-06-24, diferencia 50,00"));
   pane.Keys("Enter");
   ASSERT_TRUE(pane.WaitGone("Asiento descuadrado")) << pane.Pane();
   EXPECT_TRUE(Shows(pane, "Edición de líneas")) << "the window stays on the day";
 
-  // The cursor stands on the new line's last field, as after Down.
-  for (int i = 0; i < 6; ++i) pane.Keys("BTab");
+  // The cursor stands on the new line's number, as after Down.
+  for (int i = 0; i < 2; ++i) pane.Keys("BTab");
   TypeLine(pane, {"1", "2", "", "70000000", "Venta", "50"});
-  ASSERT_TRUE(ConfirmLine(pane));
+  ASSERT_TRUE(Written(pane, "     1|  2|        |70000000|"));
   // [Grabar] saves as Ctrl+Fin does (it was shown disabled while the lines
   // were edited).
   ASSERT_TRUE(pane.ClickOn("[ Grabar ]")) << pane.Pane();
@@ -226,10 +207,10 @@ TEST_F(PelmoraJournalTermTest, ADayShowsItsEntriesAndKeepsANewEntryOnThatDay) {
   pane.Keys("Down");
   pane.Keys("Down");
   ASSERT_TRUE(Shows(pane, "20-05-24|     7|"));
-  pane.Keys("Tab");
-  // An account that is not in the chart is refused where it is typed.
-  // The entry number proposed is kept.
-  for (const char* value : {"", "1", "57299999"}) {
+  // The cursor stands on the line number, the first field left blank. An
+  // account that is not in the chart is refused where it is typed. The
+  // entry number proposed is kept.
+  for (const char* value : {"1", "57299999"}) {
     if (*value) pane.Literal(value);
     pane.Keys("Tab");
   }
@@ -243,8 +224,8 @@ TEST_F(PelmoraJournalTermTest, ADayShowsItsEntriesAndKeepsANewEntryOnThatDay) {
   EXPECT_TRUE(Shows(pane, "Cuenta: Bancos")) << "the name of the account typed";
   pane.Literal("12,34");
   pane.Keys("Down");
-  ASSERT_TRUE(ConfirmLine(pane));
-  EXPECT_TRUE(Shows(pane, "20-05-24|     7|")) << "the entry does not balance: its number again";
+  ASSERT_TRUE(Written(pane, "     7|  1|57200001|"));
+  EXPECT_TRUE(Shows(pane, "20-05-24|     7|   |")) << "the entry does not balance: its number again";
 
   pane.Keys("Escape");
   ASSERT_TRUE(Shows(pane, "Asiento descuadrado: 7 del 20-05-24, diferencia 12,34"));
@@ -265,15 +246,14 @@ TEST_F(PelmoraJournalTermTest, ADayShowsItsEntriesAndKeepsANewEntryOnThatDay) {
   ASSERT_TRUE(Gone(pane, "Asiento descuadrado"));
   EXPECT_TRUE(Shows(pane, "Edici\xC3\xB3n de l\xC3\xAD" "neas")) << "the window stays";
 
-  // From the new line's amount back to its line number.
-  for (int i = 0; i < 4; ++i) pane.Keys("BTab");
+  // The cursor stands on the new line's number.
   for (const char* value : {"2", "", "70000000", "Venta"}) {
     if (*value) pane.Literal(value);
     pane.Keys("Tab");
   }
   pane.Literal("12,34");
   pane.Keys("Down");
-  ASSERT_TRUE(ConfirmLine(pane));
+  ASSERT_TRUE(Written(pane, "     7|  2|        |70000000|"));
   EXPECT_TRUE(Shows(pane, "20-05-24|     8|")) << "balanced: the next entry's number";
   pane.Keys("Escape");
   if (pane.WaitFor("Posible p\xC3\xA9rdida de datos", 2000)) pane.Keys("s");
@@ -363,11 +343,10 @@ TEST_F(PelmoraJournalTermTest, AccountsPickedFromTheListMakeABalancedEntry) {
     pane.Keys("Tab");
     pane.Literal("12,34");
     pane.Keys("Down");
-    ASSERT_TRUE(ConfirmLine(pane));
+    ASSERT_TRUE(Written(pane, "    25|  1|57200001|"));
 
-    // Line 2, from its amount (the column the cursor came down in) back to
-    // its number: the credit account; the list left with Esc changes nothing.
-    for (int i = 0; i < 4; ++i) pane.Keys("BTab");
+    // Line 2, from its number (where the cursor lands on a new line): the
+    // credit account; the list left with Esc changes nothing.
     pane.Literal("2");
     pane.Keys("Tab");
     pane.Keys("Tab");
@@ -391,7 +370,7 @@ TEST_F(PelmoraJournalTermTest, AccountsPickedFromTheListMakeABalancedEntry) {
     pane.Keys("Tab");
     pane.Literal("12,34");
     pane.Keys("Down");
-    ASSERT_TRUE(ConfirmLine(pane));
+    ASSERT_TRUE(Written(pane, "    25|  2|        |70000000|"));
     pane.Keys("Escape");
     if (pane.WaitFor("Posible p\xC3\xA9rdida de datos", 2000)) pane.Keys("s");
     ASSERT_TRUE(Shows(pane, "B\xC3\xBA" "squeda"));
@@ -640,8 +619,7 @@ TEST_F(PelmoraJournalTermTest, LinesDeletedAndInsertedKeepTheEntryNumberedOneToN
     }
     pane.Literal("252");
     pane.Keys("Down");
-    ASSERT_TRUE(ConfirmLine(pane));
-    ASSERT_TRUE(Shows(pane, "     6|  2|        |47510000|Retenciones"));
+    ASSERT_TRUE(Written(pane, "     6|  2|        |47510000|Retenciones"));
     EXPECT_TRUE(Shows(pane, "     6|  3|        |47600000|"));
     EXPECT_TRUE(Shows(pane, "     6|  4|        |57200001|"));
     EXPECT_EQ(WagesOnDisk(work), (std::vector<std::string>{"1|64000000||2100.00|N\xF3mina de enero",
@@ -711,8 +689,8 @@ TEST_F(PelmoraJournalTermTest, F8OnALineThatIsNoRecordDeletesNothing) {
   pane.Keys("F9");
   ASSERT_TRUE(Shows(pane, "     6|   |        |        |"));
   pane.Keys("Up");
-  ASSERT_TRUE(ConfirmLine(pane));
-  ASSERT_TRUE(Shows(pane, "Cuenta: Sueldos y salarios")) << "on the line above";
+  ASSERT_TRUE(Shows(pane, "Cuenta: Sueldos y salarios")) << "on the line above, without a question";
+  EXPECT_EQ(pane.Pane().find("Datos Cambiados"), std::string::npos) << pane.Pane();
   pane.Keys("Down");
   ASSERT_TRUE(Shows(pane, "Cuenta:  "));
   pane.Keys("F8");

@@ -88,10 +88,10 @@ TEST_F(NavTermTest, ANewLineWithAnAccountThatExistsIsRefused) {
   pane.Literal("57200001");
   pane.Keys("Tab");
   pane.Literal("Otro banco");
+  // A new line is written as it is left, without a question.
   pane.Keys("Down");
-  ASSERT_TRUE(Shows(pane, "Datos Cambiados. Confirmar"));
-  pane.Keys("s");
   ASSERT_TRUE(Shows(pane, "Clave Repetida"));
+  EXPECT_EQ(pane.Pane().find("Datos Cambiados"), std::string::npos) << pane.Pane();
   pane.Keys("Enter");
   ASSERT_TRUE(Gone(pane, "Clave Repetida"));
   EXPECT_EQ(AccountsWithCode(file, "57200001").size(), 1u);
@@ -100,8 +100,6 @@ TEST_F(NavTermTest, ANewLineWithAnAccountThatExistsIsRefused) {
   pane.Keys("Tab");
   pane.Literal("Banco Sur");
   pane.Keys("Down");
-  ASSERT_TRUE(Shows(pane, "Datos Cambiados. Confirmar"));
-  pane.Keys("s");
   EXPECT_TRUE(WaitAccount(file, "57200002", "57200002Banco Sur")) << pane.Pane();
   EXPECT_EQ(AccountsWithCode(file, "57200002"), (std::vector<std::string>{"57200002Banco Sur"}))
       << "no totals of another account";

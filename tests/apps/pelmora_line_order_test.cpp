@@ -125,6 +125,20 @@ TEST_F(PelmoraLineOrderTest, FitMakesRoomForAnInsertedLineAndClosesTheGapOfADele
   EXPECT_EQ(NavsOrderFit(2, -1, Key(1), &count), kStDataError);
 }
 
+// A line without a number (0, sorting before line 1) deleted: the lines
+// after it keep 1, 2, ... instead of moving down to 0.
+TEST_F(PelmoraLineOrderTest, TheGapOfALineWithoutANumberIsClosedFromOne) {
+  PostRun({{0, "sin"}, {1, "a"}, {2, "b"}});
+  ASSERT_EQ(NavsOrderSetField(kLineColumn), kOk);
+  ASSERT_EQ(Locate(0), kOk);
+  ASSERT_EQ(AcDeleteLine(books_), kOk);
+  uint32_t count = 0;
+  ASSERT_EQ(NavsOrderFit(-1, -1, Key(0), &count), kOk);
+  EXPECT_EQ(count, 2u);
+  using Lines = std::vector<std::pair<int32_t, std::string>>;
+  EXPECT_EQ(RunLines(), (Lines{{1, "a"}, {2, "b"}}));
+}
+
 // The fit reads and rewrites the run under the line being saved: that line
 // (a new record, its saved copy blank) and the file's place are as they were
 // afterwards, so that the line is added as typed.

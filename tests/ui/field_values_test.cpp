@@ -46,6 +46,30 @@ TEST_F(FieldValuesTest, StoresOnceAndShowsTheValue) {
   EXPECT_EQ(ScreenFieldStore(118, 9, StrOf("x")), kStDataOutBound);
 }
 
+// A text field drawn narrower than the file field it is bound to (NAME is 30
+// long, its cell 10): the value read from the record, stored back and
+// written into the file's buffer keeps every character; the cell keeps its
+// width (its control scrolls). A field bound to nothing keeps its own length.
+TEST_F(FieldValuesTest, ANarrowCellKeepsItsFileFieldsWholeValue) {
+  Def("N.PAN", 1, {FieldLine(2, 5, 1, 2, 10, 'A'), FieldLine(3, 5, 0, 0, 10, 'A')});
+  Def("N.PPN", 1, {"FD$:=\"NAME,X\"", "FILEDEF$:=\"NAME{1},\""});
+  ASSERT_EQ(Open("N,1,80,20,1"), kOk);
+  ASSERT_EQ(ScreenSetWin(0), kOk);
+  EXPECT_EQ(ScreenFieldGet(1).storage_len, 30);
+  EXPECT_EQ(ScreenFieldGet(1).width, 10) << "the cell as the screen draws it";
+  EXPECT_EQ(ScreenFieldGet(2).storage_len, 10);
+  const std::string whole = "Pago Seguridad Social de enero";
+  ASSERT_EQ(BufInit(1), kOk);
+  ASSERT_EQ(BufSetField(1, 2, StrOf(whole)), kOk);
+  ASSERT_EQ(ScreenFieldsRefreshRange(6, 1, 1), kOk);
+  EXPECT_EQ(ScreenFieldRaw(1).str(), whole);
+  EXPECT_EQ(d.ws().GetText(ScreenFieldGet(1).control), whole);
+  ASSERT_EQ(ScreenFieldStore(118, 1, ScreenFieldRaw(1)), kOk);
+  EXPECT_EQ(BufFieldText(1, 2, kBufCurrent).str().substr(0, whole.size()), whole) << "the file's buffer too";
+  ASSERT_EQ(ScreenFieldStore(118, 2, StrOf("0123456789AB")), kOk);
+  EXPECT_EQ(ScreenFieldRaw(2).str(), "0123456789") << "an unbound field is as long as its cell";
+}
+
 TEST_F(FieldValuesTest, CyclesOfDependantsEnd) {
   Def("C.PAN", 1, {FieldLine(2, 5, 0, 0, 6, 'A'), FieldLine(3, 5, 0, 0, 6, 'A')});
   Def("C.PPN", 1, {"FD$:=\"A,B\"", "PERFORM$:=\"PA=PA+1,PB=PB+1\"", "UPDFIELDS$:=\"B,A\""});

@@ -215,10 +215,10 @@ TEST_F(NavWinTest, AfterTheInsertModeHintTheKeysTypedFillTheNewLine) {
   Seed(kThree);
   ASSERT_EQ(Open(), kOk);
   Drive("type \"D002\"\nkey Tab\nanswer OK\nexpect focus id=2001\n"
-        "type \"5\"\nkey Tab\ntype \"NEW\"\nkey Tab\ntype \"7\"\nkey Down\nanswer Yes\n");
-  ASSERT_EQ(Boxes().size(), 2u) << ::testing::PrintToString(Boxes());
+        "type \"5\"\nkey Tab\ntype \"NEW\"\nkey Tab\ntype \"7\"\nkey Down\n");
+  // The new line is written as it is left, without a question.
+  ASSERT_EQ(Boxes().size(), 1u) << ::testing::PrintToString(Boxes());
   EXPECT_NE(Boxes()[0].find("recomendable"), std::string::npos) << Boxes()[0];
-  EXPECT_EQ(Boxes()[1], "Datos Cambiados. Confirmar");
   const std::vector<Line> disk = OnDisk();
   ASSERT_EQ(disk.size(), 4u) << ::testing::PrintToString(disk);
   EXPECT_EQ(disk[3].n + "|" + disk[3].item + "|" + disk[3].qty, "5|NEW|7");
@@ -246,8 +246,10 @@ TEST_F(NavWinTest, AChangedLineIsRewrittenWhenLeftAndANewLineAddedEachTraced) {
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"Datos Cambiados. Confirmar"}));
   EXPECT_EQ(OnDisk(), (std::vector<Line>{kThree[0], {"D001", "2", "TWO", "9"}, kThree[2]}))
       << "written while the window is open";
-  // A line inserted at the cursor becomes a new record when it is left.
-  Drive("key F9\nclick id=2001\ntype \"4\"\nkey Tab\ntype \"NEW\"\nkey Tab\ntype \"7\"\nkey Down\nanswer Yes\n");
+  // A line inserted at the cursor becomes a new record when it is left,
+  // without a question.
+  Drive("key F9\nclick id=2001\ntype \"4\"\nkey Tab\ntype \"NEW\"\nkey Tab\ntype \"7\"\nkey Down\n");
+  EXPECT_EQ(Boxes().size(), 1u) << ::testing::PrintToString(Boxes());
   EXPECT_EQ(OnDisk(), (std::vector<Line>{kThree[0], {"D001", "2", "TWO", "9"}, kThree[2], {"D001", "4", "NEW", "7"}}));
   EXPECT_FALSE(Flags() & kMovsInserting) << "the inserted line was committed";
   const std::string log = Get("PLlog.txt");
@@ -256,7 +258,7 @@ TEST_F(NavWinTest, AChangedLineIsRewrittenWhenLeftAndANewLineAddedEachTraced) {
   EXPECT_NE(log.find("Cmd:INS", sve), std::string::npos) << log;
   // A move after Enter does not ask again.
   Drive("key Up\nkey Up\nexpect text id=2002 \"TWO\"\nclick id=2001\nkey Tab\nkey Tab\ntype \"8\"\nkey Enter\nexpect text id=2002 \"NEW\"\n");
-  EXPECT_EQ(Boxes().size(), 2u) << ::testing::PrintToString(Boxes());
+  EXPECT_EQ(Boxes().size(), 1u) << ::testing::PrintToString(Boxes());
   EXPECT_EQ(OnDisk()[1], (Line{"D001", "2", "TWO", "8"})) << "Enter past the line's last field wrote it";
   Drive("close\n");
 }

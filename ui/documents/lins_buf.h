@@ -93,6 +93,12 @@ struct LinsBuf {
   uint16_t fresh_line = 0;
   std::string fresh_text;
   bool fresh_typed = false;
+  // The stored line last shown in the fields (0 none) and the fields' text
+  // as shown: a stored line whose fields still show that text was not
+  // edited, and it is neither confirmed nor written again when it is left,
+  // whatever form the screen gave the values its record holds.
+  uint16_t shown_line = 0;
+  std::string shown_text;
   // A document read from its file: what it held then (header and lines), to
   // tell whether anything changed since; LinsReset forgets it.
   std::string loaded;

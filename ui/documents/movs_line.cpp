@@ -93,6 +93,32 @@ std::string LineFieldsText(const ScreenDesc& s) {
   return text;
 }
 
+// Remembers the stored line the fields show now (0: none).
+void Remember(const ScreenDesc& s, LinsBuf& b, uint16_t line) {
+  b.shown_line = line;
+  b.shown_text = line ? LineFieldsText(s) : std::string();
+}
+
+// Makes the line's first editable field whose text is blank the window's
+// current field (the first editable one when none is blank).
+void FocusFirstBlank(const ScreenDesc& s, ScreenWin& w) {
+  int target = 0;
+  for (uint16_t n = MovsLineFirst(s), last = MovsLineLast(s); n <= last; ++n) {
+    const ScreenFieldDesc f = ScreenFieldGet(n);
+    if (f.status || !(f.flags & kFldEditable) || f.order == kOrderHidden) continue;
+    if (!target) target = n;
+    ScratchScope scope;
+    const StrPair raw = ScreenFieldRaw(n);
+    if (raw.ok() && raw.view().find_first_not_of(' ') == std::string_view::npos) {
+      target = n;
+      break;
+    }
+  }
+  if (!target) return;
+  w.current_field = static_cast<uint16_t>(target);
+  SysVarSet(kVarCurEdFld, static_cast<int16_t>(target));
+}
+
 }  // namespace
 
 bool MovsSavedBlank(uint16_t file) {
@@ -213,13 +239,20 @@ Status MovsLineEditAt(const ScreenDesc& screen, int level, uint16_t line) {
 Status MovsLineShowFields(const ScreenDesc& screen, int level, uint16_t line) {
   Status s = MovsLineEditAt(screen, level, line);
   if (s == kOk) s = MovsLineShow(level);
+  if (LinsBuf* b = LevelLines(level)) Remember(screen, *b, s == kOk && line <= b->used ? line : 0);
   return s >= kStFirstError ? s : Status{kOk};
+}
+
+bool MovsLineAsShown(const ScreenDesc& screen, const LinsBuf& b) {
+  return b.shown_line != 0 && b.current == b.shown_line && ListFieldCtrlExists(MovsLineFirst(screen)) &&
+         LineFieldsText(screen) == b.shown_text;
 }
 
 Status MovsLineNew(const ScreenDesc& screen, int level, uint16_t line) {
   Status s = MovsLineEditAt(screen, level, line);
   if (s == kOk) s = ScreenFieldsRefreshRange(kStoreEmpty, MovsLineFirst(screen), MovsLineLast(screen));
   LinsBuf* b = LevelLines(level);
+  if (b) b->shown_line = 0;
   // A new line of a navigation window is a new record: none of the fields
   // off the line keep the values of the record read before it (an account's
   // totals). Its line fields start from their ASSIGN$ values (a journal
@@ -281,7 +314,10 @@ Status MovsLineCommit(const ScreenDesc& screen, int level) {
   if (b && b->current == b->fresh_line && b->fresh_typed && LineFieldsText(screen) != b->fresh_text)
     b->fresh_line = 0;
   const bool untouched = b && b->fresh_line != 0 && b->current == b->fresh_line;
-  if (s == kOk && b && Navigation(*b) && !untouched) {
+  // A stored line whose fields show what they showed when the cursor came
+  // is left as the file holds it.
+  const bool as_shown = b && MovsLineAsShown(screen, *b);
+  if (s == kOk && b && Navigation(*b) && !untouched && !as_shown) {
     const uint16_t file = screen.data_file;
     ScratchScope scope;
     const StrPair writelins = ScreenParmItem(kParmWriteLins, 0);
@@ -324,7 +360,10 @@ Status MovsLineCommit(const ScreenDesc& screen, int level) {
     if (s >= kStFirstWarning) return s;
     s = kOk;
   }
-  if (s == kOk) ScreenFieldCtrlsDestroy(first, last);
+  if (s == kOk) {
+    ScreenFieldCtrlsDestroy(first, last);
+    if (b) Remember(screen, *b, 0);
+  }
   return s;
 }
 
@@ -346,6 +385,7 @@ Status MovsLineStep(uint16_t code, ScreenWin* window) {
     const int rows = ListScrollNeeded(window->list_level, line);
     if (rows) {
       b.fresh_line = 0;  // the rows are read again from the file
+      b.shown_line = 0;
       const Status r = ListNavShift(window->list_level, static_cast<uint16_t>(window->flags & 0xFF), rows);
       if (r == 1 && code == 32) return kStNoData;
       return r;
@@ -390,6 +430,11 @@ Status MovsLineChange(const ScreenDesc& screen, uint16_t code, ScreenWin* window
     ScratchScope scope;
     s = MovsRunFldUpdate(ScreenParmItem(kParmFldUpdate, 0));
   }
+  // Down onto a new line of a navigation window: the cursor goes to the
+  // line's first field left blank by its defaults, the one typed next.
+  if (s == kOk && fresh && code == 31 && Navigation(*b)) FocusFirstBlank(screen, *window);
+  // What FLDUPDATE$ put into the line's fields is not the user's either.
+  if (s == kOk && !fresh && b->shown_line == b->current) Remember(screen, *b, b->current);
   if (s == kOk && fresh) {
     b->fresh_line = line;
     b->fresh_text = LineFieldsText(screen);
@@ -438,6 +483,11 @@ Status MovsLineFieldCheck(const ScreenDesc& screen) {
   if (w->current_field < first || w->current_field > last) return kOk;
   const LinsBuf* b = LevelLines(w->list_level);
   if (!b || (b->fresh_line && b->current == b->fresh_line && !b->fresh_typed)) return kOk;
+  // A stored line of a navigation window left as it was read is not
+  // written, so it is not checked either: the cursor passes over it.
+  if (Navigation(*b) && b->current <= b->used && b->current != b->fresh_line && !MovsSavedBlank(screen.data_file) &&
+      BufChanged(screen.data_file) != 1 && !MovsLineUnstored(screen, *b))
+    return kOk;
   for (int f = first; f <= last; ++f) {
     const ScreenFieldDesc d = ScreenFieldGet(f);
     if (d.status || !(d.flags & kFldAlarm) || d.order == 0) continue;
@@ -451,8 +501,12 @@ Status MovsLinsControlLine(const ScreenDesc& screen, uint16_t code) {
   ErrAssert(w != nullptr, "MovsLinsControlLine");
   if (!w) return kStScreenStruct;
   Status s = kOk;
-  // Forward to the next line, the field left must hold its check.
-  if (code == 31)
+  // Forward to the next line, the field left must hold its check. A line of
+  // a navigation window is written as it is left: it holds its checks
+  // whichever way the cursor leaves it.
+  const LinsBuf* lines = LevelLines(w->list_level);
+  const bool writes = lines && Navigation(*lines) && (code == 32 || code == 36);
+  if (code == 31 || writes)
     if (Status c = MovsLineFieldCheck(screen)) return c;
   if (code == 31 || code == 32 || code == 36) {
     s = MovsLineCommit(screen, w->list_level);
@@ -474,6 +528,7 @@ Status MovsLineInsert(const ScreenDesc& screen, ScreenWin* window, LinsBuf* buff
   Status s = MovsLineCommit(screen, window->list_level);
   if (s) return s;
   buffer->fresh_line = 0;  // the lines move: an inserted line is kept as any other
+  buffer->shown_line = 0;
   if (buffer->current == 0) LinsSetCurrent(*buffer, 1);
   {
     ScratchScope scope;
@@ -488,6 +543,7 @@ Status MovsLineDelete(const ScreenDesc& screen, LinsBuf* buffer, bool keep) {
   if (!w || !buffer || w->state != kStateEdit) return kStNoData;
   const int level = w->list_level;
   buffer->fresh_line = 0;
+  buffer->shown_line = 0;
   Status s = kOk;
   if (buffer->used || keep) {
     {

@@ -14,9 +14,12 @@
 //   31, 32, 35, 37, 39 and 113 shows the line (an existing one from the
 //   buffer, one beyond the used lines as a new blank line) and runs
 //   FLDUPDATE$. 127 outside the lines where the caller asks for it. Before
-//   31 the field being left must hold its check (MovsLineFieldCheck).
+//   31 (and, in NAVIGATION mode, where leaving a line writes it, before 32
+//   and 36) the line must hold its checks (MovsLineFieldCheck). Down onto a
+//   new line of a NAVIGATION window puts the cursor on its first blank field.
 // MovsLineFieldCheck (screen): while a line the user typed on is edited, the
-//   ALARM$ of each of its editable fields in turn (0 otherwise), checked
+//   ALARM$ of each of its editable fields in turn (0 otherwise; a stored
+//   line of a NAVIGATION window left as read is not checked), checked
 //   before the cursor goes down to the next line and before a save takes the
 //   line; the first failure is the answer (shown by the caller with the
 //   check's reason), the cursor stays.
@@ -34,6 +37,9 @@
 // MovsLineUnstored (screen, buffer): the line being edited shows text its
 //   line in the buffer does not hold yet (on the new line: text the user
 //   typed other than what the line was shown with).
+// MovsLineAsShown (screen, buffer): the line being edited is a stored line
+//   whose fields show the text they showed when it was shown (not edited);
+//   MovsLineCommit writes no such line.
 // MovsRunFldUpdate (list): an item naming a screen field refreshes it (116),
 //   any other item is executed; the first failure stops.
 #pragma once
@@ -50,6 +56,7 @@ namespace eng {
 
 Status MovsLinsControlLine(const ScreenDesc& screen, uint16_t code);
 Status MovsLineFieldCheck(const ScreenDesc& screen);
+bool MovsLineAsShown(const ScreenDesc& screen, const LinsBuf& buffer);
 Status MovsLineCommit(const ScreenDesc& screen, int level);
 Status MovsLineStep(uint16_t code, ScreenWin* window);
 Status MovsLineChange(const ScreenDesc& screen, uint16_t code, ScreenWin* window);

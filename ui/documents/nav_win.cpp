@@ -71,11 +71,15 @@ bool Maintenance(const ScreenWin& w) { return (w.flags & kMovsMaintMode) != 0; }
 
 bool RecordChanged(uint16_t file) { return file && BufChanged(file) == 1; }
 
-// The line on screen differs from the lines buffer's, or a field holds typed
-// text not yet taken.
+// The line on screen was typed on: a field holds typed text not yet taken,
+// or the fields differ from the line as it was shown (a stored line) or as
+// the lines buffer holds it.
 bool LineTypedOn() {
   const LinsBuf* b = MovsLines();
-  return (b && MovsLineUnstored(ScreenCurrent(), *b)) || MantTypedUnstored();
+  if (MantTypedUnstored()) return true;
+  if (!b) return false;
+  if (b->shown_line && b->current == b->shown_line) return !MovsLineAsShown(ScreenCurrent(), *b);
+  return MovsLineUnstored(ScreenCurrent(), *b);
 }
 
 std::string KeyOf(uint16_t file, uint16_t part) {
@@ -160,9 +164,14 @@ Status LineMove(uint16_t code) {
     return kOk;
   }
   // A refused move (code 0) moves nothing: there is nothing to confirm.
+  // Only a stored line the user typed on is confirmed before it is
+  // rewritten; a new line is written as it is left, so that an entry is
+  // typed line after line without a question on each.
   if (in_lines && code != kClsDocLines && code != 0) {
     const int16_t last = SysVarGet(kVarLastKey);
-    if (last != kKeyCtrlEnd && last != kKeyEnter && RecordChanged(file) &&
+    const LinsBuf* b = MovsLines();
+    const bool edited = LineTypedOn() || ((!b || !MovsLineAsShown(ScreenCurrent(), *b)) && RecordChanged(file));
+    if (last != kKeyCtrlEnd && last != kKeyEnter && !MovsSavedBlank(file) && edited &&
         !MsgAskYesNo(StrOf(MsgItem("0023", 8))))
       return kOk;
   }
@@ -289,10 +298,9 @@ Status NavActionWin(uint16_t code) {
   switch (code) {
     case kAcCancel:
       // Esc on a line typed on puts the line back as it was, once the user
-      // agrees to drop what was typed; on a line as it is stored (the record
-      // buffer keeps a mark from the lines it passed through) it leaves the
-      // lines, as on an unchanged record.
-      if (w.state == kStateLines && SysVarGet(kVarIer) == 0 && RecordChanged(DataFile()) && LineTypedOn())
+      // agrees to drop what was typed; on a line as it was shown it leaves
+      // the lines, as on an unchanged record.
+      if (w.state == kStateLines && SysVarGet(kVarIer) == 0 && LineTypedOn())
         r = MsgAskYesNo(MsgText("0018")) ? MovsLineFields(0, MovsLines()) : Status{kOk};
       else
         r = MovsActionWin(code);
@@ -331,7 +339,8 @@ Status NavAction(uint16_t code) {
   Status error = kOk;
   Status answer = kOk;
   if (cls == kAcToEnd) {
-    answer = MovsLineCommit(ScreenCurrent(), w->list_level);
+    answer = MovsLineFieldCheck(ScreenCurrent());
+    if (answer == kOk) answer = MovsLineCommit(ScreenCurrent(), w->list_level);
     if (answer == kOk) {
       w->state = 2;
       answer = MovsNewDocument(ScreenCurrent(), w, b);

@@ -12,14 +12,16 @@
 // the document screen opened in it, maintenance mode, NavActionWin and the
 // document key handler, the lines grid with the navigation toolbar (flags
 // 244), INIT and SET$ item 3. A status of 128 or more destroys the window.
-// NavActionWin: Esc on a changed line puts the line's values back into the
+// NavActionWin: Esc on a line typed on puts the line's values back into the
 // fields; line up on line 1 in insert mode is refused ("Solo disponible en
 // Modo Mantenimiento"); line moves ask "Datos Cambiados. Confirmar" off a
-// changed line (not after Enter or Ctrl+End) and, with _TRACE bit 128, refuse
-// a changed key 1. Every result goes through the document status line.
-// NavAction: Ctrl+End commits and starts a new key; INS (refused on a full
-// grid in insert mode), DEL (asks unless the line is being inserted), MDE
-// (only outside the lines: "Solo disponible en Busqueda"), load (41).
+// stored line the user changed (not after Enter or Ctrl+End; a new line is
+// written as it is left, unasked) and, with _TRACE bit 128, refuse a changed
+// key 1. Every result goes through the document status line.
+// NavAction: Ctrl+End checks and commits the line and starts a new key; INS
+// (refused on a full grid in insert mode), DEL (asks unless the line is being
+// inserted), MDE (only outside the lines: "Solo disponible en Busqueda"),
+// load (41).
 // A 144 (a line's key is not unique) is answered by one renumbering of the
 // file (the application's service, NavSetOrderUnique) and a retry; without a
 // service, or when the retry gives 144 again, the 144 is returned. After a

@@ -87,6 +87,17 @@ void Bind(ScreenFieldDesc& f, uint16_t i, StrPair text, const ScreenDesc& d, con
   }
 }
 
+// A text field bound to a longer text field of a data file holds the file
+// field's whole value: its cell keeps the width the screen draws it with and
+// scrolls while it is edited, but the value read, shown and written back is
+// never cut to the cell (a line passed over would lose the end of its text).
+void WidenToFileField(ScreenFieldDesc& f) {
+  if (f.type != 'A' || !f.file || !f.file_field || !DictFileDefined(f.file)) return;
+  if (f.file_field > DictFieldCount(f.file) || DictFieldType(f.file, f.file_field) != 'A') return;
+  const uint16_t length = DictFieldLength(f.file, f.file_field);
+  if (length > f.storage_len) f.storage_len = f.display_len = length;
+}
+
 uint16_t Order(const ScreenFieldDesc& f, uint16_t i, StrPair text, const ScreenDesc& d, const std::string& name) {
   if (NamePlace(Value(kParmHidden, text), name)) return kOrderHidden;
   const bool other_file = f.file != 0 && f.file != d.data_file;
@@ -205,6 +216,7 @@ Status ScreenBuild(const ScreenDesc& tmpl, std::vector<ScreenFieldDesc> fields, 
     if (!has_perform) OwnParameter(f, t, name);
 
     Bind(f, i, t, d, name);
+    WidenToFileField(f);
     f.order = Order(f, i, t, d, name);
     f.flags = Flags(f, i, t, d, f.windows);
     const int room = int(grid.columns) - int(grid.left) - int(f.column);
