@@ -59,6 +59,7 @@ struct PrnGdiState {
   int horzres = 0, vertres = 0;
   int y = 0, x = 0;  // pixels; y 0: no page begun
   bool drawn = false;  // the page begun is in the document (something was drawn on it)
+  int device_page = -1;  // the device's page of the last text (-1: not paged)
   int width_code = 0xFF, style = 0;
   std::shared_ptr<PdfWriter> pdf = std::make_shared<PdfWriter>();
   float font_pt = 0, font_hscale = 100;

@@ -185,10 +185,13 @@ void OutputSetDialogServices(ScriptInput (*answer)(std::string*), void (*journal
   c.attended = attended;
 }
 
-Status PrnGdiWrite(std::string_view text) {
+Status PrnGdiWrite(std::string_view text, int device_page) {
   PrnGdiState& g = Out().gdi;
   if (!g.open) return kStDeviceIo;
   PrnGdiLayout l = PrnGdiLayoutOf(g.horzres, g.vertres);
+  // The device moved on to a later page: so does the sheet.
+  if (device_page >= 0 && g.device_page >= 0 && device_page != g.device_page) g.y = 0;
+  g.device_page = device_page;
   while (!text.empty()) {
     // A page is begun where the text needs one; it goes into the document
     // only with the first text drawn on it, so that line ends alone (a

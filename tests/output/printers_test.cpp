@@ -180,6 +180,33 @@ TEST_F(PrinterTest, DrawnJobsHoldOnlyThePagesWithText) {
   }
 }
 
+// Each page of a paged device is a sheet of its own, whatever the sheet's
+// room: ten lines a page print 25 lines on three sheets, each beginning at
+// the sheet's top.
+TEST_F(PrinterTest, DrawnSheetsFollowTheDevicesPages) {
+  DeviceRecord d = DeviceOpen("WINPRN /LP:10");
+  ASSERT_EQ(d.status, kOk);
+  EXPECT_EQ(d.kind, 0x80);
+  for (int i = 1; i <= 25; ++i) ASSERT_EQ(DeviceWrite(d, "Line " + std::to_string(i) + "\r\n"), kOk);
+  EXPECT_EQ(DeviceFinish(d), kOk);
+  const std::string job = "spool/job-1-Office.pdf";
+  ASSERT_TRUE(Has(job));
+  EXPECT_EQ(PdfPages(job), 3);
+  const std::string text = PdfText(job);
+  std::vector<std::string> sheets;
+  for (size_t at = 0, ff; (ff = text.find('\f', at)) != std::string::npos; at = ff + 1) sheets.push_back(text.substr(at, ff - at));
+  ASSERT_EQ(sheets.size(), 3u) << text;
+  const char* first[] = {"Line 1\n", "Line 11", "Line 21"};
+  for (size_t i = 0; i < 3; ++i) {
+    const size_t at = sheets[i].find(first[i]);
+    ASSERT_NE(at, std::string::npos) << i << "\n" << text;
+    EXPECT_EQ(sheets[i].find("Line "), at) << "the page's first line begins the sheet\n" << text;
+    EXPECT_EQ(std::count(sheets[i].begin(), sheets[i].begin() + static_cast<long>(at), '\n'),
+              std::count(sheets[0].begin(), sheets[0].begin() + static_cast<long>(sheets[0].find("Line 1")), '\n'))
+        << text;
+  }
+}
+
 TEST_F(PrinterTest, TheDrawnPrinterAsksForThePrinter) {
   plat::HeadlessDriver drv;
   ReportWinSetWindows(&drv.ws(), nullptr);
