@@ -96,15 +96,16 @@ TEST_F(TruvescaInvPrintTermTest, AnInvoiceFromTheRunIsPrintedToPdf) {
   pane.Keys("C-End");
   ASSERT_TRUE(Shows(pane, "Selecci\xC3\xB3n de Dispositivo"));
   pane.Keys("Enter");
-  ASSERT_TRUE(Shows(pane, "Forma de pago: Recibo domiciliado"));
+  ASSERT_TRUE(Shows(pane, "TOTAL FACTURA"));
   EXPECT_EQ(pane.Pane().find("13,65 EUR"), std::string::npos) << "the VAT's end lies beyond the edge\n" << pane.Pane();
+  EXPECT_EQ(pane.Pane().find("78,65 EUR"), std::string::npos) << "the total's end lies beyond the edge\n" << pane.Pane();
   std::string right;
   for (int i = 0; i < 20; ++i) right += "Right ";
   pane.Keys(right);
   EXPECT_TRUE(Shows(pane, "13,65 EUR"));
   EXPECT_TRUE(Shows(pane, "78,65 EUR"));
   pane.Keys("Escape");
-  ASSERT_TRUE(Gone(pane, "Forma de pago"));
+  ASSERT_TRUE(Gone(pane, "TOTAL FACTURA"));
   ASSERT_TRUE(pane.WaitFor("Búsqueda")) << pane.Pane();
 
   // Deleted from the window (F11, confirmed), the invoice goes with its

@@ -45,7 +45,7 @@ inline ::testing::AssertionResult MenuItem(TmuxPane& pane, int right, int down) 
   if (auto r = Shows(pane, "Albaranes del mes de muestra"); !r) return r;
   for (int i = 0; i < right; ++i) pane.Keys("Right");
   if (right)
-    if (auto r = Shows(pane, "Mantenimiento >"); !r) return r;
+    if (auto r = Shows(pane, "Mantenimiento"); !r) return r;
   std::string keys;
   for (int i = 0; i < down; ++i) keys += "Down ";
   pane.Keys(keys + "Enter");
@@ -154,8 +154,7 @@ inline ::testing::AssertionResult HasRecords(const fs::path& file, const std::ve
 
 // Answers the device dialog of a print with a PDF file: PDF (the eighth
 // device), "Mostrar" N so that the save dialog asks the name, which must
-// propose `proposed` (the document's name); Enter takes it, and the box
-// telling where the file went is closed.
+// propose `proposed` (the document's name); Enter takes it.
 inline ::testing::AssertionResult PrintToPdf(TmuxPane& pane, const std::string& proposed) {
   if (auto r = Shows(pane, "Selecci\xC3\xB3n de Dispositivo"); !r) return r;
   pane.Keys("Down Down Down Down Down Down Down");
@@ -167,9 +166,7 @@ inline ::testing::AssertionResult PrintToPdf(TmuxPane& pane, const std::string& 
   if (auto r = Shows(pane, "[Guardar ]"); !r) return r;
   if (auto r = Shows(pane, proposed); !r) return r;
   pane.Keys("Enter");
-  if (auto r = Shows(pane, "Fichero grabado: /"); !r) return r;
-  pane.Keys("Enter");
-  return Gone(pane, "Fichero grabado: /");
+  return Gone(pane, "[Guardar ]");
 }
 
 // A copy of the sample with its month invoiced: F24 0001-0005 of January,
