@@ -94,6 +94,38 @@ TEST_F(InvoiceSampleTest, InvoicesArePrintedInOneRunBetweenTwoInvoicesOrDates) {
   }
 }
 
+// An invoice longer than a page goes on over the next: the page's header
+// again, its note named again, and each of the note's lines printed once,
+// then the totals; the next invoice on a page of its own.
+TEST_F(InvoiceSampleTest, AnInvoiceLongerThanAPageGoesOnOverTheNext) {
+  const fs::path work = trterm::InvoicedMonth(dir_);
+  // Note 203 (invoice F24 0007) gets lines 2 to 70: quantity n at 1.00.
+  std::ofstream(work.parent_path() / "apps" / "lineas.prx", std::ios::binary)
+      << "FILESEL('lineas_albaran')\r\nN=1\r\nDO_WHILE N<70\r\nN=N+1\r\nFILELOCATE('NEW';lineas_albaran)\r\n"
+         "ALBARAN{8}=203\r\nN_LINE{8}=N\r\nARTICULO{8}='CEMENTO'\r\nCANTIDAD{8}=N\r\nPRECIO{8}=1\r\n"
+         "RC_INSERT 'lineas_albaran'\r\nLOOP\r\nFILESEL('RESTORE')\r\n";
+  ASSERT_EQ(RunProgram(TRUVESCA_EXE, work, {"/RUN:'PrcExec lineas.prx'"}).exit_code, 0);
+  RunResult r = PrintRange(work, "'F240007','F240008','',''", "printed.TXT /LP:60");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string text = ReadFile(work / "printed.TXT");
+  auto count = [&](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("mero F24-0007"), 2u) << text;
+  EXPECT_EQ(count("mero F24-0008"), 1u) << text;
+  EXPECT_EQ(count("n    203 de 14-02-2024"), 2u) << text;
+  EXPECT_EQ(count("10,00       6,50        65,00"), 1u) << text;
+  for (int n = 2; n <= 70; ++n) {
+    const std::string amount = (n < 10 ? " " : "") + std::to_string(n) + ",00";
+    EXPECT_EQ(count("Cemento gris 25 kg             " + amount + "       1,00        " + amount), 1u) << n;
+  }
+  EXPECT_EQ(count("TOTAL FACTURA"), 2u) << text;
+  EXPECT_LT(text.find("70,00       1,00"), text.find("TOTAL FACTURA")) << text;
+  EXPECT_LT(text.find("TOTAL FACTURA"), text.find("mero F24-0008")) << text;
+}
+
 TEST_F(InvoiceSampleTest, ARangeOfInvoicesInAPdfHasAPageForEachWithAllItCarries) {
   if (!trterm::HavePdfToText()) GTEST_SKIP() << "pdftotext is not installed";
   const fs::path work = trterm::InvoicedMonth(dir_);
