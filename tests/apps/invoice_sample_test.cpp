@@ -94,6 +94,36 @@ TEST_F(InvoiceSampleTest, InvoicesArePrintedInOneRunBetweenTwoInvoicesOrDates) {
   }
 }
 
+// The printed invoice's total in words with its units, built from the words
+// of the euros and of the cents: "un" before the unit, "de" after millions,
+// the singular for one.
+TEST_F(InvoiceSampleTest, ThePrintedTotalInWordsCarriesItsUnits) {
+  const fs::path work = CopySample("Truvesca", dir_);
+  const struct {
+    const char* amount;
+    const char* words;
+  } cases[] = {
+      {"100.01", "cien euros con un c\xE9ntimo"},
+      {"1", "un euro"},
+      {"21", "veinti\xFAn euros"},
+      {"0.5", "cero euros con cincuenta c\xE9ntimos"},
+      {"31.01", "treinta y un euros con un c\xE9ntimo"},
+      {"75.63", "setenta y cinco euros con sesenta y tres c\xE9ntimos"},
+      {"1000000", "un mill\xF3n de euros"},
+      {"2000000.21", "dos millones de euros con veinti\xFAn c\xE9ntimos"},
+  };
+  std::string proc = "DEVICE 'letras.txt'\r\n", want;
+  for (const auto& c : cases) {
+    proc += std::string("PRT#=") + c.amount + "\r\nDPRINT EXEC$('factura.prx';'LETRA')+FN$CHRS(13)+FN$CHRS(10)\r\n";
+    want += std::string(c.words) + "\r\n";
+  }
+  proc += "ENDDEVICE\r\n";
+  std::ofstream(work.parent_path() / "apps" / "letras.prx", std::ios::binary) << proc;
+  RunResult r = RunProgram(TRUVESCA_EXE, work, {"/RUN:'PrcExec letras.prx'"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(ReadFile(work / "letras.txt"), want);
+}
+
 // An invoice longer than a page goes on over the next: the page's header
 // again, its note named again, and each of the note's lines printed once,
 // then the totals; the next invoice on a page of its own.
