@@ -123,8 +123,10 @@ void JournalDevice(std::string_view line) {
 uint16_t OpenScannerPort(std::string_view spec) { return ComOpenSpec(spec, false); }
 
 // A saved document printed on DOC$'s device and template, over DOCSETS$ up
-// to the document's key; with no device named the device dialog asks.
+// to the document's key; with no device named the device dialog asks, and a
+// PDF or text file is proposed the document's key as its name.
 Status PrintDocument(StrPair device, StrPair tmpl, StrPair range, StrPair key) {
+  const DevSelectDocumentName name(key.view());
   return ReportOpenAndRun(device.view(), tmpl.view(), range.view(), "", key.view(), nullptr, true);
 }
 

@@ -476,7 +476,7 @@ Status DeviceWriteRaw(DeviceRecord& d, std::string_view bytes) {
   } else if (d.kind & kDevRaw) {
     s = PrnRawWrite(bytes);
   } else if (d.kind == kDevAlways) {
-    s = PrnGdiWrite(bytes);
+    s = PrnGdiWrite(bytes, d.lines ? static_cast<int>(d.page) : -1);
   } else if (OutputState& out = Out(); Status failed = WriteFailureOf(d, out)) {
     s = failed;
   } else if (out.buffering && (d.kind & (kDevFile | kDevPort)) == kDevFile) {

@@ -92,6 +92,7 @@ std::string SaveName(plat::WinSystem* ws, plat::Hwnd owner, std::string_view ext
   const FileDlgKindSpec spec = FileDlgSpecOf(ext == "PDF" ? kFileDlgKindPdf : kFileDlgKindTxt);
   r.filters = FileDlgFilters(spec.filter);
   r.default_ext = spec.ext;
+  r.initial_name = DevSelectProposedFile(ext);
   r.owner = owner;
   return plat::RunFileDialog(*ws, r);
 }
@@ -283,6 +284,20 @@ std::string DevSelectOkText(const DevSelectChoice& c, const std::function<std::s
   for (size_t i = 0; i < 4; ++i)
     if (!c.edits[i].empty()) name += std::string(kOptionNames[i]) + c.edits[i];
   return name;
+}
+
+DevSelectDocumentName::DevSelectDocumentName(std::string_view document) : previous_(Out().proposed_name) {
+  std::string name;
+  for (char c : document)
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_') name += c;
+  Out().proposed_name = name;
+}
+
+DevSelectDocumentName::~DevSelectDocumentName() { Out().proposed_name = previous_; }
+
+std::string DevSelectProposedFile(std::string_view ext) {
+  const std::string& name = Out().proposed_name;
+  return name.empty() ? std::string() : name + "." + std::string(ext);
 }
 
 void OutputSetJournal(OutputJournalFn fn) { g_journal = fn; }

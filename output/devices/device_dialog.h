@@ -68,6 +68,23 @@ void OutputJournal(std::string_view line);
 using DevNameAsker = Status (*)(std::string_view title, std::string& name);
 void OutputSetDevNameAsker(DevNameAsker fn);
 
+// While it lives, a PDF or text file chosen in the dialog is proposed the
+// document's name (the letters, digits, "-" and "_" of `document`, then the
+// extension) in the save dialog, so that each document printed gets a file
+// of its own; the proposal before it comes back when it ends.
+class DevSelectDocumentName {
+ public:
+  explicit DevSelectDocumentName(std::string_view document);
+  ~DevSelectDocumentName();
+  DevSelectDocumentName(const DevSelectDocumentName&) = delete;
+  DevSelectDocumentName& operator=(const DevSelectDocumentName&) = delete;
+
+ private:
+  std::string previous_;
+};
+// The file name proposed for a file of the extension, empty for none.
+std::string DevSelectProposedFile(std::string_view ext);
+
 // The dialog (or the scripted answer); the device text, empty when cancelled.
 std::string DevSelectRun(std::string_view text);
 // The device asker of reports and the DEVICE statement: 0 with the text, or

@@ -57,7 +57,9 @@ struct PrnGdiState {
   bool open = false;
   std::string printer, title;
   int horzres = 0, vertres = 0;
-  int y = 0, x = 0;  // pixels; y 0: no page open
+  int y = 0, x = 0;  // pixels; y 0: no page begun
+  bool drawn = false;  // the page begun is in the document (something was drawn on it)
+  int device_page = -1;  // the device's page of the last text (-1: not paged)
   int width_code = 0xFF, style = 0;
   std::shared_ptr<PdfWriter> pdf = std::make_shared<PdfWriter>();
   float font_pt = 0, font_hscale = 100;
@@ -131,6 +133,10 @@ struct OutputState {
   // The full path of the file a device last put in place without showing
   // it (output/devices/device_show.h).
   std::string written;
+  // The name (without extension) the save dialog proposes for a PDF or text
+  // file chosen in the device dialog: the document being printed; empty
+  // proposes none.
+  std::string proposed_name;
   std::array<ComPortSlot, kComSlots> com;
   std::array<PdfDevSlot, kPdfSlots> pdf;
   PrnRawState raw;

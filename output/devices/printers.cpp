@@ -33,11 +33,10 @@ bool SelectFont(PrnGdiState& g) {
   return g.pdf->SetFont(face, g.font_pt) && g.pdf->SetHorizontalScale(g.font_hscale);
 }
 
-Status NewPage(PrnGdiState& g) {
-  PrnGdiLayout l = PrnGdiLayoutOf(g.horzres, g.vertres);
+// The page begun goes into the document, with the font in use.
+Status AddPage(PrnGdiState& g) {
   if (!g.pdf->AddPage()) return kStDeviceIo;
-  g.y = l.top;
-  g.x = l.left;
+  g.drawn = true;
   return SelectFont(g) ? kOk : Status{kStDeviceIo};
 }
 
@@ -186,13 +185,21 @@ void OutputSetDialogServices(ScriptInput (*answer)(std::string*), void (*journal
   c.attended = attended;
 }
 
-Status PrnGdiWrite(std::string_view text) {
+Status PrnGdiWrite(std::string_view text, int device_page) {
   PrnGdiState& g = Out().gdi;
   if (!g.open) return kStDeviceIo;
   PrnGdiLayout l = PrnGdiLayoutOf(g.horzres, g.vertres);
+  // The device moved on to a later page: so does the sheet.
+  if (device_page >= 0 && g.device_page >= 0 && device_page != g.device_page) g.y = 0;
+  g.device_page = device_page;
   while (!text.empty()) {
+    // A page is begun where the text needs one; it goes into the document
+    // only with the first text drawn on it, so that line ends alone (a
+    // report moving on to its next page at its end) print no blank page.
     if (g.y == 0 || g.y > l.page_break) {
-      if (Status s = NewPage(g)) return s;
+      g.y = l.top;
+      g.x = l.left;
+      g.drawn = false;
     }
     // Font codes at the start of the line.
     bool found = false;
@@ -210,10 +217,13 @@ Status PrnGdiWrite(std::string_view text) {
       found = true;
     }
     text.remove_prefix(i);
-    if (found && !SelectFont(g)) return kStDeviceIo;
+    if (found && g.drawn && !SelectFont(g)) return kStDeviceIo;
     size_t end = text.find("\r\n");
     std::string_view line = text.substr(0, end);
     if (!line.empty()) {
+      if (!g.drawn) {
+        if (Status s = AddPage(g)) return s;
+      }
       float x = Pt(g.x), y = Pt(g.vertres) - Pt(g.y + l.font_height);
       if (!g.pdf->BeginText(x, y) || !g.pdf->ShowText(line) || !g.pdf->EndText()) return kStDeviceIo;
       int advance = static_cast<int>(line.size()) * PrnGdiFontWidth(g.width_code, l.cell);

@@ -56,7 +56,11 @@ Status PrnGdiOpen(std::string_view device_text, std::string_view document);
 // The script, journal and attendance services of the print dialog.
 void OutputSetDialogServices(ScriptInput (*answer)(std::string*), void (*journal)(std::string_view),
                              bool (*attended)());
-Status PrnGdiWrite(std::string_view bytes);
+// Draws the bytes. `device_page`: the page of the device the bytes start on
+// (-1: not paged); a text on a later page of the device than the text before
+// it begins a sheet of its own, so that each page a report prints is a sheet.
+// A sheet reaches the job only when something is drawn on it.
+Status PrnGdiWrite(std::string_view bytes, int device_page = -1);
 // Ends the page and the document and hands the PDF to the spooler: 172 when refused.
 Status PrnGdiEnd();
 // Drops the pages unprinted.

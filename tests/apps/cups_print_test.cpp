@@ -2,7 +2,8 @@
 // test's own (tests/support/cups_server.h), whose queues write what they
 // receive. A raw job arrives byte for byte, a report printed on a printer
 // arrives as the same bytes its text file holds, a drawn (WINPRN) job
-// arrives as pages whose text pdftotext finds, a failed report prints
+// arrives as pages whose text pdftotext finds (a range of invoices one sheet
+// each, no blank sheet after the last), a failed report prints
 // nothing, and with no daemon, or a daemon without printers, the user is
 // told so at once.
 #include <gtest/gtest.h>
@@ -12,9 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/apps/program_run.h"
 #include "tests/apps/sample_copy.h"
+#include "tests/apps/truvesca_term_steps.h"
 #include "tests/support/cups_server.h"
 #include "tests/support/temp_folder.h"
 
@@ -108,6 +111,40 @@ TEST_F(CupsPrintTest, TruvescaDrawsOnThePrinterItsScriptNames) {
   std::ofstream(dir_ / "drawn.pdf", std::ios::binary) << jobs[0];
   EXPECT_NE(Shell("pdftotext '" + (dir_ / "drawn.pdf").string() + "' -").find("Albar\xC3\xA1n impreso"),
             std::string::npos);
+}
+
+// The month's invoices printed in one run on a drawn printer: one sheet
+// for each invoice (no blank sheet after the last), each with what the
+// invoice carries.
+TEST_F(CupsPrintTest, TruvescaPrintsARangeOfInvoicesAsOneSheetEach) {
+  const fs::path work = trterm::InvoicedMonth(dir_);
+  // The range's limits, the device dialog (the drawn printer, as a person
+  // chooses it: no options) and the print dialog answered by the INPUT
+  // script.
+  std::ofstream(work / "script.txt", std::ios::binary)
+      << "Report INFORMES,2\n'F240006','','',''\nWINPRN\nBack\n";
+  int code = -1;
+  std::string err = Shell("cd '" + work.string() + "' && env " + cups_.ServerEnv() + " '" TRUVESCA_EXE
+                          "' /INPUT:script.txt </dev/null 2>&1",
+                          &code);
+  ASSERT_EQ(code, 0) << err;
+  std::vector<std::string> jobs = cups_.AwaitJobs(1);
+  ASSERT_EQ(jobs.size(), 1u) << cups_.Log();
+  std::ofstream(dir_ / "range.pdf", std::ios::binary) << jobs[0];
+  EXPECT_NE(Shell("pdfinfo '" + (dir_ / "range.pdf").string() + "'").find("Pages:           3\n"), std::string::npos);
+  const std::string text = trterm::PdfText(dir_ / "range.pdf");
+  std::vector<std::string> sheets;
+  for (size_t at = 0, ff; (ff = text.find('\f', at)) != std::string::npos; at = ff + 1) sheets.push_back(text.substr(at, ff - at));
+  ASSERT_EQ(sheets.size(), 3u) << text;
+  const char* numbers[] = {"F24-0006", "F24-0007", "F24-0008"};
+  const char* lines[] = {"TORNILLOS Tornillos de 4 mm 100,00 0,15 15,00", "CEMENTO Cemento gris 25 kg 10,00 6,50 65,00",
+                         "ARENA Arena fina 25 kg 5,00 3,00 15,00"};
+  const char* due[] = {"12-03-2024 75,63 EUR", "14-03-2024 78,65 EUR", "20-03-2024 18,15 EUR"};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(numbers[i]);
+    for (const char* want : {"Suministros Arag\xC3\xB3n, S.L.", numbers[i], lines[i], due[i], " euros con "})
+      EXPECT_NE(sheets[i].find(want), std::string::npos) << want << "\n" << sheets[i];
+  }
 }
 
 TEST_F(CupsPrintTest, WithNoDaemonOrNoPrinterTheUserIsToldAndNothingHangs) {

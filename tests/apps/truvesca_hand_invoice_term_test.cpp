@@ -5,8 +5,9 @@
 //   base, the VAT by rate, the total and the words worked out under the lines
 //   as they are typed; Tab to the empty row below and Ctrl+End saves no
 //   phantom line; the saved invoice carries its notes' amounts, its totals,
-//   its registry record and payment, and prints with the customer's name and
-//   address, dates as day-month-year and the VAT table. A filter set in the
+//   its registry record and payment, and prints (to a PDF proposed the
+//   invoice's name) with the customer's name and address, each note with
+//   its articles, dates as day-month-year, the VAT table and the due date. A filter set in the
 //   customer window before does not reach the invoice window.
 //   Typed without its zeros (6), the invoice is found as stored (0006).
 // - the customer screen: pay days that are not days, and control digits that
@@ -105,7 +106,8 @@ TEST_F(TruvescaHandInvoiceTermTest, AnInvoiceTypedByHandIsWorkedOutSavedAndPrint
   pane.Keys("F5");
   ASSERT_TRUE(Shows(pane, "n Activada"));
   pane.Keys("C-End");
-  const fs::path pdf = work / "FACTURA.PDF";
+  ASSERT_TRUE(PrintToPdf(pane, "F240006.PDF"));
+  const fs::path pdf = work / "F240006.PDF";
   ASSERT_TRUE(WaitFile(pdf)) << pane.Pane() << ReadFile(work.parent_path() / "stderr.txt");
   EXPECT_EQ(pane.Pane().find("SINTAXERROR"), std::string::npos) << pane.Pane();
   ASSERT_TRUE(Shows(pane, "B\xC3\xBAsqueda"));
@@ -149,10 +151,13 @@ TEST_F(TruvescaHandInvoiceTermTest, AnInvoiceTypedByHandIsWorkedOutSavedAndPrint
   if (!HavePdfToText()) GTEST_SKIP() << "pdftotext is not installed: the PDF's text is not checked";
   const std::string text = PdfText(pdf);
   for (const char* want :
-       {"FACTURA F24-0006 Fecha 12-02-2024", "Cliente 21 Talleres Ruiz", "Calle del Coso 12",
-        "50001 Zaragoza NIF B50123456", "Base imponible 62,50", "IVA 21 % de 62,50 : 13,13", "Total IVA 13,13",
-        "TOTAL FACTURA 75,63", "Son setenta y cinco con sesenta y tres", "201 05-02-2024 25,00 21 5,25 30,25",
-        "202 12-02-2024 37,50 21 7,88 45,38"})
+       {"N\xC3\xBAmero F24-0006", "Fecha 12-02-2024", "Cliente 21 Talleres Ruiz",
+        "Direcci\xC3\xB3n Calle del Coso 12", "50001 Zaragoza", "NIF B50123456", "Albar\xC3\xA1n 201 de 05-02-2024",
+        "TORNILLOS Tornillos de 4 mm 100,00 0,15 15,00", "BROCAS Brocas de 6 mm 4,00 2,50 10,00",
+        "Albar\xC3\xA1n 202 de 12-02-2024", "PINTURA Pintura blanca 4 l 2,00 18,75 37,50",
+        "Base imponible 62,50 EUR", "IVA 21 % sobre 62,50 13,13 EUR", "Total IVA 13,13 EUR",
+        "TOTAL FACTURA 75,63 EUR", "Son: setenta y cinco euros con sesenta y tres c\xC3\xA9ntimos",
+        "Forma de pago: Transferencia bancaria", "12-03-2024 75,63 EUR"})
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
 }
 

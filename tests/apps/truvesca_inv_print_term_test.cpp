@@ -1,12 +1,16 @@
 // An invoice printed from truvesca's invoice document window in a real
 // terminal (a private tmux server): the sample month is invoiced from the
 // menu, the invoice F24 0007 is opened in its document window, the print
-// mark is set (F5) and the invoice saved; FACTURA.PDF is written and its text
-// (pdftotext, when installed) holds the invoice number, the customer, the
-// total and the total in words, and the invoice on disk is as it was.
-// Deleted from the window, the invoice takes its registry record and its
-// payment with it. Skipped when tmux cannot start; every wait
-// has a deadline.
+// mark is set (F5) and the invoice saved; the device dialog asks where it
+// goes, and a PDF is proposed the invoice's name (F240007.PDF), whose text
+// (pdftotext, when installed) holds what the invoice carries: the seller,
+// the customer, the note with its articles, the VAT by rate, the total with
+// its currency and in words with its units, the payment method with the
+// account charged and the due date; the invoice on disk is as it was.
+// Printed again on the screen, the report viewer scrolls sideways to the
+// amounts beyond its right edge. Deleted from the window, the invoice takes
+// its registry record and its payment with it. Skipped when tmux cannot
+// start; every wait has a deadline.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -59,7 +63,7 @@ TEST_F(TruvescaInvPrintTermTest, AnInvoiceFromTheRunIsPrintedToPdf) {
   pane.Keys("C-End");
   ASSERT_TRUE(pane.WaitGone("45,38")) << pane.Pane();
   EXPECT_EQ(Records(work / "facturas.FD", trsample::kInvoices), invoices);
-  EXPECT_FALSE(fs::exists(work / "FACTURA.PDF")) << "printed without the print mark";
+  EXPECT_TRUE(Gone(pane, "Selecci\xC3\xB3n de Dispositivo")) << "printed without the print mark";
 
   pane.Literal("F24");
   pane.Keys("Tab");
@@ -72,12 +76,37 @@ TEST_F(TruvescaInvPrintTermTest, AnInvoiceFromTheRunIsPrintedToPdf) {
   pane.Keys("F5");
   ASSERT_TRUE(pane.WaitFor("n Activada")) << pane.Pane();
   pane.Keys("C-End");
-  const fs::path pdf = work / "FACTURA.PDF";
+  // The device is asked; a PDF file is proposed the invoice's name.
+  ASSERT_TRUE(PrintToPdf(pane, "F240007.PDF"));
+  const fs::path pdf = work / "F240007.PDF";
   ASSERT_TRUE(WaitFile(pdf)) << pane.Pane() << ReadFile(work / "../stderr.txt");
   ASSERT_TRUE(pane.WaitFor("Búsqueda")) << pane.Pane();
   EXPECT_EQ(ReadFile(pdf).rfind("%PDF", 0), 0u);
   // Saving the invoice to print it leaves its header and lines as they were.
   EXPECT_EQ(Records(work / "facturas.FD", trsample::kInvoices), invoices);
+
+  // Printed again on the screen (CON, the first device): the viewer over the
+  // window is narrower than the page, and Right scrolls it sideways to the
+  // amounts and their currency at the end of the lines.
+  pane.Literal("F24");
+  pane.Keys("Tab");
+  pane.Literal("0007");
+  pane.Keys("Tab");
+  ASSERT_TRUE(pane.WaitFor("78,65")) << pane.Pane();
+  pane.Keys("C-End");
+  ASSERT_TRUE(Shows(pane, "Selecci\xC3\xB3n de Dispositivo"));
+  pane.Keys("Enter");
+  ASSERT_TRUE(Shows(pane, "TOTAL FACTURA"));
+  EXPECT_EQ(pane.Pane().find("13,65 EUR"), std::string::npos) << "the VAT's end lies beyond the edge\n" << pane.Pane();
+  EXPECT_EQ(pane.Pane().find("78,65 EUR"), std::string::npos) << "the total's end lies beyond the edge\n" << pane.Pane();
+  std::string right;
+  for (int i = 0; i < 20; ++i) right += "Right ";
+  pane.Keys(right);
+  EXPECT_TRUE(Shows(pane, "13,65 EUR"));
+  EXPECT_TRUE(Shows(pane, "78,65 EUR"));
+  pane.Keys("Escape");
+  ASSERT_TRUE(Gone(pane, "TOTAL FACTURA"));
+  ASSERT_TRUE(pane.WaitFor("Búsqueda")) << pane.Pane();
 
   // Deleted from the window (F11, confirmed), the invoice goes with its
   // registry record and its payment; the other invoices stay whole.
@@ -106,12 +135,15 @@ TEST_F(TruvescaInvPrintTermTest, AnInvoiceFromTheRunIsPrintedToPdf) {
 
   if (!HavePdfToText()) GTEST_SKIP() << "pdftotext is not installed: the PDF's text is not checked";
   const std::string got = PdfText(pdf);
-  // The customer by name and address, the date as day-month-year, the VAT
-  // by rate, the total in words.
-  for (const char* want : {"FACTURA F24-0007 Fecha 14-02-2024", "Cliente 22 Construcciones Gil",
-                           "Avenida Pirineos 8", "22004 Huesca NIF B22034567", "Base imponible 65,00",
-                           "IVA 21 % de 65,00 : 13,65", "TOTAL FACTURA 78,65",
-                           "Son setenta y ocho con sesenta y cinco", "203 14-02-2024 65,00 21 13,65 78,65"})
+  for (const char* want : {"Suministros Arag\xC3\xB3n, S.L. FACTURA", "NIF B50999888 N\xC3\xBAmero F24-0007",
+                           "Pol\xC3\xADgono Malpica, calle E 14 Fecha 14-02-2024", "50016 Zaragoza",
+                           "Cliente 22 Construcciones Gil", "NIF B22034567", "Direcci\xC3\xB3n Avenida Pirineos 8",
+                           "22004 Huesca", "Albar\xC3\xA1n 203 de 14-02-2024",
+                           "CEMENTO Cemento gris 25 kg 10,00 6,50 65,00", "Base imponible 65,00 EUR",
+                           "IVA 21 % sobre 65,00 13,65 EUR", "Total IVA 13,65 EUR", "TOTAL FACTURA 78,65 EUR",
+                           "Son: setenta y ocho euros con sesenta y cinco c\xC3\xA9ntimos",
+                           "Forma de pago: Recibo domiciliado", "IBAN de cargo: ES56 0049 1500 0337 9574 2288",
+                           "Vencimientos:\n 14-03-2024 78,65 EUR"})
     EXPECT_NE(got.find(want), std::string::npos) << want << "\n" << got;
 }
 

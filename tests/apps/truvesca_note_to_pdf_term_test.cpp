@@ -2,8 +2,8 @@
 // of the program in a real terminal (a private tmux server): a new note is
 // typed with its customer and lines and saved, the invoicing run is started
 // from the menu, the invoice it made is opened in the invoice window and
-// printed to FACTURA.PDF; the PDF's text holds the customer, the total, the
-// total in words and the note as the invoice's one line. Skipped when tmux cannot start or pdftotext is not
+// printed to a PDF named after it; the PDF's text holds the customer, the
+// note with its three articles, the total and the total in words. Skipped when tmux cannot start or pdftotext is not
 // installed; every wait has a deadline.
 #include <gtest/gtest.h>
 
@@ -69,7 +69,8 @@ TEST_F(TruvescaNoteToPdfTermTest, ATypedNoteIsInvoicedAndPrinted) {
   pane.Keys("F5");
   ASSERT_TRUE(Shows(pane, "n Activada"));
   pane.Keys("C-End");
-  const fs::path pdf = work / "FACTURA.PDF";
+  ASSERT_TRUE(PrintToPdf(pane, "F240001.PDF"));
+  const fs::path pdf = work / "F240001.PDF";
   ASSERT_TRUE(WaitFile(pdf)) << pane.Pane() << ReadFile(work.parent_path() / "stderr.txt");
   ASSERT_TRUE(Shows(pane, "Búsqueda"));
   pane.Keys("Escape");
@@ -77,11 +78,13 @@ TEST_F(TruvescaNoteToPdfTermTest, ATypedNoteIsInvoicedAndPrinted) {
   EXPECT_TRUE(Quit(pane, work));
 
   const std::string text = PdfText(pdf);
-  for (const char* want : {"FACTURA F24-0001 Fecha 05-03-2024", "Cliente 21 Talleres Ruiz", "TOTAL FACTURA 72,60",
-                           "Son setenta y dos con sesenta", "401 05-03-2024 60,00 21 12,60 72,60"})
+  for (const char* want : {"N\xC3\xBAmero F24-0001", "Fecha 05-03-2024", "Cliente 21 Talleres Ruiz",
+                           "Albar\xC3\xA1n 401 de 05-03-2024", "TORNILLOS Tornillos de 4 mm 10,00 1,50 15,00",
+                           "BROCAS Brocas de 6 mm 4,00 2,25 9,00", "PINTURA Pintura blanca 4 l 2,00 18,00 36,00",
+                           "TOTAL FACTURA 72,60 EUR", "Son: setenta y dos euros con sesenta c\xC3\xA9ntimos"})
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
-  // The invoice's one note is its only line: the header is no line of its own.
-  EXPECT_EQ(text.find(" 60,00 21 "), text.rfind(" 60,00 21 ")) << text;
+  // The invoice's one note is printed once: the header is no line of its own.
+  EXPECT_EQ(text.find("Albar\xC3\xA1n 401"), text.rfind("Albar\xC3\xA1n 401")) << text;
 }
 
 }  // namespace

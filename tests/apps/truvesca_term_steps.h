@@ -1,7 +1,8 @@
 // The steps the terminal tests take in truvesca's sample (a private tmux
 // pane): the program started on its menu bar, the delivery note window, the
 // invoicing run and the invoice window opened from the menus, a note typed,
-// the run's window filled, the program ended; polls of the data files and
+// the run's window filled, a print sent to a PDF file through the device
+// dialog, the program ended; polls of the data files and
 // of a printed file, and the text of a PDF (pdftotext). Each step answers
 // an assertion result that carries the pane when something did not show in
 // time; every wait has a deadline.
@@ -12,11 +13,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/apps/program_run.h"
+#include "tests/apps/sample_copy.h"
 #include "tests/apps/truvesca_sample_records.h"
 #include "tests/support/tmux_pane.h"
 
@@ -148,6 +151,35 @@ inline ::testing::AssertionResult HasRecords(const fs::path& file, const std::ve
       return ::testing::AssertionFailure() << file.filename() << " holds " << ::testing::PrintToString(got);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+}
+
+// Answers the device dialog of a print with a PDF file: PDF (the eighth
+// device), "Mostrar" N so that the save dialog asks the name, which must
+// propose `proposed` (the document's name); Enter takes it.
+inline ::testing::AssertionResult PrintToPdf(TmuxPane& pane, const std::string& proposed) {
+  if (auto r = Shows(pane, "Selecci\xC3\xB3n de Dispositivo"); !r) return r;
+  pane.Keys("Down Down Down Down Down Down Down");
+  if (auto r = Shows(pane, "Mostrar   "); !r) return r;
+  pane.Keys("Tab Tab Tab Tab End BSpace");
+  pane.Literal("N");
+  if (auto r = Shows(pane, "Mostrar   N"); !r) return r;
+  pane.Keys("Enter");
+  if (auto r = Shows(pane, "[Guardar ]"); !r) return r;
+  if (auto r = Shows(pane, proposed); !r) return r;
+  pane.Keys("Enter");
+  return Gone(pane, "[Guardar ]");
+}
+
+// A copy of the sample with its month invoiced: F24 0001-0005 of January,
+// then the run's F24 0006 (customer 21, notes 201 and 202), 0007 and 0008
+// (customer 22, notes 203 and 204, two pay methods).
+inline fs::path InvoicedMonth(const fs::path& dir) {
+  fs::path work = CopySample("Truvesca", dir);
+  EXPECT_EQ(RunProgram(TRUVESCA_EXE, work, {"/RUN:'PrcExec mes.prx'"}).exit_code, 0);
+  std::ofstream(work / "run.txt", std::ios::binary) << "AcceptRun TRFAC,1,60,14\n'20240201','20240229','1','','','0'\n";
+  RunResult r = RunProgram(TRUVESCA_EXE, work, {"/INPUT:run.txt"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return work;
 }
 
 // Polls until the file exists with some bytes and its size is steady.

@@ -80,6 +80,38 @@ TEST_F(DevSelectTest, TheDeviceTextOfEachChoice) {
 
 // "Mostrar" proposes to show a PDF or a text only when a program to show it
 // is installed; otherwise N, and Enter asks the file's name.
+// A document being printed proposes its own file name in the save dialog:
+// the key's letters, digits, "-" and "_" with the extension; nothing is
+// proposed outside it, and a document printed within another's print
+// leaves the outer proposal as it found it.
+TEST_F(DevSelectTest, ADocumentProposesItsOwnFileName) {
+  EXPECT_EQ(DevSelectProposedFile("PDF"), "");
+  const struct {
+    const char* key;
+    const char* pdf;
+  } cases[] = {
+      {"F240007", "F240007.PDF"},
+      {"   301", "301.PDF"},
+      {"A/B 12:x", "AB12x.PDF"},
+      {"../../etc", "etc.PDF"},
+      {"   ", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const DevSelectDocumentName name(c.key);
+    EXPECT_EQ(DevSelectProposedFile("PDF"), c.pdf);
+  }
+  {
+    const DevSelectDocumentName outer("F240006");
+    {
+      const DevSelectDocumentName inner("F240007");
+      EXPECT_EQ(DevSelectProposedFile("TXT"), "F240007.TXT");
+    }
+    EXPECT_EQ(DevSelectProposedFile("TXT"), "F240006.TXT");
+  }
+  EXPECT_EQ(DevSelectProposedFile("PDF"), "");
+}
+
 TEST_F(DevSelectTest, MostrarProposesShowingOnlyWithAViewerProgram) {
   Out().config.viewers = {};
   Out().config.viewer_default = "no-such-viewer-program";

@@ -2,6 +2,7 @@
 // drawn pages in a PDF, the layout of the drawn page, refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/messages/err_register.h"
@@ -129,6 +130,81 @@ TEST_F(PrinterTest, DrawnPagesGoToTheSpoolerAsPdf) {
   ASSERT_GE(ops.size(), 2u);
   EXPECT_EQ(ops[ops.size() - 2], "Tf 9.84");
   EXPECT_EQ(ops.back(), "Tj X");
+}
+
+// A report ends each pass by moving on to its next page with line ends; a
+// page reaches the printer only when text is drawn on it, so the job holds
+// exactly the pages printed, and text after line ends past a page's end
+// starts the next page at its top.
+TEST_F(PrinterTest, DrawnJobsHoldOnlyThePagesWithText) {
+  const std::string ends(70, '\n');
+  auto crlf = [](const std::string& t) {
+    std::string out;
+    for (char c : t) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    int pages;
+  } cases[] = {
+      {"an invoice padded to its next page", "Factura 1\nTotal\n" + ends, 1},
+      {"two invoices, each padded", "Factura 1\n" + ends + "Factura 2\n" + ends, 2},
+      {"text after the padding", "Factura 1\n" + ends + "Factura 2", 2},
+  };
+  int job = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeviceRecord d = DeviceOpen("WINPRN");
+    ASSERT_EQ(d.status, kOk);
+    ASSERT_EQ(DeviceWriteRaw(d, crlf(c.text)), kOk);
+    EXPECT_EQ(DeviceFinish(d), kOk);
+    const std::string name = "spool/job-" + std::to_string(++job) + "-Office.pdf";
+    ASSERT_TRUE(Has(name));
+    EXPECT_EQ(PdfPages(name), c.pages);
+    if (c.pages == 2) {
+      // The second page's first line stands where the first page's does:
+      // as many rows below the page's top.
+      const std::string text = PdfText(name);
+      const size_t ff = text.find('\f');
+      ASSERT_NE(ff, std::string::npos) << text;
+      const std::string first = text.substr(0, ff), second = text.substr(ff + 1);
+      ASSERT_NE(first.find("Factura 1"), std::string::npos) << text;
+      ASSERT_NE(second.find("Factura 2"), std::string::npos) << text;
+      auto rows_above = [](const std::string& page, const char* line) {
+        const std::string before = page.substr(0, page.find(line));
+        return std::count(before.begin(), before.end(), '\n');
+      };
+      EXPECT_EQ(rows_above(second, "Factura 2"), rows_above(first, "Factura 1")) << text;
+    }
+  }
+}
+
+// Each page of a paged device is a sheet of its own, whatever the sheet's
+// room: ten lines a page print 25 lines on three sheets, each beginning at
+// the sheet's top.
+TEST_F(PrinterTest, DrawnSheetsFollowTheDevicesPages) {
+  DeviceRecord d = DeviceOpen("WINPRN /LP:10");
+  ASSERT_EQ(d.status, kOk);
+  EXPECT_EQ(d.kind, 0x80);
+  for (int i = 1; i <= 25; ++i) ASSERT_EQ(DeviceWrite(d, "Line " + std::to_string(i) + "\r\n"), kOk);
+  EXPECT_EQ(DeviceFinish(d), kOk);
+  const std::string job = "spool/job-1-Office.pdf";
+  ASSERT_TRUE(Has(job));
+  EXPECT_EQ(PdfPages(job), 3);
+  const std::string text = PdfText(job);
+  std::vector<std::string> sheets;
+  for (size_t at = 0, ff; (ff = text.find('\f', at)) != std::string::npos; at = ff + 1) sheets.push_back(text.substr(at, ff - at));
+  ASSERT_EQ(sheets.size(), 3u) << text;
+  const char* first[] = {"Line 1\n", "Line 11", "Line 21"};
+  for (size_t i = 0; i < 3; ++i) {
+    const size_t at = sheets[i].find(first[i]);
+    ASSERT_NE(at, std::string::npos) << i << "\n" << text;
+    EXPECT_EQ(sheets[i].find("Line "), at) << "the page's first line begins the sheet\n" << text;
+    EXPECT_EQ(std::count(sheets[i].begin(), sheets[i].begin() + static_cast<long>(at), '\n'),
+              std::count(sheets[0].begin(), sheets[0].begin() + static_cast<long>(sheets[0].find("Line 1")), '\n'))
+        << text;
+  }
 }
 
 TEST_F(PrinterTest, TheDrawnPrinterAsksForThePrinter) {
