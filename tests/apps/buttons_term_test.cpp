@@ -220,7 +220,7 @@ TEST_P(ButtonsTermTest, TheButtonsOfADeliveryNoteWork) {
   if (!Start(pane, "Truvesca", TRUVESCA_EXE, "/RUN:'PrcExec empresa.prx'")) GTEST_SKIP() << "tmux cannot start";
   ASSERT_TRUE(Shows(pane, trterm::kMenuBar));
   ASSERT_TRUE(trterm::OpenNotes(pane));
-  const trterm::Note note{"301", "20240226", "21", "01", "21", {{"TORNILLOS", "10", "1.50"}}};
+  const trterm::Note note{"301", "20240226", "21", "01", {{"TORNILLOS", "10", "1.50"}}};
   ASSERT_TRUE(trterm::TypeNote(pane, note));
   // A new note numbered after every stored one: [Grabar] stores it (it was
   // shown disabled, the file being past its end).

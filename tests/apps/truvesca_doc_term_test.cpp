@@ -41,7 +41,7 @@ TEST_F(TruvescaDocTermTest, ADeliveryNoteWithThreeLinesIsSavedAndFoundAgain) {
   ASSERT_TRUE(Shows(pane, "Artículo"));
   EXPECT_TRUE(Shows(pane, "Cantidad"));
 
-  const Note note{"301", "20240226", "21", "01", "21",
+  const Note note{"301", "20240226", "21", "01",
                   {{"TORNILLOS", "10", "1.50"}, {"BROCAS", "4", "2.25"}, {"PINTURA", "2", "18.75"}}};
   ASSERT_TRUE(TypeNote(pane, note));
   // Ctrl+End saves the note and starts a new one.

@@ -38,7 +38,7 @@ TEST_F(TruvescaNoteToPdfTermTest, ATypedNoteIsInvoicedAndPrinted) {
 
   // The note: customer 21, three lines worth 60.00 at 21 % VAT.
   ASSERT_TRUE(OpenNotes(pane));
-  const Note note{"401", "20240305", "21", "01", "21",
+  const Note note{"401", "20240305", "21", "01",
                   {{"TORNILLOS", "10", "1.50"}, {"BROCAS", "4", "2.25"}, {"PINTURA", "2", "18.00"}}};
   ASSERT_TRUE(TypeNote(pane, note));
   pane.Keys("C-End");
