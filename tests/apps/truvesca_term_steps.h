@@ -41,8 +41,10 @@ inline ::testing::AssertionResult MenuItem(TmuxPane& pane, int right, int down) 
   pane.Keys("F10");
   if (auto r = Shows(pane, "Albaranes del mes de muestra"); !r) return r;
   for (int i = 0; i < right; ++i) pane.Keys("Right");
+  // The Ficheros menu is open when its submenu item shows (the width of the
+  // gap before its ">" is the menu's own).
   if (right)
-    if (auto r = Shows(pane, "Mantenimiento >"); !r) return r;
+    if (auto r = Shows(pane, "Mantenimiento "); !r) return r;
   std::string keys;
   for (int i = 0; i < down; ++i) keys += "Down ";
   pane.Keys(keys + "Enter");
