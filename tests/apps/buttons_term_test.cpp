@@ -228,8 +228,9 @@ TEST_P(ButtonsTermTest, TheButtonsOfADeliveryNoteWork) {
   const fs::path lines = work_ / "lineas_albaran.FD";
   auto quantity = [&](const std::string& want) {
     for (int tries = 0; tries < 100; ++tries) {
-      const std::vector<std::string> stored = trsample::Records(lines, trsample::kNoteLines);
-      if (!stored.empty() && trsample::Fields(stored.back(), 9)[3] == want) return true;
+      // The note's line (its header holds no line's fields).
+      for (const std::string& r : trsample::Records(lines, trsample::kNoteLines))
+        if (r.rfind("301|1|", 0) == 0 && trsample::Fields(r, 9)[3] == want) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;

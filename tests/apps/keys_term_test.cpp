@@ -120,7 +120,7 @@ TEST_P(KeysTermTest, F10SaysWhatItDoesAndADocumentReadClosesUnaskedUnlessChanged
   EXPECT_EQ(trsample::Records(lines_file, trsample::kNoteLines), stored);
 
   // Into the lines, down past the last and back up: nothing changed, Esc asks nothing.
-  pane.Keys("Tab Tab Tab Tab");
+  pane.Keys("Tab Tab Tab");
   ASSERT_TRUE(Shows(pane, "Edici\xC3\xB3n de l\xC3\xADneas"));
   pane.Keys("Down Down Down Up Up Tab");
   pane.Keys("Escape");

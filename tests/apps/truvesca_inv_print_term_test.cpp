@@ -4,8 +4,8 @@
 // mark is set (F5) and the invoice saved; FACTURA.PDF is written and its text
 // (pdftotext, when installed) holds the invoice number, the customer, the
 // total and the total in words, and the invoice on disk is as it was.
-// Deleted from the window, the invoice takes its registry record and its
-// payment with it. Skipped when tmux cannot start; every wait
+// Deleted from the window, the last invoice of the series takes its
+// registry record and its payments with it. Skipped when tmux cannot start; every wait
 // has a deadline.
 #include <gtest/gtest.h>
 
@@ -79,25 +79,26 @@ TEST_F(TruvescaInvPrintTermTest, AnInvoiceFromTheRunIsPrintedToPdf) {
   // Saving the invoice to print it leaves its header and lines as they were.
   EXPECT_EQ(Records(work / "facturas.FD", trsample::kInvoices), invoices);
 
-  // Deleted from the window (F11, confirmed), the invoice goes with its
-  // registry record and its payment; the other invoices stay whole.
+  // Deleted from the window (F11, confirmed), the last invoice of the
+  // series goes with its registry record and its payments; the other
+  // invoices stay whole.
   pane.Literal("F24");
   pane.Keys("Tab");
-  pane.Literal("0007");
+  pane.Literal("0008");
   pane.Keys("Tab");
-  ASSERT_TRUE(pane.WaitFor("78,65")) << pane.Pane();
+  ASSERT_TRUE(pane.WaitFor("18,15")) << pane.Pane();
   pane.Keys("F11");
   ASSERT_TRUE(pane.WaitFor("Anular Registro")) << pane.Pane();
   pane.Keys("s");
-  ASSERT_TRUE(pane.WaitGone("78,65")) << pane.Pane();
-  auto without_0007 = [](std::vector<std::string> records) {
-    std::erase_if(records, [](const std::string& r) { return r.rfind("F24|0007|", 0) == 0; });
+  ASSERT_TRUE(pane.WaitGone("18,15")) << pane.Pane();
+  auto without_0008 = [](std::vector<std::string> records) {
+    std::erase_if(records, [](const std::string& r) { return r.rfind("F24|0008|", 0) == 0; });
     return records;
   };
-  EXPECT_EQ(Records(work / "facturas.FD", trsample::kInvoices), without_0007(invoices));
-  EXPECT_EQ(Records(work / "registro.FD", trsample::kRegistry), without_0007(registry));
-  EXPECT_EQ(Records(work / "vencimientos.FD", trsample::kPayments), without_0007(payments));
-  EXPECT_EQ(without_0007(payments).size(), payments.size() - 1);
+  EXPECT_EQ(Records(work / "facturas.FD", trsample::kInvoices), without_0008(invoices));
+  EXPECT_EQ(Records(work / "registro.FD", trsample::kRegistry), without_0008(registry));
+  EXPECT_EQ(Records(work / "vencimientos.FD", trsample::kPayments), without_0008(payments));
+  EXPECT_EQ(without_0008(payments).size(), payments.size() - 2);
 
   // Esc closes the window; Esc again asks to end the program.
   pane.Keys("Escape");
@@ -108,7 +109,7 @@ TEST_F(TruvescaInvPrintTermTest, AnInvoiceFromTheRunIsPrintedToPdf) {
   const std::string got = PdfText(pdf);
   // The customer by name and address, the date as day-month-year, the VAT
   // by rate, the total in words.
-  for (const char* want : {"FACTURA F24-0007 Fecha 14-02-2024", "Cliente 22 Construcciones Gil",
+  for (const char* want : {"FACTURA F24-0007 Fecha 29-02-2024", "Cliente 22 Construcciones Gil",
                            "Avenida Pirineos 8", "22004 Huesca NIF B22034567", "Base imponible 65,00",
                            "IVA 21 % de 65,00 : 13,65", "TOTAL FACTURA 78,65",
                            "Son setenta y ocho con sesenta y cinco", "203 14-02-2024 65,00 21 13,65 78,65"})

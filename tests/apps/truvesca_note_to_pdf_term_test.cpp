@@ -42,7 +42,7 @@ TEST_F(TruvescaNoteToPdfTermTest, ATypedNoteIsInvoicedAndPrinted) {
                   {{"TORNILLOS", "10", "1.50"}, {"BROCAS", "4", "2.25"}, {"PINTURA", "2", "18.00"}}};
   ASSERT_TRUE(TypeNote(pane, note));
   pane.Keys("C-End");
-  ASSERT_TRUE(HasRecords(work / "albara_ventas.FD", trsample::kNotes, {"401|20240305|21|01|60.00|21"}))
+  ASSERT_TRUE(HasRecords(work / "albara_ventas.FD", trsample::kNotes, {"401|20240305|21|01|60.00"}))
       << pane.Pane();
   ASSERT_TRUE(Shows(pane, "Búsqueda"));
   pane.Keys("Escape");
@@ -53,7 +53,7 @@ TEST_F(TruvescaNoteToPdfTermTest, ATypedNoteIsInvoicedAndPrinted) {
   FillRun(pane, "20240301", "20240331", "1", "0");
   ASSERT_TRUE(RunCompleted(pane));
   EXPECT_EQ(Records(work / "albara_ventas.FD", trsample::kNotes),
-            (std::vector<std::string>{"401|20240305|21|01|60.00|21|F240001"}));
+            (std::vector<std::string>{"401|20240305|21|01|60.00||F240001"}));
   pane.Keys("Escape");
   ASSERT_TRUE(Gone(pane, "Primera factura"));
 
@@ -77,7 +77,7 @@ TEST_F(TruvescaNoteToPdfTermTest, ATypedNoteIsInvoicedAndPrinted) {
   EXPECT_TRUE(Quit(pane, work));
 
   const std::string text = PdfText(pdf);
-  for (const char* want : {"FACTURA F24-0001 Fecha 05-03-2024", "Cliente 21 Talleres Ruiz", "TOTAL FACTURA 72,60",
+  for (const char* want : {"FACTURA F24-0001 Fecha 31-03-2024", "Cliente 21 Talleres Ruiz", "TOTAL FACTURA 72,60",
                            "Son setenta y dos con sesenta", "401 05-03-2024 60,00 21 12,60 72,60"})
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
   // The invoice's one note is its only line: the header is no line of its own.
