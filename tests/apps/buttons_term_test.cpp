@@ -240,7 +240,7 @@ TEST_P(ButtonsTermTest, TheButtonsOfADeliveryNoteWork) {
   pane.Literal("301");
   pane.Keys("Tab");
   ASSERT_TRUE(Shows(pane, "TORNILLOS"));
-  pane.Keys("Tab Tab Tab Tab");
+  pane.Keys("Tab Tab Tab");
   ASSERT_TRUE(Shows(pane, "Edici\xC3\xB3n de l\xC3\xADneas"));
   int col = 0, row = 0;
   ASSERT_TRUE(pane.Find("TORNILLOS", false, &col, &row));

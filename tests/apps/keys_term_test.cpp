@@ -132,7 +132,7 @@ TEST_P(KeysTermTest, F10SaysWhatItDoesAndADocumentReadClosesUnaskedUnlessChanged
   pane.Literal("301");
   pane.Keys("Tab");
   ASSERT_TRUE(Shows(pane, "TORNILLOS"));
-  pane.Keys("Tab Tab Tab Tab");
+  pane.Keys("Tab Tab Tab");
   ASSERT_TRUE(Shows(pane, "Edici\xC3\xB3n de l\xC3\xADneas"));
   pane.Keys("Tab");
   pane.Literal("5");
