@@ -26,11 +26,14 @@
 #include "ui/documents/lins_moves.h"
 #include "ui/documents/list_level.h"
 #include "ui/documents/list_level_state.h"
+#include "ui/screens/screen_dispatch.h"
 #include "ui/screens/screen_table.h"
 
 namespace eng::truvesca {
 
 namespace {
+
+constexpr int kEventDelete = 5;
 
 // The application's message text (1001 up).
 std::string AppText(const char* number) {
@@ -292,6 +295,13 @@ Status InvDocHook(StrPair commands) {
   ScratchScope scope;
   const uint16_t count = StrItemCount(StrOf(list), ',');
   Status s = kOk;
+  // A delete the document's SET$ does not allow is refused before anything
+  // goes (an invoice that is not the last of its series would leave a gap);
+  // the condition's leading text is the reason shown.
+  if (event == kEventDelete) {
+    const std::string set = InvParmText(kParmSet);
+    if (!InvBlank(set)) s = ScreenCheckCond(StrOf(set));
+  }
   for (uint16_t i = 1; i <= count && s == kOk; ++i) {
     ScratchScope inner;
     const std::string command = StrTrim(StrItem(StrOf(list), ',', i), 3).str();

@@ -18,6 +18,8 @@
 //                          registry records
 //   15 Payments at DELETE  InvRelatedDelete on the file the command names;
 //                          only a failure (128 and above) counts
+// At DELETE a SET$ that is not empty is the condition of the delete: false
+// refuses it (126, its leading text the reason) before any command runs.
 // Any other action, every command at INIT and an unknown name answer 163
 // and end the list; otherwise the list runs while the status is 0 and the
 // first non-zero status is the answer. Parameters are read in the event's

@@ -640,13 +640,27 @@ TEST_F(BatchRunTest, AMonthsInvoicingRunFromAScript) {
   for (const auto& [invoice, notes] : invoiced) notes_invoiced += notes.size();
   EXPECT_EQ(notes_invoiced, 12u);
 
-  // Each invoice's base, VAT and total worked out here from its notes: the
-  // bases added rate by rate, each rate's VAT rounded to cents (half away
-  // from zero), then added.
+  // Each invoice's base, VAT and total worked out here from its notes: a
+  // note's lines at their own rates (a note without lines at the note's
+  // rate), the bases added rate by rate, each rate's VAT rounded to cents
+  // (half away from zero), then added.
+  std::map<std::string, std::map<long, long>> note_lines;  // note -> rate -> base
+  for (const std::string& l : trsample::Records(work / "lineas_albaran.FD", trsample::kNoteLines)) {
+    const std::vector<std::string> f = trsample::Fields(l, 9);
+    if (f[1].empty()) continue;  // the note's header
+    note_lines[f[0]][std::stol(f[8])] += std::lround(std::atof(f[3].c_str()) * std::atof(f[4].c_str()) * 100);
+  }
   std::map<std::string, std::array<long, 3>> expected;  // invoice -> base, VAT, total
   for (const auto& [invoice, notes] : invoiced) {
     std::map<long, long> base_by_rate;
-    for (const std::string& n : notes) base_by_rate[std::stol(fields(n)[5])] += cents(fields(n)[4]);
+    for (const std::string& n : notes) {
+      const auto lines = note_lines.find(fields(n)[0]);
+      if (lines == note_lines.end()) {
+        base_by_rate[std::stol(fields(n)[5])] += cents(fields(n)[4]);
+        continue;
+      }
+      for (const auto& [rate, base] : lines->second) base_by_rate[rate] += base;
+    }
     long base = 0, vat = 0;
     for (const auto& [rate, b] : base_by_rate) {
       base += b;

@@ -220,7 +220,7 @@ TEST_P(ButtonsTermTest, TheButtonsOfADeliveryNoteWork) {
   if (!Start(pane, "Truvesca", TRUVESCA_EXE, "/RUN:'PrcExec empresa.prx'")) GTEST_SKIP() << "tmux cannot start";
   ASSERT_TRUE(Shows(pane, trterm::kMenuBar));
   ASSERT_TRUE(trterm::OpenNotes(pane));
-  const trterm::Note note{"301", "20240226", "21", "01", "21", {{"TORNILLOS", "10", "1.50"}}};
+  const trterm::Note note{"301", "20240226", "21", "01", {{"TORNILLOS", "10", "1.50"}}};
   ASSERT_TRUE(trterm::TypeNote(pane, note));
   // A new note numbered after every stored one: [Grabar] stores it (it was
   // shown disabled, the file being past its end).
@@ -228,8 +228,9 @@ TEST_P(ButtonsTermTest, TheButtonsOfADeliveryNoteWork) {
   const fs::path lines = work_ / "lineas_albaran.FD";
   auto quantity = [&](const std::string& want) {
     for (int tries = 0; tries < 100; ++tries) {
-      const std::vector<std::string> stored = trsample::Records(lines, trsample::kNoteLines);
-      if (!stored.empty() && trsample::Fields(stored.back(), 9)[3] == want) return true;
+      // The note's line (its header holds no line's fields).
+      for (const std::string& r : trsample::Records(lines, trsample::kNoteLines))
+        if (r.rfind("301|1|", 0) == 0 && trsample::Fields(r, 9)[3] == want) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
@@ -239,7 +240,7 @@ TEST_P(ButtonsTermTest, TheButtonsOfADeliveryNoteWork) {
   pane.Literal("301");
   pane.Keys("Tab");
   ASSERT_TRUE(Shows(pane, "TORNILLOS"));
-  pane.Keys("Tab Tab Tab Tab");
+  pane.Keys("Tab Tab Tab");
   ASSERT_TRUE(Shows(pane, "Edici\xC3\xB3n de l\xC3\xADneas"));
   int col = 0, row = 0;
   ASSERT_TRUE(pane.Find("TORNILLOS", false, &col, &row));

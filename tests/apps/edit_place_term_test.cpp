@@ -51,7 +51,7 @@ TEST_F(EditPlaceTermTest, TruvescaNoteDateShowsWholeAndLineEditsStandOnTheirCell
   pane.Literal("20240226");
   EXPECT_TRUE(Shows(pane, "Fecha  20240226"));
   pane.Keys("Tab");
-  for (const char* value : {"21", "01", "21"}) {
+  for (const char* value : {"21", "01"}) {
     pane.Literal(value);
     pane.Keys("Tab");
   }

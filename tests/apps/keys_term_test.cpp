@@ -98,7 +98,7 @@ TEST_P(KeysTermTest, F10SaysWhatItDoesAndADocumentReadClosesUnaskedUnlessChanged
   ASSERT_TRUE(OpenNotes(pane));
   ASSERT_TRUE(Gone(pane, kFooter)) << "the main window's footer is not what the note's user reads";
   EXPECT_NE(LastRow(pane).find("F10/F11 anular documento"), std::string::npos) << pane.Pane();
-  const Note note{"301", "20240226", "21", "01", "21", {{"TORNILLOS", "10", "1.50"}, {"BROCAS", "4", "2.25"}}};
+  const Note note{"301", "20240226", "21", "01", {{"TORNILLOS", "10", "1.50"}, {"BROCAS", "4", "2.25"}}};
   ASSERT_TRUE(TypeNote(pane, note));
   pane.Keys("C-End");
   ASSERT_TRUE(Shows(pane, "B\xC3\xBAsqueda"));
@@ -120,7 +120,7 @@ TEST_P(KeysTermTest, F10SaysWhatItDoesAndADocumentReadClosesUnaskedUnlessChanged
   EXPECT_EQ(trsample::Records(lines_file, trsample::kNoteLines), stored);
 
   // Into the lines, down past the last and back up: nothing changed, Esc asks nothing.
-  pane.Keys("Tab Tab Tab Tab");
+  pane.Keys("Tab Tab Tab");
   ASSERT_TRUE(Shows(pane, "Edici\xC3\xB3n de l\xC3\xADneas"));
   pane.Keys("Down Down Down Up Up Tab");
   pane.Keys("Escape");
@@ -132,7 +132,7 @@ TEST_P(KeysTermTest, F10SaysWhatItDoesAndADocumentReadClosesUnaskedUnlessChanged
   pane.Literal("301");
   pane.Keys("Tab");
   ASSERT_TRUE(Shows(pane, "TORNILLOS"));
-  pane.Keys("Tab Tab Tab Tab");
+  pane.Keys("Tab Tab Tab");
   ASSERT_TRUE(Shows(pane, "Edici\xC3\xB3n de l\xC3\xADneas"));
   pane.Keys("Tab");
   pane.Literal("5");
@@ -214,7 +214,7 @@ TEST_P(KeysTermTest, TheCloseBoxClickedRightAfterTypingLinesAsks) {
   ASSERT_TRUE(StartTruvesca(pane));
   if (skipped_) GTEST_SKIP() << "tmux cannot start";
   ASSERT_TRUE(OpenNotes(pane));
-  const Note note{"302", "20240226", "21", "01", "21", {{"TORNILLOS", "3", "1.50"}}};
+  const Note note{"302", "20240226", "21", "01", {{"TORNILLOS", "3", "1.50"}}};
   ASSERT_TRUE(TypeNote(pane, note));
   // No wait between the typing and the click.
   for (const char* value : {"BROCAS", "2", "2.25"}) {

@@ -95,7 +95,7 @@ TEST_P(ScreenEntryTermTest, DatesAndAmountsAreTypedAndShownAsPeopleWriteThem) {
   EXPECT_EQ(RowWith(pane, "Fecha").find("32/13/24"), std::string::npos) << pane.Pane();
 
   // Into the lines: the line being edited shows its amounts as the others.
-  pane.Keys("Tab Tab Tab Tab");
+  pane.Keys("Tab Tab Tab");
   ASSERT_TRUE(Shows(pane, "Edición de líneas"));
   EXPECT_NE(RowWith(pane, "TORNILLOS").find("100,00"), std::string::npos) << pane.Pane();
   EXPECT_NE(RowWith(pane, "TORNILLOS").find("0,15"), std::string::npos) << pane.Pane();

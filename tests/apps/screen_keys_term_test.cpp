@@ -129,7 +129,7 @@ TEST_P(ScreenKeysTermTest, ATypedValueReplacesTheProposedOne) {
   pane.Keys("Tab");
   ASSERT_TRUE(Shows(pane, "Fecha  26-02-24"));
   EXPECT_EQ(pane.Pane().find("no es una fecha"), std::string::npos) << pane.Pane();
-  for (const char* value : {"21", "01", "21"}) {
+  for (const char* value : {"21", "01"}) {
     pane.Literal(value);
     pane.Keys("Tab");
   }
@@ -192,8 +192,6 @@ TEST_P(ScreenKeysTermTest, AListOpensOnAnItemAndEnterPicksIt) {
   ASSERT_TRUE(Shows(pane, "22 Construcciones Gil"));
   pane.Keys("Tab");
   pane.Literal("01");
-  pane.Keys("Tab");
-  pane.Literal("21");
   pane.Keys("Tab");
   ASSERT_TRUE(Shows(pane, "Edici\xC3\xB3n de l\xC3\xADneas"));
   // The first letters of an item and Enter: the items that begin so; Enter

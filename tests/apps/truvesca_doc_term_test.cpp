@@ -41,14 +41,14 @@ TEST_F(TruvescaDocTermTest, ADeliveryNoteWithThreeLinesIsSavedAndFoundAgain) {
   ASSERT_TRUE(Shows(pane, "Artículo"));
   EXPECT_TRUE(Shows(pane, "Cantidad"));
 
-  const Note note{"301", "20240226", "21", "01", "21",
+  const Note note{"301", "20240226", "21", "01",
                   {{"TORNILLOS", "10", "1.50"}, {"BROCAS", "4", "2.25"}, {"PINTURA", "2", "18.75"}}};
   ASSERT_TRUE(TypeNote(pane, note));
   // Ctrl+End saves the note and starts a new one.
   pane.Keys("C-End");
   const fs::path lines_file = work / "lineas_albaran.FD";
   const std::vector<std::string> saved_lines = {
-      "301||PINTURA|2.00|18.75|20240226|21|01|21",
+      "301|||||20240226|21|01",
       "301|1|TORNILLOS|10.00|1.50|20240226|21|01|21",
       "301|2|BROCAS|4.00|2.25|20240226|21|01|21",
       "301|3|PINTURA|2.00|18.75|20240226|21|01|21",
@@ -58,13 +58,13 @@ TEST_F(TruvescaDocTermTest, ADeliveryNoteWithThreeLinesIsSavedAndFoundAgain) {
   EXPECT_EQ(pane.Pane().find("TORNILLOS"), std::string::npos) << "a new note is shown\n" << pane.Pane();
   // The note's record for the invoicing run: header data and the lines' sum.
   EXPECT_EQ(Records(work / "albara_ventas.FD", trsample::kNotes),
-            (std::vector<std::string>{"301|20240226|21|01|61.50|21"}));
+            (std::vector<std::string>{"301|20240226|21|01|61.50"}));
 
   // Found again by its number: its header and its three lines.
   pane.Literal("301");
   pane.Keys("Tab");
   ASSERT_TRUE(pane.WaitFor("Modificaci")) << pane.Pane();
-  EXPECT_TRUE(Shows(pane, "Cliente        21 Talleres Ruiz         F.pago 01  IVA 21"));
+  EXPECT_TRUE(Shows(pane, "Cliente        21 Talleres Ruiz         F.pago 01"));
   for (const NoteLine& line : note.lines) EXPECT_TRUE(Shows(pane, line.item));
   EXPECT_EQ(RowWith(pane, "TORNILLOS").find("TORNILLOS"), RowWith(pane, "Artículo").find("Artículo"))
       << "the item under its heading\n" << pane.Pane();

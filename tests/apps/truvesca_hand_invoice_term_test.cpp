@@ -81,6 +81,10 @@ TEST_F(TruvescaHandInvoiceTermTest, AnInvoiceTypedByHandIsWorkedOutSavedAndPrint
   ASSERT_TRUE(Shows(pane, "Factura  0006"));
   pane.Keys("Tab");
   ASSERT_TRUE(Shows(pane, "Nueva alta"));
+  // The invoice's date, typed over today's, then its customer.
+  pane.Literal("20240229");
+  pane.Keys("Tab");
+  ASSERT_TRUE(Shows(pane, "Fecha  29-02-24"));
   pane.Literal("21");
   pane.Keys("Tab");
   ASSERT_TRUE(Shows(pane, "Cliente        21  Talleres Ruiz"));
@@ -116,18 +120,18 @@ TEST_F(TruvescaHandInvoiceTermTest, AnInvoiceTypedByHandIsWorkedOutSavedAndPrint
   ASSERT_EQ(invoices.size(), 8u);
   EXPECT_EQ(std::vector<std::string>(invoices.begin() + 5, invoices.end()),
             (std::vector<std::string>{
-                "F24|0006||21||20240212|62.50|13.13|75.63|21;62.5;13.13|setenta y cinco con sesenta y tres",
+                "F24|0006||21||20240229|62.50|13.13|75.63|21;62.5;13.13|setenta y cinco con sesenta y tres",
                 "F24|0006|1|21|201|20240205|25.00|5.25|30.25",
                 "F24|0006|2|21|202|20240212|37.50|7.88|45.38",
             }));
   const std::vector<std::string> notes = Records(work / "albara_ventas.FD", trsample::kNotes);
   EXPECT_EQ(std::vector<std::string>(notes.begin(), notes.begin() + 3),
-            (std::vector<std::string>{"201|20240205|21|01|25.00|21|F240006", "202|20240212|21|01|37.50|21|F240006",
-                                      "203|20240214|22|02|65.00|21"}));
+            (std::vector<std::string>{"201|20240205|21|01|25.00||F240006", "202|20240212|21|01|37.50||F240006",
+                                      "203|20240214|22|02|65.00"}));
   const std::vector<std::string> registry = Records(work / "registro.FD", trsample::kRegistry);
-  EXPECT_EQ(registry.back(), "F24|0006|20240212|21|75.63");
+  EXPECT_EQ(registry.back(), "F24|0006|20240229|21|75.63");
   EXPECT_EQ(Records(work / "vencimientos.FD", trsample::kPayments),
-            (std::vector<std::string>{"F24|0006|1|20240312|75.63"}));
+            (std::vector<std::string>{"F24|0006|1|20240329|75.63"}));
 
   // The next invoice of the series is proposed as 0007; 6 finds 0006.
   pane.Literal("F24");
@@ -151,13 +155,13 @@ TEST_F(TruvescaHandInvoiceTermTest, AnInvoiceTypedByHandIsWorkedOutSavedAndPrint
   if (!HavePdfToText()) GTEST_SKIP() << "pdftotext is not installed: the PDF's text is not checked";
   const std::string text = PdfText(pdf);
   for (const char* want :
-       {"N\xC3\xBAmero F24-0006", "Fecha 12-02-2024", "Cliente 21 Talleres Ruiz",
+       {"N\xC3\xBAmero F24-0006", "Fecha 29-02-2024", "Cliente 21 Talleres Ruiz",
         "Direcci\xC3\xB3n Calle del Coso 12", "50001 Zaragoza", "NIF B50123456", "Albar\xC3\xA1n 201 de 05-02-2024",
         "TORNILLOS Tornillos de 4 mm 100,00 0,15 15,00", "BROCAS Brocas de 6 mm 4,00 2,50 10,00",
         "Albar\xC3\xA1n 202 de 12-02-2024", "PINTURA Pintura blanca 4 l 2,00 18,75 37,50",
         "Base imponible 62,50 EUR", "IVA 21 % sobre 62,50 13,13 EUR", "Total IVA 13,13 EUR",
         "TOTAL FACTURA 75,63 EUR", "Son: setenta y cinco euros con sesenta y tres c\xC3\xA9ntimos",
-        "Forma de pago: Transferencia bancaria", "12-03-2024 75,63 EUR"})
+        "Forma de pago: Transferencia bancaria", "30-03-2024 75,63 EUR"})
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
 }
 
@@ -235,8 +239,6 @@ TEST_F(TruvescaHandInvoiceTermTest, ANoteTakesItsCustomerAndItsItemsFromLists) {
   pane.Keys("Tab");
   pane.Literal("01");
   pane.Keys("Tab");
-  pane.Literal("21");
-  pane.Keys("Tab");
   ASSERT_TRUE(Shows(pane, "Edici\xC3\xB3n de l\xC3\xADneas"));
   // The item picked, its quantity and price, and on to the next line.
   auto amounts = [&](const char* quantity, const char* price) {
@@ -268,15 +270,15 @@ TEST_F(TruvescaHandInvoiceTermTest, ANoteTakesItsCustomerAndItsItemsFromLists) {
   ASSERT_TRUE(Shows(pane, "Total 96,80"));
   pane.Keys("C-End");
   ASSERT_TRUE(HasRecords(work / "lineas_albaran.FD", trsample::kNoteLines,
-                         {"201|||||20240205|21|01|21", "201|1|TORNILLOS|100.00|0.15", "201|2|BROCAS|4.00|2.50",
-                          "202|||||20240212|21|01|21", "202|1|PINTURA|2.00|18.75", "203|||||20240214|22|02|21",
-                          "203|1|CEMENTO|10.00|6.50", "204|||||20240220|22|03|21", "204|1|ARENA|5.00|3.00",
-                          "205|||||20240222|23||4", "205|1|LIBROS|3.00|12.00",
-                          "206||TORNILLOS|100.00|0.15|20240226|24|01|21",
+                         {"201|||||20240205|21|01", "201|1|TORNILLOS|100.00|0.15||||21",
+                          "201|2|BROCAS|4.00|2.50||||21", "202|||||20240212|21|01", "202|1|PINTURA|2.00|18.75||||21",
+                          "203|||||20240214|22|02", "203|1|CEMENTO|10.00|6.50||||21", "204|||||20240220|22|03",
+                          "204|1|ARENA|5.00|3.00||||21", "205|||||20240222|23", "205|1|LIBROS|3.00|12.00||||4",
+                          "206|||||20240226|24|01",
                           "206|1|CEMENTO|10.00|6.50|20240226|24|01|21",
                           "206|2|TORNILLOS|100.00|0.15|20240226|24|01|21"}))
       << pane.Pane();
-  EXPECT_EQ(Records(work / "albara_ventas.FD", trsample::kNotes).back(), "206|20240226|24|01|80.00|21");
+  EXPECT_EQ(Records(work / "albara_ventas.FD", trsample::kNotes).back(), "206|20240226|24|01|80.00");
   ASSERT_TRUE(Shows(pane, "B\xC3\xBAsqueda"));
   pane.Keys("Escape");
   ASSERT_TRUE(Gone(pane, "Albaranes de venta"));

@@ -8,8 +8,8 @@
 // its currency and in words with its units, the payment method with the
 // account charged and the due date; the invoice on disk is as it was.
 // Printed again on the screen, the report viewer scrolls sideways to the
-// amounts beyond its right edge. Deleted from the window, the invoice takes
-// its registry record and its payment with it. Skipped when tmux cannot
+// amounts beyond its right edge. Deleted from the window, the last invoice of
+// the series takes its registry record and its payments with it. Skipped when tmux cannot
 // start; every wait has a deadline.
 #include <gtest/gtest.h>
 
@@ -108,25 +108,26 @@ TEST_F(TruvescaInvPrintTermTest, AnInvoiceFromTheRunIsPrintedToPdf) {
   ASSERT_TRUE(Gone(pane, "TOTAL FACTURA"));
   ASSERT_TRUE(pane.WaitFor("Búsqueda")) << pane.Pane();
 
-  // Deleted from the window (F11, confirmed), the invoice goes with its
-  // registry record and its payment; the other invoices stay whole.
+  // Deleted from the window (F11, confirmed), the last invoice of the
+  // series goes with its registry record and its payments; the other
+  // invoices stay whole.
   pane.Literal("F24");
   pane.Keys("Tab");
-  pane.Literal("0007");
+  pane.Literal("0008");
   pane.Keys("Tab");
-  ASSERT_TRUE(pane.WaitFor("78,65")) << pane.Pane();
+  ASSERT_TRUE(pane.WaitFor("18,15")) << pane.Pane();
   pane.Keys("F11");
   ASSERT_TRUE(pane.WaitFor("Anular Registro")) << pane.Pane();
   pane.Keys("s");
-  ASSERT_TRUE(pane.WaitGone("78,65")) << pane.Pane();
-  auto without_0007 = [](std::vector<std::string> records) {
-    std::erase_if(records, [](const std::string& r) { return r.rfind("F24|0007|", 0) == 0; });
+  ASSERT_TRUE(pane.WaitGone("18,15")) << pane.Pane();
+  auto without_0008 = [](std::vector<std::string> records) {
+    std::erase_if(records, [](const std::string& r) { return r.rfind("F24|0008|", 0) == 0; });
     return records;
   };
-  EXPECT_EQ(Records(work / "facturas.FD", trsample::kInvoices), without_0007(invoices));
-  EXPECT_EQ(Records(work / "registro.FD", trsample::kRegistry), without_0007(registry));
-  EXPECT_EQ(Records(work / "vencimientos.FD", trsample::kPayments), without_0007(payments));
-  EXPECT_EQ(without_0007(payments).size(), payments.size() - 1);
+  EXPECT_EQ(Records(work / "facturas.FD", trsample::kInvoices), without_0008(invoices));
+  EXPECT_EQ(Records(work / "registro.FD", trsample::kRegistry), without_0008(registry));
+  EXPECT_EQ(Records(work / "vencimientos.FD", trsample::kPayments), without_0008(payments));
+  EXPECT_EQ(without_0008(payments).size(), payments.size() - 2);
 
   // Esc closes the window; Esc again asks to end the program.
   pane.Keys("Escape");
@@ -136,14 +137,14 @@ TEST_F(TruvescaInvPrintTermTest, AnInvoiceFromTheRunIsPrintedToPdf) {
   if (!HavePdfToText()) GTEST_SKIP() << "pdftotext is not installed: the PDF's text is not checked";
   const std::string got = PdfText(pdf);
   for (const char* want : {"Suministros Arag\xC3\xB3n, S.L. FACTURA", "NIF B50999888 N\xC3\xBAmero F24-0007",
-                           "Pol\xC3\xADgono Malpica, calle E 14 Fecha 14-02-2024", "50016 Zaragoza",
+                           "Pol\xC3\xADgono Malpica, calle E 14 Fecha 29-02-2024", "50016 Zaragoza",
                            "Cliente 22 Construcciones Gil", "NIF B22034567", "Direcci\xC3\xB3n Avenida Pirineos 8",
                            "22004 Huesca", "Albar\xC3\xA1n 203 de 14-02-2024",
                            "CEMENTO Cemento gris 25 kg 10,00 6,50 65,00", "Base imponible 65,00 EUR",
                            "IVA 21 % sobre 65,00 13,65 EUR", "Total IVA 13,65 EUR", "TOTAL FACTURA 78,65 EUR",
                            "Son: setenta y ocho euros con sesenta y cinco c\xC3\xA9ntimos",
                            "Forma de pago: Recibo domiciliado", "IBAN de cargo: ES56 0049 1500 0337 9574 2288",
-                           "Vencimientos:\n 14-03-2024 78,65 EUR"})
+                           "Vencimientos:\n 29-04-2024 78,65 EUR"})
     EXPECT_NE(got.find(want), std::string::npos) << want << "\n" << got;
 }
 

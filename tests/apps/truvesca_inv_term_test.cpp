@@ -60,30 +60,32 @@ TEST_F(TruvescaInvTermTest, TheInvoicingRunFromItsMenuInvoicesTheMonth) {
   // Customer 21: one invoice for its two notes; customer 22: one per pay
   // method; customer 23 has none and its note stays open.
   const std::vector<std::string> notes = {
-      "201|20240205|21|01|25.00|21|F240006", "202|20240212|21|01|37.50|21|F240006",
-      "203|20240214|22|02|65.00|21|F240007", "204|20240220|22|03|15.00|21|F240008",
-      "205|20240222|23||36.00|4",
+      "201|20240205|21|01|25.00||F240006", "202|20240212|21|01|37.50||F240006",
+      "203|20240214|22|02|65.00||F240007", "204|20240220|22|03|15.00||F240008",
+      "205|20240222|23||36.00",
   };
   EXPECT_EQ(Records(work / "albara_ventas.FD", trsample::kNotes), notes);
   std::vector<std::string> invoices = old_invoices;
   for (const char* r : {
            "F24|0006|1|21|201|20240205|25.00|5.25|30.25",
            "F24|0006|2|21|202|20240212|37.50|7.88|45.38",
-           "F24|0006||21||20240212|62.50|13.13|75.63|21;62.5;13.13|setenta y cinco con sesenta y tres",
+           "F24|0006||21||20240229|62.50|13.13|75.63|21;62.5;13.13|setenta y cinco con sesenta y tres",
            "F24|0007|1|22|203|20240214|65.00|13.65|78.65",
-           "F24|0007||22||20240214|65.00|13.65|78.65|21;65;13.65|setenta y ocho con sesenta y cinco",
+           "F24|0007||22||20240229|65.00|13.65|78.65|21;65;13.65|setenta y ocho con sesenta y cinco",
            "F24|0008|1|22|204|20240220|15.00|3.15|18.15",
-           "F24|0008||22||20240220|15.00|3.15|18.15|21;15;3.15|dieciocho con quince",
+           "F24|0008||22||20240229|15.00|3.15|18.15|21;15;3.15|dieciocho con quince",
        })
     invoices.push_back(r);
   EXPECT_EQ(Records(work / "facturas.FD", trsample::kInvoices), invoices);
   const std::vector<std::string> registry = Records(work / "registro.FD", trsample::kRegistry);
   ASSERT_EQ(registry.size(), 8u);
   EXPECT_EQ(std::vector<std::string>(registry.begin() + 5, registry.end()),
-            (std::vector<std::string>{"F24|0006|20240212|21|75.63", "F24|0007|20240214|22|78.65",
-                                      "F24|0008|20240220|22|18.15"}));
-  const std::vector<std::string> payments = {"F24|0006|1|20240312|75.63", "F24|0007|1|20240314|78.65",
-                                             "F24|0008|1|20240320|18.15"};
+            (std::vector<std::string>{"F24|0006|20240229|21|75.63", "F24|0007|20240229|22|78.65",
+                                      "F24|0008|20240229|22|18.15"}));
+  // Each invoice dated the range's last day; its payments by its pay
+  // method: 01 one at 30 days, 02 one at 60, 03 two a month apart.
+  const std::vector<std::string> payments = {"F24|0006|1|20240329|75.63", "F24|0007|1|20240429|78.65",
+                                             "F24|0008|1|20240329|9.08", "F24|0008|2|20240429|9.07"};
   EXPECT_EQ(Records(work / "vencimientos.FD", trsample::kPayments), payments);
   // The window shows the last number taken.
   EXPECT_NE(pane.Pane().find("Primera factura        8"), std::string::npos) << pane.Pane();
@@ -117,7 +119,7 @@ TEST_F(TruvescaInvTermTest, TheStepsReadTheFieldNamesOnStack36) {
   const auto prepare = [](const fs::path& work) {
     const fs::path file = work / ".." / "apps" / "TRFAC.PPN";
     std::string text = ReadFile(file);
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"DocSer$('F';_FHASTA$)", "DocSer$('F';_FHASTA$),B$=_$(36)"},
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"DocSer$('F';F$)", "DocSer$('F';F$),B$=_$(36)"},
                                    {"LETRAS{14}=FN$TXTN(B#+Q#)", "LETRAS{14}='['+B$+']'+_$(36)"}}) {
       const size_t at = text.find(from);
       ASSERT_NE(at, std::string::npos) << from;
@@ -135,7 +137,7 @@ TEST_F(TruvescaInvTermTest, TheStepsReadTheFieldNamesOnStack36) {
   FillRun(pane, "20240216", "20240229", "1", "0");
   ASSERT_TRUE(RunCompleted(pane));
 
-  const std::string words = "[]_FDESDE$,_FHASTA$,_NUMERO,_ADESDE$,_AHASTA$,_CONFIRMA,,FACTURA,SERIE,CLIENTE";
+  const std::string words = "[]_FDESDE$,_FHASTA$,_NUMERO,_ADESDE$,_AHASTA$,_CONFIRMA,_FFACTURA$,FACTURA,SERIE,CLIENTE";
   std::vector<std::string> headers;
   const std::vector<std::string> invoices = Records(work / "facturas.FD", trsample::kInvoices);
   for (const std::string& r : invoices)
@@ -171,17 +173,17 @@ TEST_F(TruvescaInvTermTest, EachNoteIsConfirmedSkippedOrTheRunCancelled) {
   ASSERT_TRUE(pane.WaitFor("Cancelado por el usuario")) << pane.Pane();
 
   EXPECT_EQ(Records(work / "albara_ventas.FD", trsample::kNotes),
-            (std::vector<std::string>{"201|20240205|21|01|25.00|21", "202|20240212|21|01|37.50|21|F240006",
-                                      "203|20240214|22|02|65.00|21|F240007", "204|20240220|22|03|15.00|21",
-                                      "205|20240222|23||36.00|4"}));
+            (std::vector<std::string>{"201|20240205|21|01|25.00", "202|20240212|21|01|37.50||F240006",
+                                      "203|20240214|22|02|65.00||F240007", "204|20240220|22|03|15.00",
+                                      "205|20240222|23||36.00"}));
   const std::vector<std::string> invoices = Records(work / "facturas.FD", trsample::kInvoices);
   ASSERT_EQ(invoices.size(), 9u);
   EXPECT_EQ(std::vector<std::string>(invoices.begin() + 5, invoices.end()),
             (std::vector<std::string>{
                 "F24|0006|1|21|202|20240212|37.50|7.88|45.38",
-                "F24|0006||21||20240212|37.50|7.88|45.38|21;37.5;7.88|cuarenta y cinco con treinta y ocho",
+                "F24|0006||21||20240229|37.50|7.88|45.38|21;37.5;7.88|cuarenta y cinco con treinta y ocho",
                 "F24|0007|1|22|203|20240214|65.00|13.65|78.65",
-                "F24|0007||22||20240214|65.00|13.65|78.65|21;65;13.65|setenta y ocho con sesenta y cinco",
+                "F24|0007||22||20240229|65.00|13.65|78.65|21;65;13.65|setenta y ocho con sesenta y cinco",
             }));
   EXPECT_EQ(Records(work / "vencimientos.FD", trsample::kPayments).size(), 2u);
 }

@@ -38,11 +38,11 @@ TEST_F(TruvescaNoteToPdfTermTest, ATypedNoteIsInvoicedAndPrinted) {
 
   // The note: customer 21, three lines worth 60.00 at 21 % VAT.
   ASSERT_TRUE(OpenNotes(pane));
-  const Note note{"401", "20240305", "21", "01", "21",
+  const Note note{"401", "20240305", "21", "01",
                   {{"TORNILLOS", "10", "1.50"}, {"BROCAS", "4", "2.25"}, {"PINTURA", "2", "18.00"}}};
   ASSERT_TRUE(TypeNote(pane, note));
   pane.Keys("C-End");
-  ASSERT_TRUE(HasRecords(work / "albara_ventas.FD", trsample::kNotes, {"401|20240305|21|01|60.00|21"}))
+  ASSERT_TRUE(HasRecords(work / "albara_ventas.FD", trsample::kNotes, {"401|20240305|21|01|60.00"}))
       << pane.Pane();
   ASSERT_TRUE(Shows(pane, "Búsqueda"));
   pane.Keys("Escape");
@@ -53,7 +53,7 @@ TEST_F(TruvescaNoteToPdfTermTest, ATypedNoteIsInvoicedAndPrinted) {
   FillRun(pane, "20240301", "20240331", "1", "0");
   ASSERT_TRUE(RunCompleted(pane));
   EXPECT_EQ(Records(work / "albara_ventas.FD", trsample::kNotes),
-            (std::vector<std::string>{"401|20240305|21|01|60.00|21|F240001"}));
+            (std::vector<std::string>{"401|20240305|21|01|60.00||F240001"}));
   pane.Keys("Escape");
   ASSERT_TRUE(Gone(pane, "Primera factura"));
 
@@ -78,7 +78,7 @@ TEST_F(TruvescaNoteToPdfTermTest, ATypedNoteIsInvoicedAndPrinted) {
   EXPECT_TRUE(Quit(pane, work));
 
   const std::string text = PdfText(pdf);
-  for (const char* want : {"N\xC3\xBAmero F24-0001", "Fecha 05-03-2024", "Cliente 21 Talleres Ruiz",
+  for (const char* want : {"N\xC3\xBAmero F24-0001", "Fecha 31-03-2024", "Cliente 21 Talleres Ruiz",
                            "Albar\xC3\xA1n 401 de 05-03-2024", "TORNILLOS Tornillos de 4 mm 10,00 1,50 15,00",
                            "BROCAS Brocas de 6 mm 4,00 2,25 9,00", "PINTURA Pintura blanca 4 l 2,00 18,00 36,00",
                            "TOTAL FACTURA 72,60 EUR", "Son: setenta y dos euros con sesenta c\xC3\xA9ntimos"})

@@ -102,19 +102,18 @@ struct Note {
   const char* date;
   const char* customer;
   const char* pay;
-  const char* vat;
   std::vector<NoteLine> lines;
 };
 
 // Types a new note in the delivery note window (waiting for a key): its
 // number, its header (the date typed over today's, which the field proposes
-// selected), then its lines; past a line's last field the cursor goes to the
-// next line. Not saved.
+// selected), then its lines (the VAT rate of each comes from its item); past
+// a line's last field the cursor goes to the next line. Not saved.
 inline ::testing::AssertionResult TypeNote(TmuxPane& pane, const Note& note) {
   pane.Literal(note.number);
   pane.Keys("Tab");
   if (auto r = Shows(pane, "Nueva alta"); !r) return r;
-  for (const char* value : {note.date, note.customer, note.pay, note.vat}) {
+  for (const char* value : {note.date, note.customer, note.pay}) {
     pane.Literal(value);
     pane.Keys("Tab");
   }

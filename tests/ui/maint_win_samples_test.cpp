@@ -4,10 +4,12 @@
 // changes it and deletes it; the data file agrees at each step.
 #include <filesystem>
 
+#include "core/builtins/fn_builtins.h"
 #include "core/expr/field_access.h"
 #include "core/messages/msg_catalog.h"
 #include "core/numbers/clock.h"
 #include "core/numbers/fmt_locale.h"
+#include "core/proc/exec_handlers.h"
 #include "core/store/dyn_strings.h"
 #include "core/store/string_lists.h"
 #include "core/text/scratch_arena.h"
@@ -17,6 +19,7 @@
 #include "data/dict/field_ref.h"
 #include "data/files/data_file_path.h"
 #include "data/files/data_file_store.h"
+#include "data/records/fn_records.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/maint/maint_win.h"
 
@@ -32,6 +35,10 @@ class MaintSamplesTest : public UiTest {
     fs::current_path(dir_ / program / "work");
     ASSERT_EQ(DictLoad(StrOf("../apps"), StrOf(prefix), StrOf("")), kOk);
     DataInstallFieldAccess();
+    // The screens' checks call the samples' procedures (EXEC$).
+    ASSERT_EQ(FnInstallValueBuiltins(), kOk);
+    ASSERT_EQ(DataInstallRecordBuiltins(), kOk);
+    ExecRegisterHandlers();
     ASSERT_EQ(DynStrSet(sl::kSettings, sl::kAppFolder, StrOf("../apps")), kOk);
     ASSERT_EQ(DynStrSet(sl::kSettings, sl::kIdentity, StrOf(identity)), kOk);
     ASSERT_EQ(DynStrSet(sl::kSettings, sl::kTitle, StrOf(program)), kOk);
@@ -110,6 +117,23 @@ TEST_F(MaintSamplesTest, AccountPickedFromTheGroupList) {
       "key Esc\nkey Esc\n");
   EXPECT_EQ(OnDisk(8, 0, 48), (std::vector<std::string>{"5700001 Caja"}));
   EXPECT_TRUE(d.msgbox().log().empty());
+}
+
+// Ctrl+End from the middle of a customer saves only when every field holds
+// its check, as Enter through the form does: pay days that are no days are
+// refused with the reason, the cursor goes to them and nothing is written.
+// (The bank check needs the program's own functions: see the terminal test
+// of the customer screen.)
+TEST_F(MaintSamplesTest, CtrlEndChecksEveryFieldOfTheCustomer) {
+  Sample("truvesca", "TR", "TRVKQZ13:Norvique");
+  Run("CLIENTES,1,64,16,2",
+      "type \"18\"\nkey Tab\ntype \"Ruiz\"\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\ntype \"Y\"\n"
+      "key Ctrl+End\nanswer OK\nexpect focus id=2006\nclose\nanswer Yes\n");
+  const std::vector<std::string> stored = OnDisk(2, 0, 10);
+  EXPECT_TRUE(stored.empty() || stored == std::vector<std::string>{"<no file>"}) << ::testing::PrintToString(stored);
+  ASSERT_FALSE(d.msgbox().log().empty());
+  EXPECT_NE(d.msgbox().log()[0].text.find("D\xED" "as de pago: n\xFA" "meros del 1 al 31"), std::string::npos)
+      << d.msgbox().log()[0].text;
 }
 
 TEST_F(MaintSamplesTest, CustomersAndItems) {

@@ -25,6 +25,7 @@
 #include "ui/fields/field_values.h"
 #include "ui/screens/screen_actions.h"
 #include "ui/screens/screen_build.h"
+#include "ui/screens/screen_checks.h"
 #include "ui/screens/screen_dispatch.h"
 #include "ui/screens/screen_labels.h"
 #include "ui/screens/screen_open.h"
@@ -349,6 +350,11 @@ AcceptResult AcceptWinCollect(StrPair definition, uint32_t exit_key, int window_
 Status AcceptWinExit(uint16_t code) {
   const uint16_t cls = ActionClassOf(code);
   ScreenWin* w = ScreenWinGet(-1);
+  // A form is confirmed only with every field holding its check: Enter
+  // checks them one by one, Ctrl+End and Ok all of them here; refused, the
+  // form stays with the cursor on the field to correct.
+  if (code == kActionOk && w)
+    if (Status c = ScreenCheckFields(0, 0)) return c;
   const uint32_t block = w ? w->block : 0;
   const bool first = w && !Has(A().ended, block);
   if (w && first) A().ended.push_back(block);

@@ -31,6 +31,7 @@
 #include "ui/maint/maint_note.h"
 #include "ui/maint/maint_win_cmd.h"
 #include "ui/maint/maint_win_state.h"
+#include "ui/screens/screen_checks.h"
 #include "ui/screens/screen_dispatch.h"
 #include "ui/screens/screen_parms.h"
 #include "ui/screens/screen_table.h"
@@ -506,6 +507,11 @@ Status MovsSave(const ScreenDesc& screen, ScreenWin* window, LinsBuf* buffer) {
         write = false;
       }
       if (write && Blank(MovsDocKey(-1))) return kStEndOfData;  // nothing to file it under
+      // The header and summary fields pass their checks as Enter through
+      // them does (the lines passed theirs above), before the document or
+      // its SAVE event writes anything; refused, the cursor waits on the
+      // field to correct.
+      if (Status c = ScreenCheckFields(screen.bounded_first, screen.bounded_last)) return c;
       s = MovsRefreshSummary(screen, kSummaryRefresh);
       if (write && s == kOk) {
         s = MovsEvent(kMovsEvCheck);

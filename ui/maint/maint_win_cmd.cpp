@@ -27,6 +27,7 @@
 #include "ui/fields/field_values.h"
 #include "ui/maint/maint_note.h"
 #include "ui/maint/maint_win_state.h"
+#include "ui/screens/screen_checks.h"
 #include "ui/screens/screen_parms.h"
 #include "ui/screens/screen_table.h"
 #include "ui/windows/ui_state.h"
@@ -254,6 +255,14 @@ Status MantCommand(uint16_t flags) {
   return MantCommandRun(flags);
 }
 
+// Whether a command with these flags writes the record the window shows:
+// an add or a rewrite, of a record being added or changed.
+static bool WritesShownRecord(uint16_t file, const ScreenWin& w, uint16_t flags) {
+  const uint16_t op = flags & kWriteOp;
+  if (op == 0 || op == kWriteDelete || w.state <= kMantSearch) return false;
+  return (w.state & kMantStateNew) || (file && BufChanged(file) == 1) || MantTypedUnstored();
+}
+
 uint16_t MantRecordCommand(uint16_t n) {
   const uint16_t file = ScreenFile();
   const ScreenWin w = ScreenWinCurrent();
@@ -270,6 +279,10 @@ uint16_t MantRecordCommand(uint16_t n) {
   const Status position = LastStatus(file);
   if (!(w.state & kMantStateNew) && (position == 2 || position == 3)) flags &= static_cast<uint16_t>(~kWritePart);
   if (ScreenPageRecalc(w.current_field) != kStUndefinedWarning) return kMantStateCompute;
+  // A command that writes the record shown (Ctrl+End, a page key, New)
+  // passes the form's field checks first, as Enter through the form does;
+  // refused, the form stays as typed with the cursor on the field to correct.
+  if (WritesShownRecord(file, w, flags) && ScreenCheckFields(0, 0) != kOk) return kMantStateCompute;
   const Status s = MantCommand(flags);
   if (s == kOk && (flags & kMoveBits)) return kMantEdit;
   return n == kCmdNew ? kMantStateNew : kMantSearch;
