@@ -608,6 +608,7 @@ bool TwoProcesses(int rounds) {
               "sqlite 2", "scale", "2 at once");
   std::printf("%-14s %12s %12s %6s %12s %12s %6s %10s\n", "", "process", "processes", "", "process", "processes",
               "", "data:sql");
+  std::printf("%-14s %12s %12s %6s %12s %12s %6s %10s\n", "goal", "", "", "", "", "", "", ">= 2");
   bool whole = true;
   int round = 1000;  // four digits: no round's mark begins another's
   for (const TwoRun& r : runs) {
@@ -703,6 +704,7 @@ int main(int argc, char** argv) {
               "excl:sql", "shrd:sql", "excl:sql", "shrd:sql");
   std::printf("%-14s %12s %12s %12s %12s %9s %9s %9s %9s\n", "", "", "alone", "", "shared", "(cpu)", "(cpu)",
               "(elapsed)", "(elapsed)");
+  std::printf("%-14s %12s %12s %12s %12s %9s %9s %9s %9s\n", "goal", "", "", "", "", ">= 4", ">= 2", ">= 4", ">= 2");
   for (const Row& r : rows) {
     double cpu[4], wall[4];
     bool all = true;

@@ -290,6 +290,15 @@ void BM_Growth(benchmark::State& state) {
     std::printf("%-20s %10.0f %10.0f %10.0f %9.2f\n", row.c_str(), c[kSizes[0]], c[kSizes[1]], c[kSizes[2]],
                 c[kSizes[0]] > 0 ? c[kSizes[2]] / c[kSizes[0]] : 0.0);
   }
+  // The goal: the data file's cost per record grows no more than SQLite's
+  // own on the same work in the same run.
+  auto growth = [&](const std::string& row) {
+    std::map<int, double>& c = costs[row];
+    return c[kSizes[0]] > 0 ? c[kSizes[2]] / c[kSizes[0]] : 0.0;
+  };
+  for (const char* phase : {"add", "locate"})
+    std::printf("%-8s growth 1M:10k  data file %.2f, SQLite %.2f   goal: data file <= SQLite\n", phase,
+                growth(std::string("datafile ") + phase), growth(std::string("sqlite ") + phase));
 }
 BENCHMARK(BM_Growth)->Iterations(1)->Unit(benchmark::kSecond);
 

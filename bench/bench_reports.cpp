@@ -132,10 +132,10 @@ void BM_ReportsAgainstPeers(benchmark::State& state) {
   state.counters["text_ratio"] = text_ms / csv_ms;
   state.counters["pdf_ratio"] = pdf_ms / haru_ms;
   std::printf("Medians of %zu runs.\n", text_t.size());
-  std::printf("Text report / SQLite CSV export, %d records: %.1f ms / %.1f ms = %.2fx\n", kRecords, text_ms, csv_ms,
-              text_ms / csv_ms);
-  std::printf("PDF report / bare libHaru, %d records: %.1f ms / %.1f ms = %.2fx\n", kRecords, pdf_ms, haru_ms,
-              pdf_ms / haru_ms);
+  std::printf("Text report / SQLite CSV export, %d records: %.1f ms / %.1f ms = %.2fx (goal: at most 0.80x)\n", kRecords,
+              text_ms, csv_ms, text_ms / csv_ms);
+  std::printf("PDF report / bare libHaru, %d records: %.1f ms / %.1f ms = %.2fx (goal: about 1x)\n", kRecords, pdf_ms,
+              haru_ms, pdf_ms / haru_ms);
   std::printf("CPU time: text %.1f ms / CSV %.1f ms = %.2fx; PDF %.1f ms / libHaru %.1f ms = %.2fx\n", text_cpu,
               csv_cpu, text_cpu / csv_cpu, pdf_cpu, haru_cpu, pdf_cpu / haru_cpu);
   eng::CoreRuntimeReset();

@@ -181,11 +181,15 @@ Status JournalRead(uint16_t invoices, InvJournal* j) {
   return kStFileIo;
 }
 
-Status ReopenAll(const InvRunFiles& f) {
+// The records an invoice wrote (or took back) reach the disk before its
+// journal goes: the record files synced together. The indexes need no sync
+// of their own: one that a crash left behind its records is rebuilt from
+// them at the next open.
+Status SyncAll(const InvRunFiles& f) {
+  std::vector<uint16_t> files;
   for (uint16_t file : {f.invoices, f.registry, f.payments, f.notes})
-    if (file)
-      if (Status s = DataFileReopen(file, kOk)) return s;
-  return kOk;
+    if (file) files.push_back(file);
+  return DataFileSync(files);
 }
 
 // Marks the note in the notes buffer with the invoice key (blank: open).
@@ -238,7 +242,7 @@ Status WriteInvoice(const InvRunFiles& f, const InvRunWindow& w, const std::vect
 }
 
 // The records of one invoice under its journal: lines, foot, registry,
-// payments, the notes marked, the files reopened, the journal removed.
+// payments, the notes marked, the files synced, the journal removed.
 Status WriteTaken(const InvRunFiles& f, const InvRunWindow& w, const std::vector<const Note*>& taken,
                   const std::string& key, const std::string& number_text) {
   const std::string* number = &number_text;
@@ -283,7 +287,7 @@ Status WriteTaken(const InvRunFiles& f, const InvRunWindow& w, const std::vector
     if (Status s = LocateNote(f, n->key)) return s == kStEndOfData ? Status{kStInternal} : s;
     if (Status s = MarkNote(f, key, w.slot_list, 0)) return s;
   }
-  if (Status s = ReopenAll(f)) return s;
+  if (Status s = SyncAll(f)) return s;
   return BlockFileRemove(InvRunJournalPath(f.invoices)) ? Status{kStFileIo} : Status{kOk};
 }
 
@@ -335,7 +339,7 @@ Status Rollback(const InvRunFiles& run, uint16_t extra_flags) {
     if (Trim(FieldText(f.notes, f.note_invoice)) != key) continue;
     if ((s = MarkNote(f, "", StrOf(""), extra_flags))) return s;
   }
-  if ((s = ReopenAll(f))) return s;
+  if ((s = SyncAll(f))) return s;
   return BlockFileRemove(InvRunJournalPath(f.invoices)) ? Status{kStFileIo} : Status{kOk};
 }
 

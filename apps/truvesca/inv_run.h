@@ -34,8 +34,8 @@
 // written for an invoice, its journal (the invoice key and the keys of the
 // notes it takes) is written beside the invoice file; the invoice (through
 // the document store), its registry and payment records are written, the
-// notes marked, every file reopened so that its writes reach the disk, and
-// only then is the journal removed. A failure while writing an invoice
+// notes marked, every file's records synced to the disk, and only then is
+// the journal removed. A failure while writing an invoice
 // takes it back at once; InvRunRecoverAtStart (truvesca's start, after its
 // session check) and InvRunRecover (InvRun after BEGIN) roll back an
 // invoice whose journal a killed run left: its invoice, registry and payment records are deleted and

@@ -1,5 +1,7 @@
 #include "data/files/data_file_store.h"
 
+#include <cerrno>
+
 #include "core/files/block_file.h"
 #include "core/files/staged_file.h"
 #include "core/messages/err_register.h"
@@ -137,6 +139,16 @@ Status DataFileStore::Close() {
   open_ = false;
   rebuilt_ = false;
   return s;
+}
+
+bool DataFileStore::SyncRecords() { return open_ && records_.Sync(); }
+
+Status DataFileStore::SyncFailed() {
+  if (!open_) return kStFileNotInit;
+  AppSessionMarkUnclean();
+  const int error = records_.File().error();
+  FileFailure(records_.File().Path(), error ? error : EIO, kStDiskIo);
+  return ErrRecord(kModDataFile, kStDiskIo);
 }
 
 Status DataFileStore::Read(int64_t r, std::string* out) {

@@ -114,6 +114,15 @@ class DataFileStore {
 
   Status Open(const DataFileNames& names, const DataFileLayout& layout, uint8_t flags);
   Status Close();
+  // The records written so far reach the disk (the index does not: it is
+  // saved at the close, and an index left behind the records by a crash is
+  // checked against them and rebuilt at the next open); false when the sync
+  // fails. It touches nothing but this store's record file, so that stores
+  // may sync at the same time on threads of their own.
+  bool SyncRecords();
+  // After a failed SyncRecords: the session marked for recovery, 130
+  // recorded under module 18 with the file and the system's reason.
+  Status SyncFailed();
   bool IsOpen() const { return open_; }
   uint8_t Flags() const { return flags_; }
   bool IndexRebuilt() const { return rebuilt_; }

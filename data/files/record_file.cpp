@@ -32,6 +32,12 @@ constexpr int64_t kRoomRegion = 2 * 1024 * 1024;
 constexpr int64_t kStretch = 64 * 1024;
 constexpr uint8_t kStretchEntered = 1;
 constexpr uint8_t kStretchRefused = 2;
+// A file rewritten only here and there between syncs (a few records a
+// transaction) has its rewrites written with calls: entering a stretch, and
+// letting go of the mapping at the sync, cost far more than the calls for a
+// few records. From this many rewrites since the last sync on, they go
+// through the mapping.
+constexpr uint32_t kRewritesByCall = 16;
 
 }  // namespace
 
@@ -41,6 +47,7 @@ Status DataRecordFile::Open(std::string_view path, uint16_t record_length, bool 
   sole_writer_ = false;
   wrote_ = written_ = false;
   stretch_.clear();
+  rewrites_ = 0;
   writable_ = writable;
   end_ = 0;
   guard_ = nullptr;
@@ -134,6 +141,10 @@ char* DataRecordFile::Writable(int64_t r) {
 }
 
 char* DataRecordFile::Rewritable(int64_t pos) {
+  if (rewrites_ < kRewritesByCall) {
+    ++rewrites_;
+    return nullptr;
+  }
   // A new rewrite mapping has no page entered.
   if (stretch_maps_ != file_.RewriteMaps()) {
     stretch_.clear();
@@ -247,6 +258,7 @@ bool DataRecordFile::Sync() {
   if (!wrote_) return true;
   // The sync lets go of the mapping, and with it the pages entered writable.
   stretch_.clear();
+  rewrites_ = 0;
   if (!file_.Sync()) return false;
   wrote_ = false;
   return true;

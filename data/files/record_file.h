@@ -138,6 +138,9 @@ class DataRecordFile {
   // refused (for the mapping counted below).
   std::vector<uint8_t> stretch_;
   uint64_t stretch_maps_ = 0;
+  // Rewrites since the last sync: the first few go in with calls (see
+  // Rewritable).
+  uint32_t rewrites_ = 0;
   std::function<bool()> guard_;
 };
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "core/messages/err_register.h"
 #include "core/messages/msg_box.h"
@@ -195,6 +198,39 @@ Status DataFileReopen(uint16_t file, Status status) {
   }
   s.ctrl = kept;
   return status;
+}
+
+Status DataFileSync(std::span<const uint16_t> files) {
+  std::vector<DataFileStore*> stores;
+  for (uint16_t file : files) {
+    uint16_t f = 0;
+    if (Status st = Resolve(file, &f)) return st;
+    DataFileStore& store = DataFileSlotOf(f).store;
+    if (!store.IsOpen()) return kStFileIo;
+    const uint8_t flags = store.Flags();
+    if ((flags & kOpenReadOnly) && !(flags & kOpenExclusive)) continue;  // nothing written
+    if (std::find(stores.begin(), stores.end(), &store) == stores.end()) stores.push_back(&store);
+  }
+  if (stores.empty()) return kOk;
+  // The others on threads, the first here; each thread touches its own
+  // store alone.
+  std::vector<char> synced(stores.size(), 0);
+  std::vector<std::thread> threads;
+  size_t here = 0;  // the stores synced on this thread: those no thread could be had for
+  for (size_t i = 1; i < stores.size(); ++i) {
+    try {
+      threads.emplace_back([&synced, &stores, i] { synced[i] = stores[i]->SyncRecords(); });
+    } catch (const std::system_error&) {
+      here = stores.size() - i;
+      break;
+    }
+  }
+  synced[0] = stores[0]->SyncRecords();
+  for (size_t i = stores.size() - here; i < stores.size(); ++i) synced[i] = stores[i]->SyncRecords();
+  for (std::thread& t : threads) t.join();
+  for (size_t i = 0; i < stores.size(); ++i)
+    if (!synced[i]) return stores[i]->SyncFailed();
+  return kOk;
 }
 
 namespace {

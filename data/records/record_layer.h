@@ -28,6 +28,8 @@
 #include <string>
 #include <string_view>
 
+#include <span>
+
 #include "core/text/status.h"
 #include "core/text/str_pair.h"
 #include "data/dict/dict_types.h"
@@ -45,6 +47,14 @@ Status DataFileCloseAll();
 // Closes and reopens the file in its open mode, reloading the index, with the
 // buffer and current record kept; `status` when non-zero, else 0 or 131.
 Status DataFileReopen(uint16_t file, Status status);
+// The records written so far in each of the files reach the disk, where a
+// reopen would also replace and sync each index: an index is saved at the
+// close, and one that a crash left behind its records is rebuilt from them
+// at the next open. The files are synced at the same time (each on a
+// thread of its own), so that their waits for the disk overlap; 0 once
+// every one is on the disk, 131 for a file not open (nothing synced), or
+// 130 for the first whose sync failed (recorded as the store records it).
+Status DataFileSync(std::span<const uint16_t> files);
 
 // Positions by key value (key 0xFFFF keeps the current key). Found, or
 // between with flag 2: reads that record into both halves. Otherwise, with
