@@ -187,7 +187,7 @@ TEST_F(PelmoraYearEndTest, ParameterFileStepsAndSwitchesOff) {
   EXPECT_EQ(LastBox(), "Proceso Completado Satisfactoriamente") << ::testing::PrintToString(Boxes());
   const std::vector<std::string> off = LogSteps();
   ASSERT_EQ(off.size(), 9u) << ::testing::PrintToString(off);
-  for (size_t i = 0; i < 7; ++i) EXPECT_NE(off[i].find("(Cancelado por el Usuario)"), std::string::npos) << off[i];
+  for (size_t i = 0; i < 7; ++i) EXPECT_NE(off[i].find("(no elegido)"), std::string::npos) << off[i];
   EXPECT_EQ(Records(books_.journal), journal);
   EXPECT_EQ(Text("FAPE$"), "20250101");
 }
