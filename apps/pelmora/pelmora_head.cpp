@@ -40,6 +40,7 @@ inline constexpr auto kMessages = Cp1252(
     "\t1004 La cuenta %s tiene apuntes en el diario: no se puede borrar"
     "\t1005 La cuenta %s tiene saldo: no se puede borrar"
     "\t1006 ¿Cerrar el ejercicio del %s al %s?"
+    "\t1007 El asiento %s del %s ya existe: elija otro número"
     "\t1011 ;%-15s   %10s   %10s   %10s"
     "\t1012 '(%s)';_#(%s)=%s"
     "\t1020 CODIGO,DEBE_ACTUAL,HABER_ACTUAL,FECHA,ASIENTO,TIPO,CTA_DEBE,CTA_HABER,IMPORTE,CTA.,FECHA,"
