@@ -10,6 +10,8 @@
 #include "data/records/file_command.h"
 #include "data/records/file_ctrl.h"
 #include "data/records/record_layer.h"
+#include "ui/documents/movs_win.h"
+#include "ui/documents/nav_win.h"
 #include "ui/maint/maint_win.h"
 #include "ui/maint/maint_win_state.h"
 #include "ui/screens/screen_actions.h"
@@ -74,24 +76,31 @@ std::string AcChartUseText(const AcBooks& b) {
   return {};
 }
 
-Status AcChartAction(uint16_t action) {
-  if (ActionClassOf(action) == kAcCommand && ActionSubOf(action) == kCmdDel) {
-    AcBooks books;
-    if (AcBooksResolve(&books) == kOk && DataFileCtrl(books.chart).last_status == kOk) {
-      const std::string why = AcChartUseText(books);
-      if (!why.empty()) {
-        ScratchScope scope;
-        MsgBox(StrOf(why), StrPair{}, 1);
-        return kOk;
-      }
-    }
-  }
-  return MantActionWin(action);
+namespace {
+
+// True when the action deletes an account the books use; the box then
+// says why and nothing is deleted.
+bool RefusedDelete(uint16_t action) {
+  if (ActionClassOf(action) != kAcCommand || ActionSubOf(action) != kCmdDel) return false;
+  AcBooks books;
+  if (AcBooksResolve(&books) != kOk || DataFileCtrl(books.chart).last_status != kOk) return false;
+  const std::string why = AcChartUseText(books);
+  if (why.empty()) return false;
+  ScratchScope scope;
+  MsgBox(StrOf(why), StrPair{}, 1);
+  return true;
 }
 
-void AcChartWindowGuard() {
+}  // namespace
+
+Status AcChartAction(uint16_t action) { return RefusedDelete(action) ? Status{kOk} : MantActionWin(action); }
+
+Status AcChartLinesAction(uint16_t action) { return RefusedDelete(action) ? Status{kOk} : NavActionWin(action); }
+
+void AcChartWindowGuard(bool lines) {
   if (ScreenCounterGet(kCurWin) < 0 || ScreenCurrent().data_file != AppModuleFile(3)) return;
-  ScreenActionSet(&AcChartAction, &MantKeyNext, nullptr);
+  if (lines) ScreenActionSet(&AcChartLinesAction, &MovsKeyFilter, nullptr);
+  else ScreenActionSet(&AcChartAction, &MantKeyNext, nullptr);
 }
 
 }  // namespace eng::pelmora

@@ -11,8 +11,11 @@
 // AcChartAction (action): the handler of a maintenance window over the
 //   chart: DEL on an account in use shows AcChartUseText and answers 0
 //   (nothing is asked or deleted); everything else goes to MantActionWin.
-// AcChartWindowGuard (): installs AcChartAction on the current window when
-//   it is a maintenance window over the chart (AppModuleFile 3).
+// AcChartLinesAction (action): the same for a navigation window over the
+//   chart (one account a grid line), falling back on NavActionWin.
+// AcChartWindowGuard (lines): installs the one of them that fits (a
+//   navigation window with `lines`) on the current window when its screen
+//   keeps the chart (AppModuleFile 3).
 #pragma once
 
 #include <cstdint>
@@ -25,6 +28,7 @@ namespace eng::pelmora {
 
 std::string AcChartUseText(const AcBooks& books);
 Status AcChartAction(uint16_t action);
-void AcChartWindowGuard();
+Status AcChartLinesAction(uint16_t action);
+void AcChartWindowGuard(bool lines);
 
 }  // namespace eng::pelmora

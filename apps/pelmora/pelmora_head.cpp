@@ -103,11 +103,15 @@ Status AcActionCallback(uint32_t verb_and_status, StrPair argument) {
     case 5: {  // MantMain: the maintenance window; over the chart it keeps
                // the accounts the books still use
       const Status s = MantMainVerb(argument);
-      if (s == kOk) AcChartWindowGuard();
+      if (s == kOk) AcChartWindowGuard(false);
       return s;
     }
-    case 9:  // LnNavMain: the navigation window
-      return NavMainVerb(argument);
+    case 9: {  // LnNavMain: the navigation window; over the chart it keeps
+               // the accounts the books still use
+      const Status s = NavMainVerb(argument);
+      if (s == kOk) AcChartWindowGuard(true);
+      return s;
+    }
     case 8:  // LnManMain: nothing in this program
       return kOk;
     default:
