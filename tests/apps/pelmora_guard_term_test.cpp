@@ -111,6 +111,24 @@ TEST_F(PelmoraGuardTermTest, AnAccountTheJournalUsesIsNotDeleted) {
   }
 }
 
+// Ficheros > Cuentas línea a línea: F8 on the line of an account the
+// journal uses says why it stays and deletes nothing.
+TEST_F(PelmoraGuardTermTest, TheChartLineByLineKeepsAnAccountTheJournalUses) {
+  TmuxPane pane("lines-guard");
+  if (!Start(pane, dir_)) GTEST_SKIP() << "tmux cannot start";
+  ASSERT_TRUE(plterm::OpenFicheros(pane, "Cuentas l\xC3\xADnea a l\xC3\xADnea", 4, "Grupo"));
+  pane.Literal("572");
+  pane.Keys("Tab");
+  ASSERT_TRUE(Shows(pane, "57200001 |Banco Norte"));
+  const std::string chart = ReadFile(work_ / "cuentas.FD");
+  pane.Keys("F8");
+  ASSERT_TRUE(Shows(pane, "La cuenta 57200001 tiene apuntes en el diario: no se puede borrar"));
+  pane.Keys("Enter");
+  ASSERT_TRUE(Gone(pane, "no se puede borrar"));
+  EXPECT_TRUE(Shows(pane, "57200001 |Banco Norte")) << "the line stays";
+  EXPECT_EQ(ReadFile(work_ / "cuentas.FD"), chart);
+}
+
 // Ficheros > Asiento predefinido from the menu: the form proposes a new
 // entry (the sample year has 24; no day was typed in the journal, so the
 // day is today's, a later one), and a new one for the day typed; an entry
