@@ -45,7 +45,8 @@ constexpr std::array<const char*, 3> kProcedures = {"PLAMORT.PRC", "PLSTOCK.PRC"
 enum Step { kAmor = 1, kStock, kTax, kLowi, kReset, kClose, kOpen, kRegen };
 
 constexpr const char* kInProgressMsg = "0016";
-constexpr const char* kSkippedMsg = "0006";
+// A step whose switch the form left off was not chosen: nobody cancelled it.
+constexpr const char* kNotChosen = "no elegido";
 constexpr const char* kDoneMsg = "0005";
 constexpr const char* kUndefinedMsg = "0010";
 constexpr uint16_t kTransAllKnown = 0xFFFF;
@@ -101,7 +102,7 @@ class CloseRun {
       on = ExpEvalCond(StrFromC(kSwitches[static_cast<size_t>(k - 1)])) == 1;
     }
     if (!on) {
-      LogStep(k, Message(kSkippedMsg));
+      LogStep(k, kNotChosen);
       return 0;
     }
     const std::string set = AcParm(kParmSet);

@@ -4,9 +4,11 @@
 #include <functional>
 #include <string>
 
+#include "apps/pelmora/ac_balance.h"
 #include "apps/pelmora/ac_books.h"
 #include "apps/pelmora/ac_close.h"
 #include "apps/pelmora/ac_dates.h"
+#include "apps/pelmora/ac_process.h"
 #include "apps/pelmora/ac_recovery.h"
 #include "apps/pelmora/ac_regen.h"
 #include "apps/pelmora/ac_renumber.h"
@@ -29,6 +31,25 @@ namespace {
 
 constexpr uint16_t kRestoreOnClose = 0x10;
 constexpr const char* kDoneMsg = "0005";
+constexpr const char* kCloseAskMsg = "1006";
+
+// A date as the forms show it: DD-MM-YYYY.
+std::string ShownDate(DateYmd date) {
+  const std::string t = AcDateText(date);
+  if (t.size() != 8) return t;
+  return t.substr(6, 2) + "-" + t.substr(4, 2) + "-" + t.substr(0, 4);
+}
+
+// The close changes the whole year's books: it asks first, naming the year
+// from its opening day to the closing date typed. A run without a person
+// has confirmed the form already and closes.
+bool CloseConfirmed() {
+  ScratchScope scope;
+  std::string text = MsgText(kCloseAskMsg).str();
+  for (const DateYmd d : {AcVarDate("FAPE$"), AcVarDate("_FINI$")})
+    if (size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, ShownDate(d));
+  return MsgAskYesNo(StrOf(text), true) == 1;
+}
 
 using Process = std::function<Status(const AcBooks&, const AcProgress&)>;
 
@@ -76,6 +97,7 @@ Status OnConfirm(uint16_t action, const char* name, const std::function<Process(
 }  // namespace
 
 Status AcCloseYearHook(uint16_t action) {
+  if (ActionClassOf(action) == kAcCommand && !CloseConfirmed()) return ScreenCloseOnExit(kAcCommand, kOk, kRestoreOnClose);
   return OnConfirm(action, "close", [] {
     return Process([](const AcBooks& b, const AcProgress& p) {
       // The books as the close found them are kept for its undo.

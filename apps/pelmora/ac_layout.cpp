@@ -280,7 +280,9 @@ Status AcBalanceDocument(std::string_view output, std::string_view marker) {
     std::string l = line;
     if (!marker.empty() && line.find(marker) != std::string::npos) {
       ScratchScope scope;
-      StrPair e = MacroExpand(StrOf(line), 0);
+      // The values keep their blanks: the template's masks line the figures
+      // up, right-aligned in their width.
+      StrPair e = MacroExpand(StrOf(line), kMacroNoTrim);
       if (!e.ok()) return StrError(e);
       l = e.str();
       ++next_old;

@@ -11,10 +11,13 @@
 #include "apps/pelmora/ac_text.h"
 #include "apps/pelmora/pelmora_head.h"
 #include "core/expr/exp_eval.h"
+#include "core/messages/msg_box.h"
+#include "core/messages/msg_catalog.h"
 #include "core/messages/err_assert.h"
 #include "core/start/hooks.h"
 #include "core/store/module_parms.h"
 #include "core/text/scratch_arena.h"
+#include "data/dict/dict_query.h"
 #include "data/records/file_ctrl.h"
 #include "data/records/hooked_write.h"
 #include "data/rules/relup_rules.h"
@@ -42,6 +45,7 @@ constexpr uint16_t kListHookSlot = 12;
 constexpr uint16_t kOperHookSlots[] = {13, 14};
 constexpr uint16_t kLineDown = 31;
 constexpr uint16_t kWholeValue = 0;
+constexpr const char* kEntryTakenMsg = "1007";
 
 std::string ParmText(uint16_t parameter) { return ScreenParmText(parameter, kWholeValue); }
 
@@ -163,9 +167,52 @@ Status ShowPosting(const std::string& p, const std::string& s, uint32_t n, uint3
   return st >= kStFirstError ? st : Status{kOk};
 }
 
+// The entry the journal lines go to: the journal record's prefix once the
+// start of the lines (SET$ of context ACC, which may put the window's date
+// and number into it) has run. Its assignments are run again by the write.
+std::string PlannedEntry(uint16_t journal) {
+  std::string kept;
+  {
+    ScratchScope scope;
+    StrPair saved = ParmCtxSave();
+    if (saved.ok()) kept = saved.str();
+    ParmCtxSet(kAcContextAcc, StrFromC(kAcPostContexts));
+  }
+  const std::string start = ParmText(kParmSet);
+  if (!AcTrim(start).empty()) {
+    ScratchScope scope;
+    ExpEvalCond(StrOf(start));
+  }
+  {
+    ScratchScope scope;
+    ParmCtxRestore(StrOf(kept));
+  }
+  return AcEntryKeyPrefix(journal, false);
+}
+
+// An entry that exists and is not the one being replaced is never written
+// into: its lines would take the same keys. The box names it; true when
+// the entry is free.
+bool EntryFree(uint16_t journal, const std::string& p, const std::string& s) {
+  if (p.empty() || p == s || CountLines(journal, p) == 0) return true;
+  AcBooks b;
+  std::string date = p, number;
+  if (AcBooksResolve(&b) == kOk) {
+    const size_t date_len = DictFieldLength(journal, b.j_date);
+    date = p.substr(0, std::min(p.size(), date_len));
+    number = AcTrim(p.substr(std::min(p.size(), date_len)));
+  }
+  if (date.size() == 8) date = date.substr(6, 2) + "-" + date.substr(4, 2) + "-" + date.substr(0, 4);
+  ScratchScope scope;
+  std::string text = MsgText(kEntryTakenMsg).str();
+  for (const std::string& v : {number, date})
+    if (size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, v);
+  MsgBox(StrOf(text), StrPair{}, 1);
+  return false;
+}
+
 Status PostOperation() {
   const uint16_t journal = AppModuleFile(4);
-  const std::string p = AcEntryKeyPrefix(journal, false);
   // Without a journal window below (opened from the menu) the operation is
   // posted as a new one and no grid is brought up to date: the journal's
   // saved copy then belongs to no entry the user chose.
@@ -180,6 +227,8 @@ Status PostOperation() {
   // The grid lines of the entry replaced (at least its first); none for a
   // new posting, so that no line of another entry leaves the grid.
   const uint32_t n = s.empty() ? 0 : std::max<uint32_t>(1, CountLines(journal, s));
+  const std::string p = PlannedEntry(journal);
+  if (!EntryFree(journal, p, s)) return kOk;
   uint32_t c = 0;
   Status st = WritePosting(s, journal_screen, &c);
   if (st == kOk && journal_window) st = ShowPosting(p, s, n, c);

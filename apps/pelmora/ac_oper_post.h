@@ -18,11 +18,14 @@
 //   loop's or the close's failure is the result.
 // AcRegistryOperDev (action), hooks 13 and 14: on confirmation, each step
 //   only while all went well:
-//   1. p: the entry prefix of the journal's current record (the date and
-//      number the window's fields put there); s: that of its saved copy,
-//      only when the saved copy is a predefined entry (a line typed by hand
-//      is never replaced by a posting; a new posting has none); n the
-//      number of journal lines of s (at least 1), 0 without s.
+//   1. s: the entry prefix of the journal record's saved copy, only when
+//      the saved copy is a predefined entry (a line typed by hand is never
+//      replaced by a posting; a new posting has none); n the number of
+//      journal lines of s (at least 1), 0 without s; p: the entry prefix of
+//      the journal's current record once SET$ of context ACC ran (the date
+//      and number the window puts there). An entry p other than s that has
+//      lines already is not written into: message 1007 names it, nothing is
+//      written and the window stays (answer 0).
 //   2. ALARM$ must hold (126 and nothing written).
 //   3. When the last ";"-item of WINDOWS$ item 1 is true, the payment
 //      schedule of its first item opens (PayScheduleOpen; cancelled: 122).

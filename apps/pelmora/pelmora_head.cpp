@@ -5,6 +5,7 @@
 #include "apps/common/doc_close_hook.h"
 #include "apps/paydates/app_steps_hook.h"
 #include "apps/paydates/pay_date_fn.h"
+#include "apps/pelmora/ac_chart_screen.h"
 #include "apps/pelmora/ac_entry_screen.h"
 #include "apps/pelmora/ac_functions.h"
 #include "apps/pelmora/ac_hooks.h"
@@ -36,6 +37,10 @@ inline constexpr auto kMessages = Cp1252(
     "\t1001 Eliminar Asiento Completo?"
     "\t1002 Asiento Predefinido. Inserción no permitida"
     "\t1003 Asiento existente. ¿Continuar?"
+    "\t1004 La cuenta %s tiene apuntes en el diario: no se puede borrar"
+    "\t1005 La cuenta %s tiene saldo: no se puede borrar"
+    "\t1006 ¿Cerrar el ejercicio del %s al %s?"
+    "\t1007 El asiento %s del %s ya existe: elija otro número"
     "\t1011 ;%-15s   %10s   %10s   %10s"
     "\t1012 '(%s)';_#(%s)=%s"
     "\t1020 CODIGO,DEBE_ACTUAL,HABER_ACTUAL,FECHA,ASIENTO,TIPO,CTA_DEBE,CTA_HABER,IMPORTE,CTA.,FECHA,"
@@ -95,10 +100,18 @@ Status AcPhaseCallback(uint16_t phase) {
 Status AcActionCallback(uint32_t verb_and_status, StrPair argument) {
   if (Status s = apphead::AppHeadCommandCheck()) return s;
   switch (AppVerbOf(verb_and_status)) {
-    case 5:  // MantMain: the maintenance window
-      return MantMainVerb(argument);
-    case 9:  // LnNavMain: the navigation window
-      return NavMainVerb(argument);
+    case 5: {  // MantMain: the maintenance window; over the chart it keeps
+               // the accounts the books still use
+      const Status s = MantMainVerb(argument);
+      if (s == kOk) AcChartWindowGuard(false);
+      return s;
+    }
+    case 9: {  // LnNavMain: the navigation window; over the chart it keeps
+               // the accounts the books still use
+      const Status s = NavMainVerb(argument);
+      if (s == kOk) AcChartWindowGuard(true);
+      return s;
+    }
     case 8:  // LnManMain: nothing in this program
       return kOk;
     default:

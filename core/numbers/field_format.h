@@ -72,6 +72,13 @@ StrPair FmtApplyMaskMode(StrPair mask, StrPair value, int mode);
 StrPair FmtNumberMask(StrPair mask, StrPair value, bool plain);
 StrPair FmtCharMask(StrPair mask, StrPair value, int mode);
 
+// An amount of a digit type as a person reads it in a field of `width`
+// columns: the locale's thousands separators where the width has room for
+// them (a value too long for them drops them, as a mask does), and at least
+// "0" before the point, so that an empty or zero amount shows 0,00.
+// Right-aligned in the width; `stored` as FmtFieldToText takes it.
+std::string FmtGroupedAmount(char type, std::string_view stored, int32_t width);
+
 // The same formatting on plain strings, for callers that build texts
 // themselves. `overflow` (when given) tells whether the integer part did not fit.
 std::string FmtNumberMaskString(std::string_view mask, std::string_view value, char point,

@@ -247,4 +247,21 @@ StrPair FmtNumberMask(StrPair mask, StrPair value, bool plain) {
   return ScratchText(FmtNumberMaskString(mask.view(), value.view(), loc.point, loc.separator, nullptr));
 }
 
+std::string FmtGroupedAmount(char type, std::string_view stored, int32_t width) {
+  const int decimals = FmtTypeDecimals(type);
+  const int places = width - (decimals ? decimals + 1 : 0);
+  if (places < 1) return std::string(stored);
+  // From the point leftwards: "0", then digit places with a separator after
+  // every three; the leftmost place is a digit place.
+  std::string whole;
+  for (int i = 0; i < places; ++i) whole.insert(whole.begin(), i == 0 ? '0' : (i % 4 == 3 ? ',' : '#'));
+  if (whole.front() == ',') whole.front() = '#';
+  std::string mask = whole;
+  if (decimals) mask += '.' + std::string(static_cast<size_t>(decimals), '0');
+  std::string value = Trim(stored);
+  if (value.empty()) value = "0";
+  const FmtLocale& loc = FmtCurrentLocale();
+  return FmtNumberMaskString(mask, value, loc.point, loc.separator, nullptr);
+}
+
 }  // namespace eng

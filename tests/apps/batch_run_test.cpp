@@ -26,6 +26,11 @@
 namespace eng::test {
 namespace {
 
+// The close run from a script: its question, answered yes, then its end.
+constexpr const char* kCloseAskedAndDone =
+    "pelmora: \xC2\xBF" "Cerrar el ejercicio del 01-01-2024 al 31-12-2024? -> S\xC3\xAD\n"
+    "pelmora: Proceso Completado Satisfactoriamente";
+
 namespace fs = std::filesystem;
 
 class BatchRunTest : public TempFolderTest {
@@ -253,9 +258,11 @@ TEST_F(BatchRunTest, AReportWithLimitsToAPdfFileFromAScript) {
   EXPECT_NE(customer.find("Clientes nacionales"), std::string::npos) << text;
   EXPECT_NE(customer.find("100,00"), std::string::npos) << customer;
   EXPECT_NE(customer.find("60,00"), std::string::npos) << customer;
+  // Moved in January only: no sums, a balance of 0,00.
   for (const char* january : {"10000000", "60000000"}) {
     EXPECT_NE(row(january), "") << text;
-    EXPECT_EQ(row(january).find(','), std::string::npos) << "moved in January only:\n" << text;
+    EXPECT_EQ(row(january).find(','), row(january).rfind(',')) << text;
+    EXPECT_TRUE(row(january).ends_with(" 0,00")) << text;
   }
   EXPECT_NE(text.find("Del 10-03-24 al 20-05-24"), std::string::npos) << text;
 }
@@ -320,9 +327,11 @@ TEST_F(BatchRunTest, TheYearEndProcessesRunFromAScript) {
 
   // The close window as the menu opens it: closing date, next opening,
   // regularisation, closing and opening entries.
+  // A script that confirms the form has chosen the close: its question is
+  // answered yes and told on the error output.
   r = RunScript(PELMORA_EXE, work, "AcceptRun PLCIE,1,60,16\n'20241231','20250101','1','1','1'\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err.rfind("pelmora: Proceso Completado Satisfactoriamente", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.rfind(kCloseAskedAndDone, 0), 0u) << r.err;
   const std::vector<JournalLine> after = Journal(work);
   ASSERT_GT(after.size(), before.size());
   std::map<std::pair<std::string, int>, long> entries;  // (date, entry): debit less credit
@@ -446,7 +455,8 @@ TEST_F(BatchRunTest, TheSampleYearPrintedClosedAndReopened) {
   EXPECT_NE(sums.find("57200001 Banco Norte, c/c                46.900,50  11.647,93  35.252,57"), std::string::npos)
       << sums;
   const std::string pyg = ReadFile(work / "PYG.TXT");
-  EXPECT_NE(pyg.find("Gastos                           -10.610,50"), std::string::npos) << pyg;
+  // Expenses and income as amounts; the result carries the sign (a loss).
+  EXPECT_NE(pyg.find("Gastos                            10.610,50"), std::string::npos) << pyg;
   EXPECT_NE(pyg.find("Ingresos                           6.980,00"), std::string::npos) << pyg;
   EXPECT_NE(pyg.find("Resultado                         -3.630,50"), std::string::npos) << pyg;
 
@@ -459,7 +469,7 @@ TEST_F(BatchRunTest, TheSampleYearPrintedClosedAndReopened) {
 
   r = RunScript(PELMORA_EXE, work, "AcceptRun PLCIE,1,60,16\n'20241231','20250101','1','1','1'\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err.rfind("pelmora: Proceso Completado Satisfactoriamente", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.rfind(kCloseAskedAndDone, 0), 0u) << r.err;
   const std::vector<JournalLine> closed = Journal(work);
   std::map<std::pair<std::string, int>, long> written;
   for (size_t i = year.size(); i < closed.size(); ++i) {

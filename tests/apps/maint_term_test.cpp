@@ -109,7 +109,7 @@ TEST_F(MaintTermTest, ChartOfAccountsAddFindChangeDelete) {
 
 // On a chart with accounts the window opens searching; F9, as the screen
 // says, starts a new account without the mouse; an account whose code
-// exists is refused.
+// exists is refused, the box saying the code is taken.
 TEST_F(MaintTermTest, ANewAccountFromTheKeyboard) {
   const std::filesystem::path work = CopySample("Pelmora", dir_);
   const std::filesystem::path file = work / "cuentas.FD";
@@ -128,9 +128,9 @@ TEST_F(MaintTermTest, ANewAccountFromTheKeyboard) {
   pane.Keys("Tab");
   pane.Literal("Duplicada");
   pane.Keys("Enter");
-  ASSERT_TRUE(Shows(pane, "Clave incorrecta"));
+  ASSERT_TRUE(Shows(pane, "Clave Repetida"));
   pane.Keys("Enter");
-  ASSERT_TRUE(Gone(pane, "Clave incorrecta"));
+  ASSERT_TRUE(Gone(pane, "Clave Repetida"));
   EXPECT_EQ(Accounts(file), before) << "the code is taken";
 
   // The refused account stays in the form as typed: Esc asks before it is

@@ -10,9 +10,9 @@ namespace eng::test {
 
 inline const std::vector<std::string>& PelmoraCloseSteps() {
   static const std::vector<std::string> steps = {
-      "Step#1. Amortization (Cancelado por el Usuario)",
-      "Step#2. Stocks (Cancelado por el Usuario)",
-      "Step#3. Taxes (Cancelado por el Usuario)",
+      "Step#1. Amortization (no elegido)",
+      "Step#2. Stocks (no elegido)",
+      "Step#3. Taxes (no elegido)",
       "Step#4. Loss & Profits (Proceso en progreso.....)",
       "Step#4. Loss & Profits (Proceso Completado Satisfactoriamente)",
       "Step#5. Reset Accounts (Proceso en progreso.....)",

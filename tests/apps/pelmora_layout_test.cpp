@@ -68,10 +68,13 @@ TEST_F(PelmoraLayoutTest, FullBalanceOfTheProfitAndLossLayout) {
   EXPECT_EQ(Num("AcBLabel('NADA')"), 0);
   // The document: the marked lines computed, the others kept from the old output.
   const std::string doc = (work_ / "BALANCE.TXT").string();
-  EXPECT_EQ(Get(doc), "P\xC9RDIDAS Y GANANCIAS\r\nGastos     -20,00\r\nIngresos   107,00\r\nResultado  87,00\r\n");
+  // Expenses as an amount, the figures right-aligned in their mask's width.
+  EXPECT_EQ(Get(doc),
+            "P\xC9RDIDAS Y GANANCIAS\r\nGastos              20,00\r\nIngresos           107,00\r\nResultado           87,00\r\n");
   Put(doc, "PyG 2024 revisado\r\nGastos     0\r\nIngresos   0\r\nResultado  0\r\n");
   ASSERT_EQ(AcBalanceDocument(doc, "["), kOk);
-  EXPECT_EQ(Get(doc), "PyG 2024 revisado\r\nGastos     -20,00\r\nIngresos   107,00\r\nResultado  87,00\r\n");
+  EXPECT_EQ(Get(doc),
+            "PyG 2024 revisado\r\nGastos              20,00\r\nIngresos           107,00\r\nResultado           87,00\r\n");
   // Without its template the document is left as it was.
   const std::string other = (work_ / "OTRO.TXT").string();
   Put(other, "anterior\r\n");

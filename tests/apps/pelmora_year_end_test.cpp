@@ -72,7 +72,9 @@ class PelmoraYearEndTest : public PelmoraEntryWindowTest {
     const plat::Hwnd form = WinTop();
     ASSERT_NE(form, root_);
     ScreenWinFirstFocus(form);
-    box_.Queue(plat::MsgAnswer::kOk);
+    // The close asks first; a No ends there, with no box after it.
+    if (n == 1) box_.Queue(close_answer_);
+    if (n != 1 || close_answer_ == plat::MsgAnswer::kYes) box_.Queue(plat::MsgAnswer::kOk);
     // The window's Ok as its button gives it to the hook (a script waiting
     // behind it would be taken by the process's progress window, which
     // pumps the window messages while it runs).
@@ -93,6 +95,7 @@ class PelmoraYearEndTest : public PelmoraEntryWindowTest {
     ASSERT_EQ(AcBooksOpen(&books_), kOk);
   }
   Status last_status_ = kOk;  // the status the next window's process ends with
+  plat::MsgAnswer close_answer_ = plat::MsgAnswer::kYes;  // to the close's question
   std::string LastBox() { return Boxes().empty() ? std::string() : Boxes().back(); }
   // The step lines of the close's log, its journal lines left out.
   std::vector<std::string> LogSteps() {
@@ -118,6 +121,29 @@ TEST_F(PelmoraYearEndTest, TheCloseWindowShowsTheYearAndRunsTheStepsItsSwitchesA
   EXPECT_EQ(Num("AcGetBalance('57200001';'20250131')"), 102300) << "the opening gives the bank its balance back";
   EXPECT_EQ(Num("AcGetBalance('60000000';'20250131')"), 0);
   EXPECT_FALSE(AcBooksMarked());
+}
+
+// The close asks before it runs, naming the year from its opening day to
+// the closing date typed; No leaves the books, the year's start and the log
+// as they were, and the window open for another try.
+TEST_F(PelmoraYearEndTest, TheCloseAsksFirstAndNoChangesNothing) {
+  const std::vector<std::string> journal = Records(books_.journal), period = Records(books_.period),
+                                 chart = Records(books_.chart);
+  close_answer_ = plat::MsgAnswer::kNo;
+  RunWindow(1, {{1, "20241130"}});
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(Boxes().back(), "\xBF" "Cerrar el ejercicio del 01-01-2024 al 30-11-2024?") << ::testing::PrintToString(Boxes());
+  EXPECT_EQ(Records(books_.journal), journal);
+  EXPECT_EQ(Records(books_.period), period);
+  EXPECT_EQ(Records(books_.chart), chart);
+  EXPECT_EQ(Text("FAPE$"), "20240101");
+  EXPECT_FALSE(std::filesystem::exists(work_ / kAcCloseLog));
+
+  close_answer_ = plat::MsgAnswer::kYes;
+  RunWindow(1);
+  EXPECT_EQ(Boxes()[Boxes().size() - 2], "\xBF" "Cerrar el ejercicio del 01-01-2024 al 31-12-2024?");
+  EXPECT_EQ(LastBox(), "Proceso Completado Satisfactoriamente");
+  EXPECT_EQ(Text("FAPE$"), "20250101");
 }
 
 // Undo, regeneration and renumbering from their windows: the undo takes the
@@ -187,7 +213,7 @@ TEST_F(PelmoraYearEndTest, ParameterFileStepsAndSwitchesOff) {
   EXPECT_EQ(LastBox(), "Proceso Completado Satisfactoriamente") << ::testing::PrintToString(Boxes());
   const std::vector<std::string> off = LogSteps();
   ASSERT_EQ(off.size(), 9u) << ::testing::PrintToString(off);
-  for (size_t i = 0; i < 7; ++i) EXPECT_NE(off[i].find("(Cancelado por el Usuario)"), std::string::npos) << off[i];
+  for (size_t i = 0; i < 7; ++i) EXPECT_NE(off[i].find("(no elegido)"), std::string::npos) << off[i];
   EXPECT_EQ(Records(books_.journal), journal);
   EXPECT_EQ(Text("FAPE$"), "20250101");
 }

@@ -115,15 +115,17 @@ TEST_F(ReportSampleTest, PelmoraJournalTrialBalanceAndProfitAndLoss) {
       {"DIARIO_MAR_ABR.TXT", "Totales                                  107,00    107,00"},
       {"SUMAS.TXT", "43000001 Clientes nacionales                107,00      43,00      64,00"},
       {"SUMAS.TXT", "57200001 Bancos                           1.043,00      20,00   1.023,00"},
-      {"SUMAS.TXT", "Totales                                   1.170,00   1.170,00"},
+      {"SUMAS.TXT", "Totales                                   1.170,00   1.170,00       0,00"},
+      {"SUMAS.TXT", "12900000 Resultado del ejercicio                                    0,00"},
       {"SUMAS_PARTE.TXT", "43000001 Clientes nacionales                100,00      40,00      60,00"},
       {"SUMAS_PARTE.TXT", "70000000 Ventas de mercader\xED" "as                         100,00    -100,00"},
-      {"PYG.TXT", "Gastos                               -20,00"},
-      {"PYG.TXT", "Ingresos                             107,00"},
-      {"PYG.TXT", "Resultado                             87,00"},
+      // Expenses and income as amounts; the result carries the sign.
+      {"PYG.TXT", "Gastos                                20,00         0,00"},
+      {"PYG.TXT", "Ingresos                             107,00         0,00"},
+      {"PYG.TXT", "Resultado                             87,00         0,00"},
       // 2025 has no entries: 2024 is the year before.
-      {"PYG_2025.TXT", "Gastos                                            -20,00"},
-      {"PYG_2025.TXT", "Resultado                                          87,00"},
+      {"PYG_2025.TXT", "Gastos                                 0,00        20,00"},
+      {"PYG_2025.TXT", "Resultado                              0,00        87,00"},
       // No purchases from 10 March to 20 May: no expenses line.
       {"PYG_PARTE.TXT", "Ingresos                             100,00"},
       {"PYG_PARTE.TXT", "Resultado                            100,00"},
@@ -138,9 +140,10 @@ TEST_F(ReportSampleTest, PelmoraJournalTrialBalanceAndProfitAndLoss) {
   EXPECT_EQ(ReadFile(work / "PYG_PARTE.TXT").find("Gastos"), std::string::npos);
 
   // The balance document of the last run, its lines found by name, amounts
-  // with cents: with no expenses line (blank, as the reports print a
-  // nothing) the others keep their own values.
-  EXPECT_EQ(ReadFile(work / "BALANCE.TXT"), "P\xC9RDIDAS Y GANANCIAS\r\nGastos     \r\nIngresos   100,00\r\nResultado  100,00\r\n");
+  // with cents right-aligned: with no expenses the line says 0,00, and the
+  // others keep their own values.
+  EXPECT_EQ(ReadFile(work / "BALANCE.TXT"),
+            "P\xC9RDIDAS Y GANANCIAS\r\nGastos               0,00\r\nIngresos           100,00\r\nResultado          100,00\r\n");
   EXPECT_EQ(ReadFile(work / ".." / "apps" / "BALANCE.TXT").find("100"), std::string::npos)
       << "the template in the application folder is left alone";
 

@@ -121,9 +121,9 @@ TEST_F(ReportTermTest, ProfitAndLossFromTheMenuIntoTheViewer) {
   ASSERT_TRUE(pane.WaitFor("PÉRDIDAS Y GANANCIAS")) << pane.Pane();
   const std::string shown = pane.Pane();
   EXPECT_NE(shown.find("Del 01-01-24 al 31-12-24"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("Gastos                               -20,00"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Gastos                                20,00"), std::string::npos) << shown;
   EXPECT_NE(shown.find("Resultado                             87,00"), std::string::npos) << shown;
-  EXPECT_NE(ReadFile(work / "BALANCE.TXT").find("Resultado  87,00\r\n"), std::string::npos);
+  EXPECT_NE(ReadFile(work / "BALANCE.TXT").find("Resultado           87,00\r\n"), std::string::npos);
 
   // Esc closes the viewer; the limits form comes back and Esc drops it.
   pane.Keys("Escape");

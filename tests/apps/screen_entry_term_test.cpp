@@ -147,11 +147,11 @@ TEST_P(ScreenEntryTermTest, ALongTextIsSignalledAndARefusedNewRecordStaysAsTyped
   // fields); past the last one the record is saved.
   for (int i = 0; i < 20; ++i) {
     pane.Keys("Enter");
-    if (pane.WaitFor("Clave incorrecta", 1000)) break;
+    if (pane.WaitFor("Clave Repetida", 1000)) break;
   }
-  ASSERT_TRUE(Shows(pane, "Clave incorrecta"));
+  ASSERT_TRUE(Shows(pane, "Clave Repetida"));
   pane.Keys("Enter");
-  ASSERT_TRUE(Gone(pane, "Clave incorrecta"));
+  ASSERT_TRUE(Gone(pane, "Clave Repetida"));
   EXPECT_NE(RowWith(pane, "Nombre").find("Reformas Levante"), std::string::npos) << "the form is not blanked:\n"
                                                                               << pane.Pane();
   EXPECT_NE(RowWith(pane, "Código").find("21"), std::string::npos) << pane.Pane();

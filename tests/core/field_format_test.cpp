@@ -76,6 +76,30 @@ TEST_F(FieldFormatTest, NumberMasksInSpanish) {
     EXPECT_EQ(S(FmtApplyMask(StrOf(c.mask), StrOf(c.value))), c.want) << c.mask << " " << c.value;
 }
 
+// Amounts shown for reading: separators where the width has room, 0,00 for
+// nothing, right-aligned; a value too long for its separators keeps every
+// digit (its zero decimals give way next), and one too long for the width
+// never shows wrong digits.
+TEST_F(FieldFormatTest, GroupedAmountsForReading) {
+  Spanish();
+  struct Case { char type; const char* stored; int width; const char* want; };
+  const Case cases[] = {
+      {'2', "46900.50", 14, "     46.900,50"},
+      {'2', "-11647.93", 14, "    -11.647,93"},
+      {'2', "1234567.5", 14, "  1.234.567,50"},
+      {'2', "", 14, "          0,00"},
+      {'2', "   ", 14, "          0,00"},
+      {'2', "0.00", 14, "          0,00"},
+      {'2', "0.5", 6, "  0,50"},
+      {'2', "12345.6", 8, "12345,60"},   // no room for the separator
+      {'2', "1234567", 8, " 1234567"},   // nor for the decimals of a whole amount
+      {'2', "123456789", 8, "********"},  // nor for the digits
+      {'3', "1234.5", 10, " 1.234,500"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FmtGroupedAmount(c.type, c.stored, c.width), c.want) << c.type << " " << c.stored << " " << c.width;
+}
+
 TEST_F(FieldFormatTest, PlainNumberMaskIgnoresLocale) {
   Spanish();
   EXPECT_EQ(S(FmtNumberMask(StrOf("#,###.##"), StrOf("1234.5"), true)), "1,234.50");

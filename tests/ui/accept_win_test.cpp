@@ -238,7 +238,9 @@ TEST_F(AcceptTest, AFormsKeyRowSaysWhatEnterDoesThere) {
   const plat::KeyRow one = WinKeyRow(WinKeys::kFormOne), more = WinKeyRow(WinKeys::kForm);
   ASSERT_NE(one, more);
   EXPECT_EQ(plat::KeyRowText(one, 78), "F1 ayuda   Enter aceptar   Esc cancelar");
-  EXPECT_EQ(plat::KeyRowText(more, 78), "F1 ayuda   Enter siguiente campo   Ctrl+Fin aceptar   Esc cancelar");
+  EXPECT_EQ(plat::KeyRowText(more, 78), "Enter siguiente campo (al final, acepta)   Ctrl+Fin aceptar   Esc cancelar");
+  EXPECT_EQ(plat::KeyRowText(more, 118),
+            "F1 ayuda   Enter siguiente campo (al final, acepta)   Ctrl+Fin aceptar   Esc cancelar");
   struct Case {
     const char* definition;
     const plat::KeyRow* row;

@@ -32,8 +32,8 @@ const Shown kTable[] = {
     {WinKeys::kDocument, "Enter siguiente campo   Ctrl+Fin grabar   F10/F11 anular documento   Esc salir",
      "F1 ayuda  Enter siguiente campo  Ctrl+Fin grabar  F9/F8 insertar/borrar l\xEDnea  F10/F11 anular documento  "
      "Esc salir"},
-    {WinKeys::kForm, "F1 ayuda   Enter siguiente campo   Ctrl+Fin aceptar   Esc cancelar",
-     "F1 ayuda   Enter siguiente campo   Ctrl+Fin aceptar   Esc cancelar"},
+    {WinKeys::kForm, "Enter siguiente campo (al final, acepta)   Ctrl+Fin aceptar   Esc cancelar",
+     "F1 ayuda   Enter siguiente campo (al final, acepta)   Ctrl+Fin aceptar   Esc cancelar"},
     {WinKeys::kFormOne, "F1 ayuda   Enter aceptar   Esc cancelar", "F1 ayuda   Enter aceptar   Esc cancelar"},
     {WinKeys::kList, "Arriba/Abajo opci\xF3n   Enter elegir   Esc cancelar",
      "Arriba/Abajo opci\xF3n   Enter elegir   Esc cancelar"},

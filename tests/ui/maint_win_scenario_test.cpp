@@ -34,7 +34,7 @@ TEST_F(MaintScenarioTest, AddOnAnEmptyFileThenTheSameKeyAgain) {
   EXPECT_TRUE(State() & kMantStateNew) << "still a new record";
   EXPECT_EQ(Text(kIdCode), "C001");
   EXPECT_EQ(Text(kIdName), "OTHER");
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Clave incorrecta"}));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Clave Repetida"}));
   EXPECT_EQ(User(kVarUser01), 2) << "SAVED$ after the opening read and the add, not after the refusal";
   EXPECT_EQ(User(kVarUser02), 100) << "one +1 rule pass";
   // The close box asks before the refused record, still typed, goes.

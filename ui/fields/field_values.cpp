@@ -24,6 +24,7 @@
 #include "data/dict/record_buffer.h"
 #include "platform/winsys/win_core.h"
 #include "ui/fields/field_controls.h"
+#include "ui/fields/field_store_words.h"
 #include "ui/screens/screen_parms.h"
 #include "ui/screens/screen_table.h"
 #include "ui/windows/ui_state.h"
@@ -142,7 +143,9 @@ Status ScreenFieldStore(uint16_t flags, int n, StrPair text) {
     if (f.type == 'L' && SysVarHas(kVarAuxStat, kAuxStatCheckBoxes)) {
       ws->Send(f.control, plat::kBmSetCheck, static_cast<uint64_t>(StrToInt(norm) + 0x10));
     } else {
-      ws->SetText(f.control, ScreenFieldShown(f.type, stored, f.display_len));
+      // A form emptied (for a search, a new record) shows no amount at all.
+      const bool emptied = flags == kStoreEmpty || flags == kStoreClearFile;
+      ws->SetText(f.control, ScreenFieldShown(f.type, stored, f.display_len, !emptied && !(f.flags & kFldEditable)));
     }
   }
   StrPair raw = ScreenFieldRaw(n);
@@ -157,7 +160,12 @@ Status ScreenFieldStore(uint16_t flags, int n, StrPair text) {
   return kOk;
 }
 
-std::string ScreenFieldShown(char type, const std::string& stored, int display_len) {
+std::string ScreenFieldShown(char type, const std::string& stored, int display_len, bool shown_only) {
+  if (shown_only && FmtTypeDecimals(type) > 0) {
+    std::string shown = FmtGroupedAmount(type, stored, display_len);
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    return shown;
+  }
   std::string shown = stored;
   // Dates and numbers show as people write them, the way the grid shows them.
   const bool number = FmtIsNumberType(type);

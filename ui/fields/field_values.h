@@ -47,7 +47,10 @@ StrPair ScreenFieldValue(uint16_t flags, int n);
 Status ScreenFieldStore(uint16_t flags, int n, StrPair text);
 // The text a field's control shows for a stored text: dates (8 or 10
 // columns) and numbers in their display form, without blanks after them.
-std::string ScreenFieldShown(char type, const std::string& stored, int display_len);
+// An amount the user does not type (`shown_only`: a field that is not
+// editable) reads as on paper: thousands separators where the width has
+// room, and 0,00 when it is empty or zero.
+std::string ScreenFieldShown(char type, const std::string& stored, int display_len, bool shown_only = false);
 Status ScreenFieldRecalc(uint16_t flags, int n);
 Status ScreenFieldsRefresh(uint16_t flags, const FieldList& list);
 Status ScreenFieldsRefreshRange(uint16_t flags, int first, int last);

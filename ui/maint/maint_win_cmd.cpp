@@ -90,6 +90,11 @@ bool KeyBlankWithData(uint16_t file) {
 // to the file; 0 when it wrote nothing (an unchanged record, an empty one,
 // a refusal). Read right after the command that ran it.
 uint16_t g_written = 0;
+// Whether the last MantSaveRecord's add was refused because a record with
+// its key exists: the box then says so ("Clave Repetida", item 6 of message
+// 0023) rather than item 5 ("Clave incorrecta"), which a blank key shows.
+bool g_key_taken = false;
+constexpr Status kKeyTakenItem = 6;
 
 // A new record (no record read before the save) that the write refused.
 bool RefusedNewRecord(Status position, Status result) {
@@ -149,6 +154,7 @@ Status MantRunSetItem(int n) {
 Status MantSaveRecord(uint16_t file, uint16_t flags, Status position) {
   Status s = kOk;
   g_written = 0;
+  g_key_taken = false;
   if ((position == 2 || position == 3) && (flags & kPassOld)) {
     if (flags & kPassNew) flags &= static_cast<uint16_t>(~kPassOld);
     else s = kStDuplicate;
@@ -171,6 +177,7 @@ Status MantSaveRecord(uint16_t file, uint16_t flags, Status position) {
         const bool empty = (flags & kWriteCheckEmpty) && DataFileIsBlankRecord(file, StrOf(test)) == 1;
         s = DataFileWriteHooked(flags, file, StrOf(slots), StrOf(test));
         if (s == kOk && !empty) g_written = flags & kWriteOp;
+        g_key_taken = s == kStDuplicate && (flags & kWriteOp) == kWriteAdd;
       }
     }
   }
@@ -217,7 +224,7 @@ Status MantCommandRun(uint16_t flags) {
   const Status position = LastStatus(ScreenFile());
   g_written = 0;
   Status r = MantWriteAndMove(ScreenFile(), flags);
-  if (r > 0 && r < kStFirstWarning) WarnItem(r);
+  if (r > 0 && r < kStFirstWarning) WarnItem(r == kStDuplicate && g_key_taken ? kKeyTakenItem : r);
   else if (r >= kStFirstError) MsgErrorBox(r);
   // What was written is told in the status line (a move past the end after
   // the write still wrote it).

@@ -21,6 +21,8 @@ struct Rows {
     const auto f1 = Hint(Cp1252("F1"), Cp1252("ayuda"), 2);
     const auto f1_last = Hint(Cp1252("F1"), Cp1252("ayuda"), 3);
     const auto next = Hint(Cp1252("Enter"), Cp1252("siguiente campo"), 0);
+    // Enter past a form's last field accepts it: the legend says so.
+    const auto next_accepts = Hint(Cp1252("Enter"), Cp1252("siguiente campo (al final, acepta)"), 0);
     const auto leave = Hint(Cp1252("Esc"), Cp1252("salir"), 0);
     const auto cancel = Hint(Cp1252("Esc"), Cp1252("cancelar"), 0);
     const auto save = Hint(Cp1252("Ctrl+Fin"), Cp1252("grabar"), 0);
@@ -40,7 +42,7 @@ struct Rows {
                 Hint(Cp1252("F9/F8"), Cp1252("insertar/borrar línea"), 2),
                 Hint(Cp1252("F10/F11"), Cp1252("anular documento"), 1),
                 leave};
-    form = {f1, next, Hint(Cp1252("Ctrl+Fin"), Cp1252("aceptar"), 0), cancel};
+    form = {f1, next_accepts, Hint(Cp1252("Ctrl+Fin"), Cp1252("aceptar"), 0), cancel};
     form_one = {f1, Hint(Cp1252("Enter"), Cp1252("aceptar"), 0), cancel};
     list = {Hint(Cp1252("Arriba/Abajo"), Cp1252("opción"), 0), Hint(Cp1252("Enter"), Cp1252("elegir"), 0), cancel};
     progress = {Hint(Cp1252("Esc"), Cp1252("detener"), 0)};

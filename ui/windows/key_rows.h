@@ -13,8 +13,8 @@
 //               next field, Ctrl+End saves, F9/F8 insert or delete a line,
 //               F10/F11 void the document
 //   kForm       forms (accept, hook and procedure windows): Enter the next
-//               field (past the last it accepts), Ctrl+End accepts, Esc
-//               cancels
+//               field, and past the last it accepts (the row says both),
+//               Ctrl+End accepts, Esc cancels
 //   kFormOne    a form of one field: Enter accepts
 //   kList       a list to pick from (the chooser's buttons or list, a list
 //               window): Up/Down move, Enter picks, Esc cancels
