@@ -3,7 +3,7 @@
 // built with built-in calls and compared with ==, GOSUB to a subroutine, CALL
 // of an entry point taking its argument with LOCALVARS). Every loop runs
 // kRounds rounds per iteration. After the runs the ratios engine / Lua are
-// printed; the goal is 2 or below.
+// printed, each beside its goal of 1.5 or below.
 //
 // Also the procedure statements per second of a mixed loop (ProcedureLoop).
 #include <benchmark/benchmark.h>
@@ -36,6 +36,8 @@ namespace eng {
 namespace {
 
 constexpr int kRounds = 1000;
+// The goal for every loop's ratio engine / Lua.
+constexpr double kGoalRatio = 1.5;
 
 struct Loop {
   const char* name;
@@ -208,7 +210,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
   void PrintRatios() const {
-    std::printf("\nProcedures against Lua 5.4 (globals), median CPU time per loop, engine / Lua (goal: 2 or below)\n");
+    std::printf("\nProcedures against Lua 5.4 (globals), median CPU time per loop, engine / Lua\n");
     for (const Loop& loop : kLoops) {
       auto e = times_.find(std::string("Engine/") + loop.name);
       auto l = times_.find(std::string("Lua/") + loop.name);
@@ -216,7 +218,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         std::printf("  %-14s  (not measured)\n", loop.name);
         continue;
       }
-      std::printf("  %-14s %8.1fx\n", loop.name, e->second / l->second);
+      std::printf("  %-14s %8.2fx  (goal: %.1fx or below)\n", loop.name, e->second / l->second, kGoalRatio);
     }
   }
 

@@ -4,11 +4,14 @@
 // one-statement script (start_peer_lua). "pelmora --help" shows what the
 // process and its libraries cost before the start does anything; a
 // procedure that adds a record shows the start of a run that changes a data
-// file (it waits once for the session state file to reach the disk).
+// file (it waits once for the session state file to reach the disk). A
+// loop of 3,000,000 rounds, a procedure against the same loop in Lua (with
+// global variables), shows a whole program that runs a while.
 // The runs of all of them are interleaved, round after round, so that a
 // load on the machine weighs on each alike; the medians of the elapsed time
 // and of the processor time (user and system, from the kernel's accounting
-// of the finished process) are printed, with the goal of 5 ms for the start.
+// of the finished process) are printed, and the ratios against Lua beside
+// their goal.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -72,6 +75,9 @@ double Median(std::vector<double> v) {
 
 void Write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
+constexpr const char* kLoopProcedure = "I#=0\r\nDO_WHILE I#<3000000\r\n  I#=I#+1\r\nLOOP\r\n";
+constexpr const char* kLoopLua = "I = 0\nwhile I < 3000000 do\n  I = I + 1\nend\n";
+
 // A fresh copy of a program's sample with its work folder and the two
 // procedures.
 fs::path Sample(const fs::path& root, const std::string& program) {
@@ -80,6 +86,7 @@ fs::path Sample(const fs::path& root, const std::string& program) {
   fs::copy(fs::path(SAMPLES_DIR) / program / "sample", copy, fs::copy_options::recursive);
   fs::create_directories(copy / "work");
   Write(copy / "work" / "one.prx", "X=1\r\n");
+  Write(copy / "work" / "loop.prx", kLoopProcedure);
   return copy / "work";
 }
 
@@ -89,20 +96,25 @@ struct Case {
   std::vector<std::string> args;
   // Made before each run (the record procedure needs a key nobody added).
   std::function<void(int round)> before;
+  int every = 1;  // runs in every so many rounds (the long ones in fewer)
   std::vector<double> wall, cpu;
   int failures = 0;
 };
+
+// The goal for the ratios against Lua.
+constexpr double kGoalRatio = 1.5;
 
 void BM_Start(benchmark::State& state) {
   const fs::path root = fs::temp_directory_path() / ("bench-start-" + std::to_string(::getpid()));
   const std::string pelmora = Sample(root, "pelmora").string(), truvesca = Sample(root, "truvesca").string();
   Write(root / "one.lua", "x = 1\n");
+  Write(root / "loop.lua", kLoopLua);
   const std::string run = "/RUN:'PrcExec one.prx'";
   std::vector<Case> cases = {
-      {"pelmora, one statement", pelmora, {PELMORA_PROGRAM, run}, nullptr, {}, {}, 0},
-      {"truvesca, one statement", truvesca, {TRUVESCA_PROGRAM, run}, nullptr, {}, {}, 0},
-      {"Lua 5.4, one statement", root.string(), {LUA_PEER, (root / "one.lua").string()}, nullptr, {}, {}, 0},
-      {"pelmora --help (no start)", pelmora, {PELMORA_PROGRAM, "--help"}, nullptr, {}, {}, 0},
+      {"pelmora, one statement", pelmora, {PELMORA_PROGRAM, run}, nullptr, 1, {}, {}, 0},
+      {"truvesca, one statement", truvesca, {TRUVESCA_PROGRAM, run}, nullptr, 1, {}, {}, 0},
+      {"Lua 5.4, one statement", root.string(), {LUA_PEER, (root / "one.lua").string()}, nullptr, 1, {}, {}, 0},
+      {"pelmora --help (no start)", pelmora, {PELMORA_PROGRAM, "--help"}, nullptr, 1, {}, {}, 0},
       {"pelmora, adds a record", pelmora, {PELMORA_PROGRAM, "/RUN:'PrcExec add.prx'"},
        [&](int round) {
          // A new account each round: the chart's key is its code.
@@ -112,12 +124,15 @@ void BM_Start(benchmark::State& state) {
                                                               "CODIGO{8}='") +
                                                   code + "'\r\nNOMBRE{8}='BENCH'\r\nRC_INSERT 'cuentas'\r\n");
        },
-       {}, {}, 0},
+       1, {}, {}, 0},
+      {"pelmora, 3,000,000 rounds", pelmora, {PELMORA_PROGRAM, "/RUN:'PrcExec loop.prx'"}, nullptr, 4, {}, {}, 0},
+      {"Lua 5.4, 3,000,000 rounds", root.string(), {LUA_PEER, (root / "loop.lua").string()}, nullptr, 4, {}, {}, 0},
   };
   constexpr int kWarmUp = 3, kRounds = 40;
   for (auto _ : state) {
     for (int round = 0; round < kWarmUp + kRounds; ++round) {
       for (Case& c : cases) {
+        if (round % c.every != 0) continue;
         if (c.before) c.before(round);
         const Timing t = RunOnce(c.folder, c.args);
         if (!t.ok) ++c.failures;
@@ -127,13 +142,21 @@ void BM_Start(benchmark::State& state) {
       }
     }
   }
-  std::printf("\nWhole-process start, medians of %d interleaved rounds:\n", kRounds);
+  std::printf("\nWhole processes, medians of %d interleaved rounds (the loops: every 4th round):\n", kRounds);
   std::printf("%-28s %10s %10s %10s\n", "", "elapsed ms", "cpu ms", "failed");
   for (const Case& c : cases)
     std::printf("%-28s %10.2f %10.2f %10d\n", c.name, Median(c.wall), Median(c.cpu), c.failures);
-  const double ours = Median(cases[0].wall), lua = Median(cases[2].wall);
-  std::printf("one-statement procedure: pelmora %.2f ms elapsed (goal: at most 5), %.2fx Lua 5.4\n", ours,
-              lua > 0 ? ours / lua : 0);
+  // Each ratio against Lua beside its goal: of the elapsed times and of the
+  // processor times (which a load on the machine sways less).
+  auto ratio = [&](const char* what, const Case& ours, const Case& lua) {
+    const double wall = Median(lua.wall) > 0 ? Median(ours.wall) / Median(lua.wall) : 0;
+    const double cpu = Median(lua.cpu) > 0 ? Median(ours.cpu) / Median(lua.cpu) : 0;
+    std::printf("%-34s %5.2fx Lua 5.4 elapsed, %5.2fx processor (goal: %.1fx or below)\n", what, wall, cpu,
+                kGoalRatio);
+  };
+  ratio("start, one statement, pelmora:", cases[0], cases[2]);
+  ratio("start, one statement, truvesca:", cases[1], cases[2]);
+  ratio("procedure loop, 3,000,000 rounds:", cases[5], cases[6]);
   std::error_code ec;
   fs::remove_all(root, ec);
 }

@@ -36,14 +36,14 @@ namespace {
 
 // An integer or number variable's value as a push step reads it: 0 where
 // it is not declared or has no element of its kind.
-inline int16_t ReadInt(CoreRuntime& core, const ExpVmVar& var, const char* text) {
+[[gnu::always_inline]] inline int16_t ReadInt(CoreRuntime& core, const ExpVmVar& var, const char* text) {
   const uint16_t index = Bound(core, var, text);
   if (index == kVarUndeclared) return 0;
   if (index < kSysVarCount) return core.sysvars[index];
   const int16_t* slot = ObjTableAt<int16_t>(core.objects, kObjIntVars, index);
   return slot ? *slot : 0;
 }
-inline DecValue ReadNum(CoreRuntime& core, const ExpVmVar& var, const char* text) {
+[[gnu::always_inline]] inline DecValue ReadNum(CoreRuntime& core, const ExpVmVar& var, const char* text) {
   const uint16_t index = Bound(core, var, text);
   const DecValue* slot = index == kVarUndeclared ? nullptr : ObjTableAt<DecValue>(core.objects, kObjNumVars, index);
   return slot ? *slot : 0;
@@ -55,7 +55,7 @@ inline DecValue ReadNum(CoreRuntime& core, const ExpVmVar& var, const char* text
 // done, where the variable has no element to take it in place (the general
 // machine then makes it).
 template <class Whole>
-inline bool StoreNumber(CoreRuntime& core, const ExpVmVar& var, const char* text, DecValue value, Whole&& whole) {
+[[gnu::always_inline]] inline bool StoreNumber(CoreRuntime& core, const ExpVmVar& var, const char* text, DecValue value, Whole&& whole) {
   const uint16_t index = Bound(core, var, text);
   if (index == kVarUndeclared) return false;
   if (var.type == kVarNum) {

@@ -63,7 +63,7 @@ enum Code : uint8_t {
 
 // An operator on two numbers (kVmBinNum) at the scale of _PRECIS (1 for
 // true): nothing to check, nothing to fail.
-inline DecValue BinNumber(uint8_t op, DecValue a, DecValue b, int16_t scale) {
+[[gnu::always_inline]] inline DecValue BinNumber(uint8_t op, DecValue a, DecValue b, int16_t scale) {
   switch (op) {
     case kOpAdd: return static_cast<DecValue>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
     case kOpSub: return static_cast<DecValue>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));

@@ -87,6 +87,7 @@ Status BlockFile::Open(std::string_view name, bool writable, bool create) {
   int fd;
   do fd = ::open(rp.path.c_str(), flags, 0666);
   while (fd < 0 && errno == EINTR);
+  if (create && !rp.exists) PathFoldersChanged();
   if (fd < 0) {
     error_ = errno;
     return OpenFailure(error_);
@@ -517,6 +518,7 @@ Status BlockFile::OpenNew(std::string_view name) {
   int fd;
   do fd = ::open(rp.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
+  PathFoldersChanged();
   if (fd < 0) {
     error_ = errno;
     return errno == EEXIST ? Status{kStFileExists} : OpenFailure(error_);
@@ -666,6 +668,7 @@ Status BlockFileCreateNew(std::string_view name, const char* bytes, size_t n) {
   if (rp.status) return rp.status;
   if (rp.exists) return kStFileExists;
   int fd = ::open(rp.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  PathFoldersChanged();
   if (fd < 0) return errno == EEXIST ? Status(kStFileExists) : OpenFailure(errno);
   bool ok = WriteAll(fd, bytes, n);
   if (::close(fd) != 0) ok = false;
@@ -721,6 +724,7 @@ Status BlockFileRemoveAbandoned(std::string_view name) {
   const bool same = ::fstat(fd, &a) == 0 && ::stat(rp.path.c_str(), &b) == 0 && a.st_ino == b.st_ino &&
                     a.st_dev == b.st_dev;
   Status s = !same ? Status{kStPermission} : ::unlink(rp.path.c_str()) == 0 ? Status{kOk} : Status{kStLowFailure};
+  PathFoldersChanged();
   ::close(fd);
   return s;
 }
@@ -733,6 +737,7 @@ bool BlockFileExists(std::string_view name) {
 Status BlockFileRemove(std::string_view name) {
   ResolvedPath rp = PathResolve(name);
   if (rp.status || !rp.exists) return kStLowFailure;
+  PathFoldersChanged();
   return ::unlink(rp.path.c_str()) == 0 ? kOk : kStLowFailure;
 }
 
@@ -741,6 +746,7 @@ Status FileRenameOver(std::string_view from, std::string_view to) {
   ResolvedPath b = PathResolve(to);
   if (a.status || b.status) return kStLowFailure;
   if (!a.exists) return kStFileNotFound;
+  PathFoldersChanged();
   if (::rename(a.path.c_str(), b.path.c_str()) != 0)
     return errno == ENOENT ? Status{kStFileNotFound} : Status{kStLowFailure};
   SyncFolder(FolderOf(b.path));

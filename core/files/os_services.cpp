@@ -196,14 +196,10 @@ StrPair SysDirList(StrPair pattern) {
     if (rp.status || !rp.exists) return StrFail(kStFileNotFound);
     dir = rp.path;
   }
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (struct dirent* e = ::readdir(d)) {
-      std::string_view n(e->d_name);
-      if (n == "." || n == "..") continue;
-      if (SysWildMatch(mask, n)) names.emplace_back(n);
-    }
-    ::closedir(d);
+  std::vector<std::string> names, fresh;
+  if (const std::vector<std::string>* all = PathFolderNames(dir, &fresh)) {
+    for (const std::string& n : *all)
+      if (SysWildMatch(mask, n)) names.push_back(n);
   }
   if (names.empty()) return StrFail(kStFileNotFound);
   std::sort(names.begin(), names.end());
@@ -284,6 +280,7 @@ Status SysMakeDir(StrPair folder) {
   if (!ValidName(folder)) return kStLowFailure;
   ResolvedPath rp = PathResolve(folder.view());
   if (rp.status || rp.exists) return kStLowFailure;
+  PathFoldersChanged();
   return ::mkdir(rp.path.c_str(), 0777) == 0 ? kOk : kStLowFailure;
 }
 

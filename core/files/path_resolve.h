@@ -9,10 +9,23 @@
 //     written, so a new file is created with the name as written.
 // Invalid names (empty, holding a NUL byte, longer than the system allows)
 // are refused with 163; an ambiguous name with 164.
+//
+// A name that exists as written costs one look at the disk. The listings of
+// folders searched for a match are kept in the runtime context and used
+// again while the folder is unchanged: its identity and modification time
+// are the same as when it was listed, and that time lay far enough before
+// the listing that no later change can carry the same time. Any change,
+// by this program or another, gives the folder a new time, so a file
+// created since is found; the program's own creations, renames and
+// removals also drop the kept listings at once (PathFoldersChanged).
 #pragma once
 
+#include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "core/text/status.h"
 
@@ -25,7 +38,29 @@ struct ResolvedPath {
   bool ambiguous = false;
 };
 
+// The folder listings kept for the case-insensitive search (runtime context).
+struct FolderListing {
+  uint64_t device = 0, inode = 0;
+  timespec modified{};
+  std::vector<std::string> names;
+};
+struct FolderListings {
+  // By path as resolved; "" the current folder, whichever it is.
+  std::unordered_map<std::string, FolderListing> folders;
+  uint64_t listings_made = 0;  // folders read from the disk (for tests of the cache)
+};
+
 ResolvedPath PathResolve(std::string_view name);
+
+// The names in folder `dir` (a resolved path; "" the current folder), "."
+// and ".." left out, in the order the system lists them: the kept listing
+// while the folder is unchanged, else read anew (into `fresh` when it may
+// not be kept). Null when the folder cannot be read.
+const std::vector<std::string>* PathFolderNames(const std::string& dir, std::vector<std::string>* fresh);
+
+// Drops every kept folder listing: the program created, renamed or removed
+// an entry.
+void PathFoldersChanged();
 
 // ASCII-only case-insensitive equality of two names.
 bool PathNameEqualNoCase(std::string_view a, std::string_view b);

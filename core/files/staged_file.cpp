@@ -62,6 +62,7 @@ int AppendFile(const std::string& from, const std::string& to) {
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return errno;
   int out = ::open(to.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  PathFoldersChanged();
   if (out < 0) {
     int e = errno;
     ::close(in);
@@ -148,7 +149,10 @@ struct StagedFile::State {
   void Drop() {
     if (fd >= 0) ::close(fd);
     fd = -1;
-    if (!named.empty()) ::unlink(named.c_str());
+    if (!named.empty()) {
+      ::unlink(named.c_str());
+      PathFoldersChanged();
+    }
     named.clear();
     path.clear();
   }
@@ -248,6 +252,7 @@ Status StagedCommit(StagedFile& f, bool quiet, bool sync) {
     }
     std::string source = st->named;
     if (!error && st->fd >= 0) error = LinkInto(st->fd, FolderOf(target), BaseOf(target), source);
+    PathFoldersChanged();
     if (!error && ::rename(source.c_str(), target.c_str()) != 0) {
       error = errno;
       if (source != st->named) ::unlink(source.c_str());

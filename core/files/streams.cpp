@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <stdio_ext.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -164,11 +165,14 @@ uint16_t StrmOpen(StrPair name, uint16_t flags) {
   mode += "b";
   if (!(flags & kStrmNoUpdate)) mode += "+";
   mode += "e";  // close on exec: child programs do not inherit the engine's files
+  // Any open but a plain read may create the file.
+  if (!rp.exists && mode[0] != 'r') PathFoldersChanged();
   std::FILE* f = std::fopen(rp.path.c_str(), mode.c_str());
   if (!f && !(flags & kStrmNoUpdate)) {
     // Create the file only when it is absent; an existing file that could
     // not be opened is never truncated.
     int fd = ::open(rp.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    PathFoldersChanged();
     if (fd >= 0) {
       ::close(fd);
       f = std::fopen(rp.path.c_str(), mode.c_str());
@@ -196,12 +200,52 @@ void StrmClose(uint16_t stream) {
   e.name.clear();
 }
 
+namespace {
+
+// StrmRead of one line from a file: the bytes up to CR, LF or CR LF, taken
+// through the stream's own buffer, so that a file is read in a few large
+// reads and nothing is sought. As a read in pieces of kStrmPiece bytes from
+// the line's start would, a Ctrl-Z that is the file's last byte and would
+// stand alone in its piece is not part of the line.
+StrmCount ReadFileLine(std::FILE* f, char* buf, size_t room) {
+  // Bytes written through the stream reach the file before it is read.
+  if (__fpending(f) > 0 && std::fflush(f) != 0) return kStrmFailed;
+  // The end met before is no end now when the file has grown since.
+  if (std::feof(f)) std::clearerr(f);
+  size_t got = 0;
+  int c;
+  while ((c = getc_unlocked(f)) != EOF) {
+    if (c == '\r' || c == '\n') {
+      if (c == '\r') {
+        const int next = getc_unlocked(f);
+        if (next != '\n' && next != EOF) std::ungetc(next, f);
+      }
+      return StrmCount(got);
+    }
+    if (c == kCtrlZ && got % kStrmPiece == 0) {
+      const int next = getc_unlocked(f);
+      if (next == EOF) break;
+      std::ungetc(next, f);
+    }
+    if (got >= room) return kStrmTooLong;
+    buf[got++] = static_cast<char>(c);
+  }
+  if (std::ferror(f)) return kStrmFailed;
+  return got == 0 ? kStrmEnd : StrmCount(got);
+}
+
+}  // namespace
+
 StrmCount StrmRead(uint16_t stream, StrmPos pos, size_t count, char* buf, size_t room) {
   StreamEntry* e = Entry(stream);
   if (!e || (!buf && room)) return kStrmFailed;
   std::FILE* f = e->file;
   const bool std_in = IsStd(stream);
   const bool line = count == kStrmLine;
+  if (line && !std_in) {
+    if (pos != kStrmHere && (pos < 0 || ::fseeko(f, pos, SEEK_SET) != 0)) return kStrmFailed;
+    return ReadFileLine(f, buf, room);
+  }
   int64_t size = -1, cur = 0;
   if (!std_in) {
     if (pos != kStrmHere) {
@@ -443,6 +487,7 @@ StrmCount StrmWriteFileAt(StrPair name, StrmPos pos, const char* bytes, size_t n
   ResolvedPath rp = PathResolve(name.view());
   if (rp.status) return kStrmFailed;
   int fd = ::open(rp.path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (!rp.exists) PathFoldersChanged();
   if (fd < 0) return kStrmFailed;
   off_t at = pos == kStrmHere ? ::lseek(fd, 0, SEEK_END) : ::lseek(fd, pos, SEEK_SET);
   bool ok = at >= 0 && WriteAll(fd, bytes, n);
@@ -466,6 +511,7 @@ Status StrmRemoveFile(StrPair name) {
   if (!name.ok()) return kStLowFailure;
   ResolvedPath rp = PathResolve(name.view());
   if (rp.status || !rp.exists) return kStLowFailure;
+  PathFoldersChanged();
   return ::unlink(rp.path.c_str()) == 0 ? kOk : kStLowFailure;
 }
 
@@ -474,6 +520,7 @@ Status StrmRenameFile(StrPair from, StrPair to) {
   ResolvedPath a = PathResolve(from.view());
   ResolvedPath b = PathResolve(to.view());
   if (a.status || !a.exists || b.status || b.exists) return kStLowFailure;
+  PathFoldersChanged();
   if (::renameat2(AT_FDCWD, a.path.c_str(), AT_FDCWD, b.path.c_str(), RENAME_NOREPLACE) == 0)
     return kOk;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return kStLowFailure;

@@ -90,7 +90,7 @@ uint16_t EntryOf(const ExecProcBody& body, std::string_view name) {
 }
 
 // A condition statement's test: 1 true, 0 false, or a status.
-Status Condition(const ExecRun& run, uint16_t i, const ExpCode* expr) {
+inline Status Condition(const ExecRun& run, uint16_t i, const ExpCode* expr) {
   DecValue number;
   if (!expr) return ExpEvalCond(TextOf(run, i));
   return ExpCodeRunNumber(*expr, &number) ? Status{number != 0} : ExpCodeEvalCond(*expr);
@@ -247,7 +247,67 @@ void ExecTraceLine(const ExecProcBody& body, uint16_t index) {
   LogProcTrace(StrOf(line));
 }
 
-Status ExecRunFlow(ExecRun& run) {
+namespace {
+
+// The steps of ExecRunFlow that few statements take, kept out of its loop
+// so that the loop's own values stay in registers.
+
+// The end of the body (or END): a call running inside ends and the caller
+// goes on (*go_on, *pos where), or the run ends.
+[[gnu::noinline]] Status EndStep(ExecRun& run, uint16_t i, uint16_t mark, bool function_run, uint16_t* pos,
+                                 bool* go_on) {
+  run.last = i;
+  if (!run.frames.empty()) {
+    // A call ends: its scratch entries go, as a run of its own ends.
+    Core().arena.Mark(mark);
+    Status s = LeaveFrame(run, kOk);  // sets where the caller goes on
+    *pos = run.position;
+    *go_on = s == kOk;
+    return s;
+  }
+  run.ended = true;
+  *go_on = false;
+  if (function_run) return DynStrPush(sl::kReturnBuffer, StrOf(run.result));
+  return kOk;
+}
+
+// An expression statement that the plain-number path did not run.
+[[gnu::noinline]] Status ExpressionStep(ExecRun& run, uint16_t i, const ExpCode* expr, bool keep) {
+  Status s = !expr ? ExpEvalText(TextOf(run, i)) : keep ? ExpCodeEvalText(*expr) : ExpCodeRun(*expr);
+  if (s >= kStFirstError) return s;
+  if (keep) KeepResult(run, s);
+  return kOk;
+}
+
+[[gnu::noinline]] Status GosubStep(ExecRun& run, uint16_t back) {
+  if (run.gosub_depth - GosubBase(run) >= kExecGosubDepth)
+    return ErrIncident(kStProcStack, StrOf(Cp1252("más de 64 GOSUB pendientes: ¿una subrutina que nunca llega a RETURN?").view()), true);
+  if (run.gosub.size() <= run.gosub_depth) run.gosub.resize(run.gosub_depth + 1u);
+  run.gosub[run.gosub_depth++] = back;
+  return kOk;
+}
+
+[[gnu::noinline]] Status CallStep(ExecRun& run, uint16_t i, const ExecOp& op, uint16_t* pos) {
+  const ExecCallTarget* call = op.call;
+  run.position = *pos;
+  Status s = call && RunsInside(run, *call) ? EnterFrame(run, *call, i) : ExecCallProc(TextOf(run, i), call, run.body);
+  *pos = run.position;
+  return s;
+}
+
+[[gnu::noinline]] Status LocalVarsStep(ExecRun& run, uint16_t i, const ExecOp& op) {
+  ExecFrame* handed = run.frames.empty() ? nullptr : &run.frames.back();
+  if (handed && (!handed->handed || handed->start != i)) handed = nullptr;
+  return op.locals ? ExecLocalVars(*op.locals, handed) : ExecLocalVars(TextOf(run, i));
+}
+
+// Arguments handed over in the running call's frame go on list 35 before
+// the progress pump runs, as it may run anything.
+[[gnu::noinline]] Status PushHandedBeforePump(ExecRun& run) { return PushHanded(run.frames.back()); }
+
+}  // namespace
+
+[[gnu::noinline]] Status ExecRunFlow(ExecRun& run) {
   const ExecProcBody& body = *run.body;
   const ExecOp* const ops = body.ops.data();
   const uint16_t count = static_cast<uint16_t>(body.ops.size());
@@ -268,30 +328,25 @@ Status ExecRunFlow(ExecRun& run) {
     const uint16_t i = pos;
     const ExecOp* op = i < count ? &ops[i] : nullptr;
     const uint16_t code = op ? op->code : uint16_t{kExecEnd};
-    if (op && (core.sysvars[kVarTrace] & kTraceProcedure)) ExecTraceLine(body, i);
-    if (code == kExecEnd) {
-      run.last = i;
-      if (!run.frames.empty()) {
-        // A call ends: its scratch entries go, as a run of its own ends.
-        core.arena.Mark(mark);
-        Status s = LeaveFrame(run, kOk);  // sets where the caller goes on
-        pos = run.position;
-        if (s) return s;
-        continue;
-      }
-      run.ended = true;
-      if (function_run) {
-        if (Status s = DynStrPush(sl::kReturnBuffer, StrOf(run.result))) return s;
-      }
-      return kOk;
+    if (op && (core.sysvars[kVarTrace] & kTraceProcedure)) [[unlikely]]
+      ExecTraceLine(body, i);
+    if (code == kExecEnd) [[unlikely]] {
+      bool go_on = false;
+      const Status s = EndStep(run, i, mark, function_run, &pos, &go_on);
+      if (go_on) continue;
+      return s;
     }
     core.arena.Mark(mark);
-    if (Status (*pump)() = core.exec.services.progress_pump) {
-      // The pump may run anything: arguments handed over go on list 35 first.
-      if (!run.frames.empty() && run.frames.back().handed) {
-        if (Status s = PushHanded(run.frames.back())) return s;
+    // Statements that only pass control on (LOOP back to its opener, ELSE
+    // forward past its ENDIF, ENDIF) leave the pump to the statements they
+    // lead to: every loop still pumps once a round at least.
+    if (code != kExecLoop && code != kExecElse && code != kExecEndif) {
+      if (Status (*const pump)() = core.exec.services.progress_pump) {
+        if (!run.frames.empty() && run.frames.back().handed) [[unlikely]] {
+          if (Status s = PushHandedBeforePump(run)) return s;
+        }
+        if (pump() == kStCancelled) return kStCancelled;
       }
-      if (pump() == kStCancelled) return kStCancelled;
     }
     run.last = i;
     if (code >= kExecFirstHandlerCode) return kOk;
@@ -302,9 +357,7 @@ Status ExecRunFlow(ExecRun& run) {
         const bool keep = function_run && run.frames.empty();
         DecValue number;
         if (expr && !keep && ExpCodeRunNumber(*expr, &number)) break;
-        Status s = !expr ? ExpEvalText(TextOf(run, i)) : keep ? ExpCodeEvalText(*expr) : ExpCodeRun(*expr);
-        if (s >= kStFirstError) return s;
-        if (keep) KeepResult(run, s);
+        if (Status s = ExpressionStep(run, i, expr, keep)) return s;
         break;
       }
       case kExecGoto:
@@ -313,21 +366,12 @@ Status ExecRunFlow(ExecRun& run) {
         pos = op->target;
         break;
       case kExecGosub:
-        if (run.gosub_depth - GosubBase(run) >= kExecGosubDepth)
-          return ErrIncident(kStProcStack, StrOf(Cp1252("más de 64 GOSUB pendientes: ¿una subrutina que nunca llega a RETURN?").view()), true);
-        if (run.gosub.size() <= run.gosub_depth) run.gosub.resize(run.gosub_depth + 1u);
-        run.gosub[run.gosub_depth++] = pos;
+        if (Status s = GosubStep(run, pos)) return s;
         pos = op->target;
         break;
-      case kExecCall: {
-        const ExecCallTarget* call = op->call;
-        run.position = pos;
-        Status s = call && RunsInside(run, *call) ? EnterFrame(run, *call, i)
-                                                  : ExecCallProc(TextOf(run, i), call, run.body);
-        pos = run.position;
-        if (s) return s;
+      case kExecCall:
+        if (Status s = CallStep(run, i, *op, &pos)) return s;
         break;
-      }
       case kExecReturn:
         if (run.gosub_depth == GosubBase(run)) {
           pos = count;  // the procedure (or the call) ends
@@ -353,13 +397,9 @@ Status ExecRunFlow(ExecRun& run) {
         if ((c == 1) == jump_when_true) pos = op->target;
         break;
       }
-      case kExecLocalVars: {
-        ExecFrame* handed = run.frames.empty() ? nullptr : &run.frames.back();
-        if (handed && (!handed->handed || handed->start != i)) handed = nullptr;
-        Status s = op->locals ? ExecLocalVars(*op->locals, handed) : ExecLocalVars(TextOf(run, i));
-        if (s) return s;
+      case kExecLocalVars:
+        if (Status s = LocalVarsStep(run, i, *op)) return s;
         break;
-      }
       default:  // ENDIF, DO
         break;
     }

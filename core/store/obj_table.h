@@ -86,7 +86,7 @@ inline void ObjTableCut(ObjTableData& t, uint16_t count) {
   if (count > 0 && count < t.count) t.count = count;
 }
 template <class T>
-T* ObjTableAt(ObjTables& o, uint16_t table, uint16_t index) {
+[[gnu::always_inline]] inline T* ObjTableAt(ObjTables& o, uint16_t table, uint16_t index) {
   ObjTableData* t = o.tables[table].get();
   if (!o.root || !t || index >= t->count || t->type != &kObjTypeTag<T>) return nullptr;
   return reinterpret_cast<T*>(t->at(index));

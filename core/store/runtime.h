@@ -13,6 +13,7 @@
 #include "core/expr/exp_eval.h"
 #include "core/files/menu_pmt.h"
 #include "core/files/os_services.h"
+#include "core/files/path_resolve.h"
 #include "core/files/streams.h"
 #include "core/messages/err_assert.h"
 #include "core/messages/err_register.h"
@@ -66,6 +67,7 @@ struct CoreRuntime {
   ClockState clock;
   std::array<int16_t, kSysVarCount> sysvars = SysVarDefaults();
   StreamTable streams;
+  FolderListings folders;  // kept for the path resolver
   SysState sys;
   LogState log;
   AssertState assert_state;

@@ -529,6 +529,42 @@ TEST_F(ExecProcTest, CancelInTheProgressWindowStopsTheRun) {
   EXPECT_EQ(Var("R"), "2");
 }
 
+// Statements that only pass control on (LOOP, ELSE, ENDIF) leave the pump
+// to the statements they lead to; every loop, whatever its shape, still
+// pumps each round, so a cancel stops it. The pump here cancels at its
+// tenth call: the rounds made tell how often each shape pumps.
+int g_pumps_to_cancel = 0;
+Status CancelOnTenthPump() { return ++g_pumps_to_cancel >= 10 ? Status{kStCancelled} : Status{kOk}; }
+
+TEST_F(ExecProcTest, EveryLoopPumpsEachRoundAndACancelStopsIt) {
+  struct Case {
+    const char* shape;
+    const char* source;
+    const char* rounds;  // N when the tenth pump cancels
+  };
+  const Case cases[] = {
+      // N=0 pumps once; then DO_WHILE and N=N+1 once a round.
+      {"DO_WHILE ... LOOP", "N=0\nDO_WHILE 1\nN=N+1\nLOOP", "4"},
+      {"DO ... LOOP with nothing else", "N=0\nDO\nLOOP", "0"},
+      {"DO ... LOOP", "N=0\nDO\nN=N+1\nLOOP", "4"},
+      {"GOTO back", "N=0\n:top\nN=N+1\nGOTO top", "4"},
+      {"GOTO to itself", "N=0\n:top\nGOTO top", "0"},
+      {"DO ... LOOP_WHILE", "N=0\nDO\nN=N+1\nLOOP_WHILE 1", "3"},
+      // DO_WHILE, N=N+1, IF, one branch: four a round; ELSE and ENDIF none.
+      {"IF ... ELSE ... ENDIF inside", "N=0\nDO_WHILE 1\nN=N+1\nIF N>9999\nA=1\nELSE\nA=2\nENDIF\nLOOP", "2"},
+  };
+  ExecServices sv;
+  sv.progress_pump = &CancelOnTenthPump;
+  ExecSetServices(sv);
+  for (const Case& c : cases) {
+    g_pumps_to_cancel = 0;
+    Globals("N=0");
+    EXPECT_EQ(Run(c.source), kStCancelled) << c.shape;
+    EXPECT_EQ(g_pumps_to_cancel, 10) << c.shape;
+    EXPECT_EQ(Var("N"), c.rounds) << c.shape;
+  }
+}
+
 int g_winopen = 0;
 int g_scope_restores = 0;
 Status CloseOneWindow() {

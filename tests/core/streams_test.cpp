@@ -5,11 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/files/path_resolve.h"
 #include "core/messages/err_register.h"
+#include "core/store/runtime.h"
 #include "tests/support/temp_folder.h"
 
 namespace eng::test {
@@ -67,6 +71,13 @@ TEST_F(StreamsTest, LineEndings) {
       {std::string(511, 'x') + "\rb", {std::string(511, 'x'), "b"}},
       {std::string(1023, 'y') + "\r\n\r\nz", {std::string(1023, 'y'), "", "z"}},
       {"", {}},
+      // A Ctrl-Z is left out only as the file's last byte, alone in its
+      // 512-byte piece of the line.
+      {"ab\x1a", {"ab\x1a"}},
+      {"\x1a\r\nb", {"\x1a", "b"}},
+      {std::string(512, 'x') + "\x1a", {std::string(512, 'x')}},
+      {std::string(511, 'x') + "\x1a", {std::string(511, 'x') + "\x1a"}},
+      {"a\n\rb", {"a", "", "b"}},
   };
   for (const Case& c : cases) {
     Put("lines.txt", c.bytes);
@@ -75,6 +86,31 @@ TEST_F(StreamsTest, LineEndings) {
     EXPECT_EQ(last, kStDiskIo);
   }
   EXPECT_EQ(ErrLastCode(), 0);
+}
+
+// Lines are read through the stream's buffer: what is written or appended
+// after a line was read, through the stream or by another writer, is read
+// next, and the end met before is no end once the file has grown.
+TEST_F(StreamsTest, LinesReadAfterWritesAndGrowth) {
+  Put("grow.txt", "a\r\n");
+  uint16_t reader = StrmOpen(N("grow.txt"), kStrmNoUpdate);
+  ASSERT_GE(reader, 3);
+  EXPECT_EQ(S(StrmReadLine(reader, kStrmHere, kStrmLine)), "a");
+  EXPECT_EQ(StrError(StrmReadLine(reader, kStrmHere, kStrmLine)), kStDiskIo);
+  std::ofstream("grow.txt", std::ios::binary | std::ios::app) << "b\r\nc";
+  EXPECT_EQ(S(StrmReadLine(reader, kStrmHere, kStrmLine)), "b");
+  EXPECT_EQ(S(StrmReadLine(reader, kStrmHere, kStrmLine)), "c");
+  EXPECT_EQ(StrError(StrmReadLine(reader, kStrmHere, kStrmLine)), kStDiskIo);
+  StrmClose(reader);
+
+  uint16_t both = StrmOpen(N("both.txt"), 0);
+  ASSERT_GE(both, 3);
+  EXPECT_EQ(StrmWrite(both, kStrmHere, "one\r\n", 5), 5);
+  EXPECT_EQ(S(StrmReadLine(both, 0, kStrmLine)), "one");
+  EXPECT_EQ(StrmWrite(both, kStrmHere, "two\r\n", 5), 5);
+  EXPECT_EQ(S(StrmReadLine(both, 5, kStrmLine)), "two");
+  EXPECT_EQ(StrmTell(both), 10);
+  StrmClose(both);
 }
 
 TEST_F(StreamsTest, OverlongLineIsAFailureNotTheEnd) {
@@ -230,6 +266,58 @@ TEST_F(StreamsTest, CaseInsensitiveNamesAndAmbiguity) {
   // The exact name is always taken as it is.
   EXPECT_EQ(S(StrmReadFile(N("pldicc.dat"), 0, kStrmAll)), "dictionary");
   EXPECT_EQ(StrmFileSize(N("PLDICC.DAT")), 0u);
+}
+
+// The folders searched for a name written in another case are listed once
+// while they stay unchanged; a file made since, by this program or another,
+// is found, and two names that differ in case only are still refused.
+TEST_F(StreamsTest, FolderListingsKeptWhileTheFolderIsUnchanged) {
+  namespace fs = std::filesystem;
+  fs::create_directory("Defs");
+  Put("Defs/menu.ppn", "m");
+  // Folders last changed long ago: their listings can be kept.
+  auto settle = [] {
+    const timespec old[2] = {{1'600'000'000, 0}, {1'600'000'000, 123}};
+    for (const char* folder : {".", "Defs"}) ASSERT_EQ(::utimensat(AT_FDCWD, folder, old, 0), 0) << folder;
+  };
+  auto listings = [] { return Core().folders.listings_made; };
+  settle();
+  const uint64_t before = listings();
+  EXPECT_EQ(PathResolve("DEFS/MENU.PPN").path, "Defs/menu.ppn");
+  EXPECT_EQ(PathResolve("defs/Menu.Ppn").path, "Defs/menu.ppn");
+  EXPECT_EQ(PathResolve("DEFS/MISSING.PPN").path, "Defs/MISSING.PPN");
+  EXPECT_EQ(listings() - before, 2u) << "the work folder and Defs, once each";
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    const char* name;
+    std::string path;
+    bool ambiguous;
+  };
+  const Case cases[] = {
+      {"another writer adds a file", [] { Put("Defs/other.ppn", "o"); }, "DEFS/OTHER.PPN", "Defs/other.ppn", false},
+      {"this program adds a file", [] { StrmClose(StrmOpen(N("Defs/own.ppn"), kStrmWrite)); }, "DEFS/OWN.PPN",
+       "Defs/own.ppn", false},
+      {"this program renames a file",
+       [] { EXPECT_EQ(StrmRenameFile(N("Defs/own.ppn"), N("Defs/moved.ppn")), kOk); }, "DEFS/MOVED.PPN",
+       "Defs/moved.ppn", false},
+      {"another writer adds the same name in another case", [] { Put("Defs/MENU.ppn", "M"); }, "DEFS/MENU.PPN", "",
+       true},
+      {"this program removes one of the two", [] { EXPECT_EQ(StrmRemoveFile(N("Defs/MENU.ppn")), kOk); },
+       "DEFS/Menu.PPN", "Defs/menu.ppn", false},
+  };
+  for (const Case& c : cases) {
+    settle();
+    EXPECT_EQ(PathResolve("DEFS/NONE").path, "Defs/NONE");
+    const uint64_t kept = listings();
+    EXPECT_EQ(PathResolve("DEFS/NONE").path, "Defs/NONE");
+    EXPECT_EQ(listings(), kept) << "kept before " << c.what;
+    c.change();
+    const ResolvedPath r = PathResolve(c.name);
+    EXPECT_EQ(r.ambiguous, c.ambiguous) << c.what;
+    if (!c.ambiguous) EXPECT_EQ(r.path, c.path) << c.what;
+  }
 }
 
 TEST_F(StreamsTest, ResolverForms) {

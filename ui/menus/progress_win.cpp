@@ -186,12 +186,17 @@ Status ProgPump() {
 }
 
 Status ProgProcedurePump() {
-  if (Status s = ProgPump()) return s;
+  // ProgPump's steps, with the window layer's state reached once: this runs
+  // before every statement of every procedure.
+  if (plat::EndSignalled()) return kStCancelled;
+  UiState& ui = Ui();
+  if (ui.progress.window != plat::kNoWindow) WinPumpMessages();
+  ProgState& p = ui.progress;
+  if (p.cancel) return kStCancelled;
   // The keyboard is looked at every so many statements and at most every
   // kProgInterruptMs, so that a procedure runs at full speed meanwhile.
-  ProgState& p = P();
   if ((++p.statements & 0x3FF) != 0) return kOk;
-  plat::WinSystem* ws = UiWs();
+  plat::WinSystem* ws = ui.ws;
   if (!ws) return kOk;
   const uint64_t now = ws->Now();
   if (now - p.interrupt_mark < kProgInterruptMs) return kOk;
