@@ -79,6 +79,9 @@ Status AcPhaseCallback(uint16_t phase) {
       AcInstallOperHooks();
       AcInstallEntryScreens();
       NavsOrderReset();
+      // Every maintenance window over the chart keeps the accounts the books
+      // still use: the menu's and the journal's field window alike.
+      MantSetOpenedHook([] { AcChartWindowGuard(false); });
       DimDeclareSystem(StrOf("_#("));
       ExecRegisterHandlers();
       OutputInstall();
@@ -100,12 +103,9 @@ Status AcPhaseCallback(uint16_t phase) {
 Status AcActionCallback(uint32_t verb_and_status, StrPair argument) {
   if (Status s = apphead::AppHeadCommandCheck()) return s;
   switch (AppVerbOf(verb_and_status)) {
-    case 5: {  // MantMain: the maintenance window; over the chart it keeps
-               // the accounts the books still use
-      const Status s = MantMainVerb(argument);
-      if (s == kOk) AcChartWindowGuard(false);
-      return s;
-    }
+    case 5:  // MantMain: the maintenance window (over the chart, guarded
+             // as every maintenance window is: AcPhaseCallback)
+      return MantMainVerb(argument);
     case 9: {  // LnNavMain: the navigation window; over the chart it keeps
                // the accounts the books still use
       const Status s = NavMainVerb(argument);

@@ -111,6 +111,44 @@ TEST_F(PelmoraGuardTermTest, AnAccountTheJournalUsesIsNotDeleted) {
   }
 }
 
+// The journal's own way to the chart: on a line's account, F1, "Plan de
+// cuentas" opens the chart's maintenance window over the journal; F8 there
+// on the bank says why it stays and deletes nothing, as from the menu.
+TEST_F(PelmoraGuardTermTest, TheChartOpenedFromTheJournalKeepsAnAccountItUses) {
+  TmuxPane pane("journal-chart-guard");
+  if (!Start(pane, dir_)) GTEST_SKIP() << "tmux cannot start";
+  ASSERT_TRUE(Shows(pane, plterm::kMenuBar));
+  pane.Keys("F10");
+  ASSERT_TRUE(Shows(pane, "Fin de ejercicio"));
+  pane.Keys("Right");
+  ASSERT_TRUE(Shows(pane, "Diario de asientos"));
+  pane.Keys("Down Down Down Down Enter");
+  ASSERT_TRUE(Shows(pane, "Modo Mantenimiento"));
+  pane.Literal("01-06-24");
+  pane.Keys("Tab");
+  ASSERT_TRUE(Shows(pane, "Mensaje Informativo"));
+  pane.Keys("Enter");
+  ASSERT_TRUE(Gone(pane, "Mensaje Informativo"));
+  pane.Keys("Tab Tab");
+  pane.Literal("1");
+  pane.Keys("Tab");
+  pane.Keys("F1");
+  ASSERT_TRUE(Shows(pane, "Plan de cuentas"));
+  pane.Keys("Down Down Enter");
+  ASSERT_TRUE(Shows(pane, "F9: cuenta nueva"));
+  pane.Keys("Escape");
+  ASSERT_TRUE(Shows(pane, "B\xC3\xBAsqueda"));
+  pane.Literal("57200001");
+  pane.Keys("Tab");
+  ASSERT_TRUE(Shows(pane, "Banco Norte"));
+  pane.Keys("F8");
+  ASSERT_TRUE(Shows(pane, "La cuenta 57200001 tiene apuntes en el diario: no se puede borrar"));
+  EXPECT_EQ(pane.Pane().find("Anular Registro"), std::string::npos) << "nothing is asked";
+  pane.Keys("Enter");
+  ASSERT_TRUE(Gone(pane, "no se puede borrar"));
+  EXPECT_TRUE(ChartHas(work_, "57200001"));
+}
+
 // Ficheros > Cuentas línea a línea: F8 on the line of an account the
 // journal uses says why it stays and deletes nothing.
 TEST_F(PelmoraGuardTermTest, TheChartLineByLineKeepsAnAccountTheJournalUses) {

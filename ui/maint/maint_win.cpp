@@ -220,6 +220,7 @@ Status MantWindow(StrPair line, uint16_t default_flags) {
   if (Status scan = ScanPortOpen(); scan >= kStFirstWarning) MsgErrorBox(scan);
   MantFieldSetState(MantWinMode(flags));
   MantEnableButtons(kMantStateCompute, StrOf(""));
+  if (Ui().mant_opened) Ui().mant_opened();
   if (flags & kMantFlagDeletePan) {
     ScratchScope scope;
     StrPair path = WinDefFilePath(StrOf(r.file), kDefKindPan);
@@ -228,6 +229,8 @@ Status MantWindow(StrPair line, uint16_t default_flags) {
   }
   return kOk;
 }
+
+void MantSetOpenedHook(void (*hook)()) { Ui().mant_opened = hook; }
 
 Status MantWinClose(int n) {
   const ScreenDesc d = ScreenCurrent();

@@ -11,6 +11,9 @@
 // shows the window and applies the opening state. It returns at once: the
 // window runs in the message loop that is running. With flag 0x08 the
 // screen's field file ("PAN") is deleted once the window is open.
+// MantSetOpenedHook (hook): the application's function run by MantWindow on
+// every maintenance window it opens (a menu's, a field window's), once the
+// window is the current one; it may put its own handler on it. Null: none.
 // MantWinRun (line, flags): opens the screen in the top window and makes its
 // field controls; with flag 0x10 applies the window's own open state (OPEN$
 // plus the line's data file opened exclusively) and loads the file's rules;
@@ -46,6 +49,7 @@ inline constexpr uint16_t kMantMainFlags = 86;
 inline constexpr uint16_t kMantWinKind = 3;
 
 Status MantWindow(StrPair line, uint16_t default_flags);
+void MantSetOpenedHook(void (*hook)());
 Status MantWinCreate(StrPair line, uint16_t flags, plat::Hwnd window, plat::WndProc proc);
 Status MantWinRun(StrPair line, uint16_t flags);
 Status MantWinClose(int n);

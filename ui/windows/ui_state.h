@@ -93,6 +93,9 @@ struct UiState {
   StatusNote note;
   // The application's renumbering of a run of lines (ui/documents/nav_win.h).
   Status (*nav_order_unique)(uint16_t file) = nullptr;
+  // The application's look at a maintenance window just opened, whoever
+  // opened it (ui/maint/maint_win.h).
+  void (*mant_opened)() = nullptr;
 };
 
 UiState& Ui();
