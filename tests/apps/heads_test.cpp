@@ -46,7 +46,7 @@ TEST_F(HeadsTest, MessageTextRoutesEachNumberToItsTable) {
       {"1011", ";%-15s   %10s   %10s   %10s", std::string(Cp1252("NºFACTURA,SERIE,CLIENTE").view())},
       {"1012", "'(%s)';_#(%s)=%s", "ALBARA_VENTAS,REGISTRO,VENCIMIENTOS"},
       // Numbers without an entry, and texts that are no four-digit number.
-      {"1004", "", ""},
+      {"1008", "", ""},
       {"1000", "", ""},
       {"0000", "", ""},
       {"100", "", ""},

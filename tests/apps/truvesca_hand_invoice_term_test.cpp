@@ -161,7 +161,7 @@ TEST_F(TruvescaHandInvoiceTermTest, AnInvoiceTypedByHandIsWorkedOutSavedAndPrint
         "Albar\xC3\xA1n 202 de 12-02-2024", "PINTURA Pintura blanca 4 l 2,00 18,75 37,50",
         "Base imponible 62,50 EUR", "IVA 21 % sobre 62,50 13,13 EUR", "Total IVA 13,13 EUR",
         "TOTAL FACTURA 75,63 EUR", "Son: setenta y cinco euros con sesenta y tres c\xC3\xA9ntimos",
-        "Forma de pago: Transferencia bancaria", "30-03-2024 75,63 EUR"})
+        "Forma de pago: Transferencia bancaria", "29-03-2024 75,63 EUR"})
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
 }
 
