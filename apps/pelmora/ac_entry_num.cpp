@@ -5,7 +5,7 @@
 #include "apps/pelmora/ac_balance.h"
 #include "apps/pelmora/ac_books.h"
 #include "apps/pelmora/ac_dates.h"
-#include "apps/pelmora/ac_line_order.h"
+#include "apps/pelmora/screens/ac_line_order.h"
 #include "apps/pelmora/ac_text.h"
 #include "apps/pelmora/pelmora_head.h"
 #include "core/builtins/fn_builtins_detail.h"

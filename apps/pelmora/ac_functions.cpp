@@ -9,7 +9,7 @@
 #include "apps/pelmora/ac_dates.h"
 #include "apps/pelmora/ac_entry_num.h"
 #include "apps/pelmora/ac_layout.h"
-#include "apps/pelmora/ac_line_order.h"
+#include "apps/pelmora/screens/ac_line_order.h"
 #include "apps/pelmora/ac_text.h"
 #include "apps/pelmora/pelmora_head.h"
 #include "core/expr/exp_eval.h"

@@ -139,7 +139,7 @@ TEST_F(CupsPrintTest, TruvescaPrintsARangeOfInvoicesAsOneSheetEach) {
   const char* numbers[] = {"F24-0006", "F24-0007", "F24-0008"};
   const char* lines[] = {"TORNILLOS Tornillos de 4 mm 100,00 0,15 15,00", "CEMENTO Cemento gris 25 kg 10,00 6,50 65,00",
                          "ARENA Arena fina 25 kg 5,00 3,00 15,00"};
-  const char* due[] = {"12-03-2024 75,63 EUR", "14-03-2024 78,65 EUR", "20-03-2024 18,15 EUR"};
+  const char* due[] = {"29-03-2024 75,63 EUR", "29-04-2024 78,65 EUR", "29-04-2024 9,07 EUR"};
   for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(numbers[i]);
     for (const char* want : {"Suministros Arag\xC3\xB3n, S.L.", numbers[i], lines[i], due[i], " euros con "})

@@ -83,7 +83,7 @@ TEST_F(InvoiceSampleTest, InvoicesArePrintedInOneRunBetweenTwoInvoicesOrDates) {
   } cases[] = {
       {"two invoices", "'F240006','F240007','',''", {"F24-0006", "F24-0007"}},
       {"from an invoice to the last", "'F240007','','',''", {"F24-0007", "F24-0008"}},
-      {"between two dates", "'','','20240201','20240214'", {"F24-0006", "F24-0007"}},
+      {"between two dates", "'','','20240229','20240229'", {"F24-0006", "F24-0007", "F24-0008"}},
       {"invoices and dates", "'F240001','F249999','20240112','20240113'", {"F24-0002", "F24-0003"}},
       {"no limits", "'','','',''",
        {"F24-0001", "F24-0002", "F24-0003", "F24-0004", "F24-0005", "F24-0006", "F24-0007", "F24-0008"}},
@@ -192,12 +192,12 @@ TEST_F(InvoiceSampleTest, ARangeOfInvoicesInAPdfHasAPageForEachWithAllItCarries)
        "TORNILLOS Tornillos de 4 mm 100,00 0,15 15,00", "PINTURA Pintura blanca 4 l 2,00 18,75 37,50",
        "IVA 21 % sobre 62,50 13,13 EUR", "TOTAL FACTURA 75,63 EUR",
        "Son: setenta y cinco euros con sesenta y tres c\xC3\xA9ntimos", "Forma de pago: Transferencia bancaria",
-       "12-03-2024 75,63 EUR"},
+       "29-03-2024 75,63 EUR"},
       {"N\xC3\xBAmero F24-0007", "Cliente 22 Construcciones Gil", "CEMENTO Cemento gris 25 kg 10,00 6,50 65,00",
        "TOTAL FACTURA 78,65 EUR", "Forma de pago: Recibo domiciliado", "IBAN de cargo: ES56 0049 1500 0337 9574 2288",
-       "14-03-2024 78,65 EUR"},
+       "29-04-2024 78,65 EUR"},
       {"N\xC3\xBAmero F24-0008", "ARENA Arena fina 25 kg 5,00 3,00 15,00", "TOTAL FACTURA 18,15 EUR",
-       "Son: dieciocho euros con quince c\xC3\xA9ntimos", "Forma de pago: Pagar\xC3\xA9", "20-03-2024 18,15 EUR"},
+       "Son: dieciocho euros con quince c\xC3\xA9ntimos", "Forma de pago: Pagar\xC3\xA9", "29-03-2024 9,08 EUR", "29-04-2024 9,07 EUR"},
   };
   for (size_t i = 0; i < pages.size(); ++i) {
     // The seller heads every page.

@@ -4,7 +4,7 @@
 // and position as they were.
 #include <string>
 
-#include "apps/pelmora/ac_chart_screen.h"
+#include "apps/pelmora/screens/ac_chart_screen.h"
 #include "tests/apps/pelmora_books_fixture.h"
 
 namespace eng::test {

@@ -4,8 +4,8 @@
 // order; an entry typed line by line is saved with the rules (the account
 // balances change); an unbalanced entry is refused when it ends; a
 // predefined entry refuses inserted lines and is deleted whole.
-#include "apps/pelmora/ac_entry_screen.h"
-#include "apps/pelmora/ac_line_order.h"
+#include "apps/pelmora/screens/ac_entry_screen.h"
+#include "apps/pelmora/screens/ac_line_order.h"
 #include "apps/pelmora/ac_text.h"
 #include "core/store/sys_vars.h"
 #include "platform/frontends/headless_driver.h"

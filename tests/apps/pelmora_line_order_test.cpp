@@ -6,7 +6,7 @@
 // and AcGetEntryNum's base for a new date.
 #include <algorithm>
 
-#include "apps/pelmora/ac_line_order.h"
+#include "apps/pelmora/screens/ac_line_order.h"
 #include "apps/pelmora/ac_text.h"
 #include "core/messages/err_register.h"
 #include "core/store/sys_vars.h"

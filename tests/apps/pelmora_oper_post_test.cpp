@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "apps/pelmora/ac_entry_screen.h"
-#include "apps/pelmora/ac_oper_post.h"
+#include "apps/pelmora/screens/ac_entry_screen.h"
+#include "apps/pelmora/screens/ac_oper_post.h"
 #include "apps/pelmora/ac_text.h"
 #include "core/files/streams.h"
 #include "core/store/sys_vars.h"

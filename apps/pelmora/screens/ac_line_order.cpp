@@ -1,4 +1,4 @@
-#include "apps/pelmora/ac_line_order.h"
+#include "apps/pelmora/screens/ac_line_order.h"
 
 #include <algorithm>
 #include <string>

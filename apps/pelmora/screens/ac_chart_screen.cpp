@@ -1,4 +1,4 @@
-#include "apps/pelmora/ac_chart_screen.h"
+#include "apps/pelmora/screens/ac_chart_screen.h"
 
 #include "apps/pelmora/ac_text.h"
 #include "apps/pelmora/pelmora_head.h"

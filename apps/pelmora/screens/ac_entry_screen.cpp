@@ -1,10 +1,10 @@
-#include "apps/pelmora/ac_entry_screen.h"
+#include "apps/pelmora/screens/ac_entry_screen.h"
 
 #include <array>
 #include <string>
 
 #include "apps/pelmora/ac_books.h"
-#include "apps/pelmora/ac_line_order.h"
+#include "apps/pelmora/screens/ac_line_order.h"
 #include "apps/pelmora/ac_post.h"
 #include "apps/pelmora/ac_text.h"
 #include "apps/pelmora/pelmora_head.h"

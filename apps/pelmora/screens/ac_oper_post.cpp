@@ -1,4 +1,4 @@
-#include "apps/pelmora/ac_oper_post.h"
+#include "apps/pelmora/screens/ac_oper_post.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 
 #include "apps/paydates/pay_schedule_win.h"
 #include "apps/pelmora/ac_books.h"
-#include "apps/pelmora/ac_entry_screen.h"
+#include "apps/pelmora/screens/ac_entry_screen.h"
 #include "apps/pelmora/ac_text.h"
 #include "apps/pelmora/pelmora_head.h"
 #include "core/expr/exp_eval.h"
