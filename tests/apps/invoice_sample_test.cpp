@@ -33,7 +33,7 @@ TEST_F(InvoiceSampleTest, TheDemoInvoiceUsesTheInvoicingFunctions) {
   const std::string lines[] = {
       std::string(Cp1252("Factura nº M24/   1\r\n").view()),
       "IVA 21% sobre      82,65       17,36\r\n",
-      "Son:\r\n  cien con uno\r\n",
+      "Son:\r\n  cien euros con un\r\n  c\xE9ntimo\r\n",
       "Cuenta ES91 2100 0418 45 0200051332\r\n",
   };
   for (const std::string& line : lines) EXPECT_NE(demo.find(line), std::string::npos) << line << demo;
