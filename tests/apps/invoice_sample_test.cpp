@@ -106,7 +106,7 @@ TEST_F(InvoiceSampleTest, InvoicesArePrintedInOneRunBetweenTwoInvoicesOrDates) {
         printed.push_back(row.substr(n + 5, 8));
         EXPECT_EQ(line % 60, 1u) << row;  // the number stands on each page's second line
       }
-      if (row.rfind("Suministros", 0) == 0) EXPECT_EQ(line % 60, 0u);
+      if (row.rfind("Suministros", 0) == 0) { EXPECT_EQ(line % 60, 0u); }
       at = end + 2;
       ++line;
     }

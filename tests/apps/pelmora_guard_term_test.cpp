@@ -68,6 +68,20 @@ class PelmoraGuardTermTest : public TempFolderTest {
     std::string error;
     return pane.StartLogged(work_, PELMORA_EXE, error, cols, rows);
   }
+  // In a chart window waiting for a code: the bank (about forty journal
+  // lines name it) is shown, F8 says why it stays, asks nothing and deletes
+  // nothing.
+  void ExpectBankKept(TmuxPane& pane) {
+    pane.Literal("57200001");
+    pane.Keys("Tab");
+    ASSERT_TRUE(Shows(pane, "Banco Norte"));
+    pane.Keys("F8");
+    ASSERT_TRUE(Shows(pane, "La cuenta 57200001 tiene apuntes en el diario: no se puede borrar"));
+    EXPECT_EQ(pane.Pane().find("Anular Registro"), std::string::npos) << "nothing is asked";
+    pane.Keys("Enter");
+    ASSERT_TRUE(Gone(pane, "no se puede borrar"));
+    EXPECT_TRUE(ChartHas(work_, "57200001"));
+  }
   fs::path work_;
 };
 
@@ -79,15 +93,8 @@ TEST_F(PelmoraGuardTermTest, AnAccountTheJournalUsesIsNotDeleted) {
     ASSERT_TRUE(plterm::OpenFicheros(pane, "Plan de cuentas", 1, "B\xC3\xBAsqueda"));
 
     // The bank: about forty journal lines name it.
-    pane.Literal("57200001");
-    pane.Keys("Tab");
-    ASSERT_TRUE(Shows(pane, "Banco Norte"));
-    pane.Keys("F8");
-    ASSERT_TRUE(Shows(pane, "La cuenta 57200001 tiene apuntes en el diario: no se puede borrar"));
-    EXPECT_EQ(pane.Pane().find("Anular Registro"), std::string::npos) << "nothing is asked";
-    pane.Keys("Enter");
-    ASSERT_TRUE(Gone(pane, "no se puede borrar"));
-    EXPECT_TRUE(ChartHas(work_, "57200001"));
+    ExpectBankKept(pane);
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(Shows(pane, "Banco Norte")) << "the account stays shown";
 
     // A new account without movements goes as before.
@@ -138,15 +145,7 @@ TEST_F(PelmoraGuardTermTest, TheChartOpenedFromTheJournalKeepsAnAccountItUses) {
   ASSERT_TRUE(Shows(pane, "F9: cuenta nueva"));
   pane.Keys("Escape");
   ASSERT_TRUE(Shows(pane, "B\xC3\xBAsqueda"));
-  pane.Literal("57200001");
-  pane.Keys("Tab");
-  ASSERT_TRUE(Shows(pane, "Banco Norte"));
-  pane.Keys("F8");
-  ASSERT_TRUE(Shows(pane, "La cuenta 57200001 tiene apuntes en el diario: no se puede borrar"));
-  EXPECT_EQ(pane.Pane().find("Anular Registro"), std::string::npos) << "nothing is asked";
-  pane.Keys("Enter");
-  ASSERT_TRUE(Gone(pane, "no se puede borrar"));
-  EXPECT_TRUE(ChartHas(work_, "57200001"));
+  ExpectBankKept(pane);
 }
 
 // Ficheros > Cuentas línea a línea: F8 on the line of an account the

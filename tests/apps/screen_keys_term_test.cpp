@@ -310,7 +310,7 @@ TEST_P(ScreenKeysTermTest, EveryWindowShowsItsOwnKeys) {
       if (s.after) pane.Keys(s.after);
       ASSERT_TRUE(Shows(pane, s.shows));
       EXPECT_TRUE(LastRowIs(pane, s.row));
-      if (s.leave) ASSERT_TRUE(EscapeFrom(pane, s.leave));
+      if (s.leave) { ASSERT_TRUE(EscapeFrom(pane, s.leave)); }
     }
   }
 }

@@ -38,28 +38,12 @@ using trsample::kCustomers;
 using trsample::Records;
 using namespace trterm;
 
-class TruvescaHandInvoiceTermTest : public TempFolderTest {
- protected:
-  // A copy of the sample with its month loaded, the program on its menu bar.
-  bool Open(TmuxPane& pane, fs::path* work) {
-    *work = CopySample("Truvesca", dir_);
-    EXPECT_EQ(RunProgram(TRUVESCA_EXE, *work, {"/RUN:'PrcExec mes.prx'"}).exit_code, 0);
-    std::string error;
-    if (!Start(pane, *work, error)) return false;
-    EXPECT_TRUE(Shows(pane, kMenuBar));
-    return true;
-  }
-  // Ficheros, Clientes: the customer screen, waiting for a code.
-  static ::testing::AssertionResult OpenCustomers(TmuxPane& pane) {
-    if (auto r = MenuItem(pane, 1, 0); !r) return r;
-    return Shows(pane, "D\xC3\xAD" "as pago");
-  }
-};
+class TruvescaHandInvoiceTermTest : public TempFolderTest {};
 
 TEST_F(TruvescaHandInvoiceTermTest, AnInvoiceTypedByHandIsWorkedOutSavedAndPrinted) {
   TmuxPane pane("truvesca-hand");
   fs::path work;
-  if (!Open(pane, &work)) GTEST_SKIP() << "tmux cannot start";
+  if (!StartOnMonth(pane, dir_, &work)) GTEST_SKIP() << "tmux cannot start";
 
   // A filter in the customer window, which ends with the window.
   ASSERT_TRUE(OpenCustomers(pane));
@@ -168,7 +152,7 @@ TEST_F(TruvescaHandInvoiceTermTest, AnInvoiceTypedByHandIsWorkedOutSavedAndPrint
 TEST_F(TruvescaHandInvoiceTermTest, TheCustomerScreenChecksPayDaysAndTheBankAccount) {
   TmuxPane pane("truvesca-customer");
   fs::path work;
-  if (!Open(pane, &work)) GTEST_SKIP() << "tmux cannot start";
+  if (!StartOnMonth(pane, dir_, &work)) GTEST_SKIP() << "tmux cannot start";
   ASSERT_TRUE(OpenCustomers(pane));
   pane.Literal("23");
   pane.Keys("Tab");
@@ -219,7 +203,7 @@ TEST_F(TruvescaHandInvoiceTermTest, TheCustomerScreenChecksPayDaysAndTheBankAcco
 TEST_F(TruvescaHandInvoiceTermTest, ANoteTakesItsCustomerAndItsItemsFromLists) {
   TmuxPane pane("truvesca-lists");
   fs::path work;
-  if (!Open(pane, &work)) GTEST_SKIP() << "tmux cannot start";
+  if (!StartOnMonth(pane, dir_, &work)) GTEST_SKIP() << "tmux cannot start";
   ASSERT_TRUE(OpenNotes(pane));
   pane.Literal("206");
   pane.Keys("Tab");

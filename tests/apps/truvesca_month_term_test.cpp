@@ -41,15 +41,6 @@ using namespace trterm;
 
 class TruvescaMonthTermTest : public TempFolderTest {
  protected:
-  // A copy of the sample with its month loaded, the program on its menu bar.
-  bool Open(TmuxPane& pane, fs::path* work) {
-    *work = CopySample("Truvesca", dir_);
-    EXPECT_EQ(RunProgram(TRUVESCA_EXE, *work, {"/RUN:'PrcExec mes.prx'"}).exit_code, 0);
-    std::string error;
-    if (!Start(pane, *work, error)) return false;
-    EXPECT_TRUE(Shows(pane, kMenuBar));
-    return true;
-  }
   // February's run from the menu with the date the form proposes.
   static ::testing::AssertionResult RunFebruary(TmuxPane& pane) {
     if (auto r = OpenRun(pane); !r) return r;
@@ -114,7 +105,7 @@ class TruvescaMonthTermTest : public TempFolderTest {
 TEST_F(TruvescaMonthTermTest, InvoicesAreDatedByTheirIssueInTheOrderOfTheirNumbers) {
   TmuxPane pane("truvesca-month-dates");
   fs::path work;
-  if (!Open(pane, &work)) GTEST_SKIP() << "tmux cannot start";
+  if (!StartOnMonth(pane, dir_, &work)) GTEST_SKIP() << "tmux cannot start";
   ASSERT_TRUE(RunFebruary(pane));
   // Every invoice of the run is dated the range's last day; its lines keep
   // their notes' dates. Payments: pay method 01 one at 30 days, 02 one at
@@ -168,7 +159,7 @@ TEST_F(TruvescaMonthTermTest, InvoicesAreDatedByTheirIssueInTheOrderOfTheirNumbe
 TEST_F(TruvescaMonthTermTest, OnlyTheLastInvoiceOfASeriesIsDeletedAndItsNoteIsInvoicedAgain) {
   TmuxPane pane("truvesca-month-delete");
   fs::path work;
-  if (!Open(pane, &work)) GTEST_SKIP() << "tmux cannot start";
+  if (!StartOnMonth(pane, dir_, &work)) GTEST_SKIP() << "tmux cannot start";
   ASSERT_TRUE(RunFebruary(pane));
   pane.Keys("Escape");
   ASSERT_TRUE(Gone(pane, "Primera factura"));
@@ -218,7 +209,7 @@ TEST_F(TruvescaMonthTermTest, OnlyTheLastInvoiceOfASeriesIsDeletedAndItsNoteIsIn
 TEST_F(TruvescaMonthTermTest, ANoteMixingRatesIsTaxedRateByRate) {
   TmuxPane pane("truvesca-month-vat");
   fs::path work;
-  if (!Open(pane, &work)) GTEST_SKIP() << "tmux cannot start";
+  if (!StartOnMonth(pane, dir_, &work)) GTEST_SKIP() << "tmux cannot start";
   ASSERT_TRUE(OpenNotes(pane));
   // Customer 24 pays on the 5th and the 20th. Tornillos at 21 %, café at
   // 10 %: the VAT is each rate's on its own base.
@@ -282,12 +273,11 @@ TEST_F(TruvescaMonthTermTest, CtrlEndInTheCustomerScreenRunsEveryFieldsCheck) {
   };
   TmuxPane pane("truvesca-month-customer");
   fs::path work;
-  if (!Open(pane, &work)) GTEST_SKIP() << "tmux cannot start";
+  if (!StartOnMonth(pane, dir_, &work)) GTEST_SKIP() << "tmux cannot start";
   const std::string customers = ReadFile(work / "clientes.FD");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    ASSERT_TRUE(MenuItem(pane, 1, 0));
-    ASSERT_TRUE(Shows(pane, "D\xC3\xAD" "as pago"));
+    ASSERT_TRUE(OpenCustomers(pane));
     pane.Literal("21");
     pane.Keys("Tab");
     ASSERT_TRUE(Shows(pane, "Talleres Ruiz"));

@@ -169,12 +169,34 @@ inline ::testing::AssertionResult PrintToPdf(TmuxPane& pane, const std::string& 
   return Gone(pane, "[Guardar ]");
 }
 
+// A copy of the sample with its month loaded (mes.prx).
+inline fs::path LoadedMonth(const fs::path& dir) {
+  fs::path work = CopySample("Truvesca", dir);
+  EXPECT_EQ(RunProgram(TRUVESCA_EXE, work, {"/RUN:'PrcExec mes.prx'"}).exit_code, 0);
+  return work;
+}
+
+// A copy of the sample with its month loaded, the program started on it and
+// on its menu bar; false when tmux cannot start.
+inline bool StartOnMonth(TmuxPane& pane, const fs::path& dir, fs::path* work) {
+  *work = LoadedMonth(dir);
+  std::string error;
+  if (!Start(pane, *work, error)) return false;
+  EXPECT_TRUE(Shows(pane, kMenuBar));
+  return true;
+}
+
+// Ficheros, Clientes: the customer screen, waiting for a code.
+inline ::testing::AssertionResult OpenCustomers(TmuxPane& pane) {
+  if (auto r = MenuItem(pane, 1, 0); !r) return r;
+  return Shows(pane, "D\xC3\xAD" "as pago");
+}
+
 // A copy of the sample with its month invoiced: F24 0001-0005 of January,
 // then the run's F24 0006 (customer 21, notes 201 and 202), 0007 and 0008
 // (customer 22, notes 203 and 204, two pay methods).
 inline fs::path InvoicedMonth(const fs::path& dir) {
-  fs::path work = CopySample("Truvesca", dir);
-  EXPECT_EQ(RunProgram(TRUVESCA_EXE, work, {"/RUN:'PrcExec mes.prx'"}).exit_code, 0);
+  fs::path work = LoadedMonth(dir);
   std::ofstream(work / "run.txt", std::ios::binary) << "AcceptRun TRFAC,1,60,14\n'20240201','20240229','1','','','0'\n";
   RunResult r = RunProgram(TRUVESCA_EXE, work, {"/INPUT:run.txt"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
